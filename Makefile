@@ -1,0 +1,33 @@
+# The README's commands. Each build type has its own folder under build/.
+JOBS ?= $(shell nproc)
+CMAKE_GEN = -G Ninja
+TEST_DIR = build/test
+RELEASE_DIR = build/release
+
+.PHONY: all deps demo test bench clean configure-test configure-release
+
+all: test
+
+deps:
+	@scripts/install-deps
+
+configure-test: deps
+	@cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVEMO_SANITIZE=ON >/dev/null
+
+configure-release: deps
+	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+test: configure-test
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+demo: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target scene_viewer
+	$(RELEASE_DIR)/apps/scene_viewer/scene_viewer
+
+bench: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks
+	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,17 @@
+# A module is a shared object loaded at run time; it links the shared runtime so that
+# it sees the same event loop and registries as the program that loads it.
+function(vemo_add_module target)
+  add_library(${target} MODULE ${ARGN})
+  set_target_properties(${target} PROPERTIES PREFIX "")
+  target_link_libraries(${target} PRIVATE platform)
+  vemo_warnings(${target})
+endfunction()
+
+# A test program for one folder, registered with CTest.
+function(vemo_add_test target)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE platform platform_testing GTest::gtest GTest::gmock GTest::gtest_main)
+  vemo_warnings(${target})
+  include(GoogleTest)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endfunction()

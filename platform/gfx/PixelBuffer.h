@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/gfx/ColorTransform.h"
+#include "platform/gfx/Drawable.h"
+#include "platform/gfx/Matrix.h"
+#include "platform/gfx/Point.h"
+#include "platform/gfx/Rect.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace platform {
+
+// A 32-bit ARGB image. Colours given and returned are unpremultiplied 0xAARRGGBB; the
+// pixels are kept premultiplied in a cairo image surface so that drawing is direct. An
+// opaque buffer keeps alpha at 255 whatever is written. After release() the buffer is
+// 0 × 0 and every operation does nothing.
+class PixelBuffer : public Drawable {
+public:
+    // Throws Error for sizes of 0 or less or beyond 16384 on a side.
+    PixelBuffer(int width, int height, bool transparent = true, std::uint32_t fillArgb = 0xFFFFFFFF);
+    PixelBuffer(const PixelBuffer&) = delete;
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
+    ~PixelBuffer() override;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool transparent() const { return transparent_; }
+    Rect rect() const { return {0, 0, double(width_), double(height_)}; }
+
+    // 0 outside the buffer.
+    std::uint32_t getPixel32(int x, int y) const;
+    std::uint32_t getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFF; }
+    // Ignored outside the buffer.
+    void setPixel32(int x, int y, std::uint32_t argb);
+
+    // Replaces the pixels of the rectangle (clipped to the buffer) with the colour.
+    void fillRect(const Rect& area, std::uint32_t argb);
+    // Copies source's area to destination, clipped to both buffers. mergeAlpha blends
+    // the source over what is there; otherwise the pixels are replaced.
+    void copyPixels(const PixelBuffer& source, const Rect& area, Point destination,
+                    bool mergeAlpha = false);
+    // Draws source over this buffer through the transform and colour transform; clip, when
+    // given, limits the drawing to that rectangle of this buffer.
+    void draw(const Drawable& source, const Matrix& transform = {},
+              const ColorTransform& color = {}, bool smoothing = false,
+              const Rect* clip = nullptr);
+    // Applies a colour transform to the pixels of the area.
+    void colorTransform(const Rect& area, const ColorTransform& color);
+
+    std::shared_ptr<PixelBuffer> clone() const;
+    void release();
+    bool released() const { return surface_ == nullptr; }
+
+    // Drawn as an image at 0,0 of the current transform.
+    void drawInto(cairo_t* cr, const ColorTransform& color, bool smoothing) const override;
+
+    // The premultiplied ARGB32 surface; call markDirty() after writing it directly.
+    cairo_surface_t* surface() const { return surface_; }
+    void markDirty();
+
+private:
+    int width_;
+    int height_;
+    bool transparent_;
+    cairo_surface_t* surface_;
+};
+
+}  // namespace platform
