@@ -11,6 +11,7 @@
 namespace platform {
 
 class Event;
+enum class EventPhase;  // defined in Event.h
 
 using ListenerId = std::uint64_t;  // identifies one registration; never reused in a process
 

@@ -14,6 +14,7 @@ void trace(std::string_view line);
 // previous one so that a scope (a test, a --log option) can put it back.
 class Log {
 public:
+    // A null sink stands for standard error.
     static std::shared_ptr<LogSink> setSink(std::shared_ptr<LogSink> sink);
     static std::shared_ptr<LogSink> sink();
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/core/EventLoop.h"
 
@@ -22,7 +23,7 @@ public:
     void start();  // no effect while running
     void stop();   // keeps the count
     void reset();  // stops and sets the count back to 0
-    bool running() const { return id_ != 0; }
+    bool running() const;
 
     int currentCount() const { return count_; }
     std::int64_t delay() const { return delay_; }
@@ -39,6 +40,8 @@ private:
     TimerId id_ = 0;
     std::function<void()> onTick_;
     std::function<void()> onComplete_;
+    // Lets a tick notice that the timer was destroyed by its own handler.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace platform

@@ -44,6 +44,13 @@ public:
     Value(ValueList list);
     Value(ValueMap map);
     Value(Function fn);
+    // Any callable taking the argument list, so that a plain lambda needs no wrapping in
+    // Function (and a capture-less one is not mistaken for a bool). A callable returning
+    // nothing gives null.
+    template <class F>
+        requires(std::is_invocable_v<F&, const ValueList&> &&
+                 !std::is_same_v<std::decay_t<F>, Function> && !std::is_same_v<std::decay_t<F>, Value>)
+    Value(F fn) : Value(wrapCallable(std::move(fn))) {}
     Value(std::shared_ptr<Object> object);
     template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
     Value(std::shared_ptr<T> object) : Value(std::static_pointer_cast<Object>(std::move(object))) {}
@@ -100,6 +107,18 @@ public:
     bool operator!=(const Value& other) const { return !(*this == other); }
 
 private:
+    template <class F>
+    static Function wrapCallable(F fn) {
+        if constexpr (std::is_void_v<std::invoke_result_t<F&, const ValueList&>>) {
+            return [fn = std::move(fn)](const ValueList& args) mutable {
+                fn(args);
+                return Value();
+            };
+        } else {
+            return Function(std::move(fn));
+        }
+    }
+
     using Data = std::variant<std::monostate, bool, double, std::string, std::shared_ptr<Bytes>,
                               std::shared_ptr<ValueList>, std::shared_ptr<ValueMap>,
                               std::shared_ptr<Object>, std::shared_ptr<Function>>;
