@@ -29,7 +29,8 @@ struct GlowFilter {
         std::shared_ptr<PixelBuffer> image;  // content and glow composited
         Point offset;                        // where image's 0,0 lies relative to the content's
     };
-    // The content with its glow, grown by reach() on every side for an outer glow.
+    // The content with its glow, grown by reach() on every side for an outer glow; a null
+    // image for released content. Blur is held to 0 .. 255 and quality to 0 .. 15.
     Result apply(const PixelBuffer& content) const;
 
     bool operator==(const GlowFilter&) const = default;

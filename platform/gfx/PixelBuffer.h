@@ -13,10 +13,13 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform {
 
+struct PixelRect;
+
 // A 32-bit ARGB image. Colours given and returned are unpremultiplied 0xAARRGGBB; the
 // pixels are kept premultiplied in a cairo image surface so that drawing is direct. An
 // opaque buffer keeps alpha at 255 whatever is written. After release() the buffer is
-// 0 × 0 and every operation does nothing.
+// 0 × 0 and every operation does nothing. Rectangles and points given in fractions of a
+// pixel cover the pixels whose centres they hold.
 class PixelBuffer : public Drawable {
 public:
     // Throws Error for sizes of 0 or less or beyond 16384 on a side.
@@ -39,7 +42,8 @@ public:
     // Replaces the pixels of the rectangle (clipped to the buffer) with the colour.
     void fillRect(const Rect& area, std::uint32_t argb);
     // Copies source's area to destination, clipped to both buffers. mergeAlpha blends
-    // the source over what is there; otherwise the pixels are replaced.
+    // the source over what is there; otherwise the pixels are replaced (into an opaque
+    // buffer: by their colour, made opaque). Source may be this buffer.
     void copyPixels(const PixelBuffer& source, const Rect& area, Point destination,
                     bool mergeAlpha = false);
     // Draws source over this buffer through the transform and colour transform; clip, when
@@ -50,6 +54,7 @@ public:
     // Applies a colour transform to the pixels of the area.
     void colorTransform(const Rect& area, const ColorTransform& color);
 
+    // Null for a released buffer.
     std::shared_ptr<PixelBuffer> clone() const;
     void release();
     bool released() const { return surface_ == nullptr; }
@@ -62,6 +67,10 @@ public:
     void markDirty();
 
 private:
+    void mergePixels(const PixelBuffer& source, const PixelRect& from, const PixelRect& to);
+    void replacePixels(const PixelBuffer& source, const PixelRect& from, const PixelRect& to);
+    void forceOpaque(const PixelRect& area);
+
     int width_;
     int height_;
     bool transparent_;

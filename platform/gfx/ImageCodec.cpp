@@ -1,0 +1,187 @@
+#include "platform/gfx/ImageCodec.h"
+
+#include <cairo.h>
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+#include "platform/gfx/PixelBuffer.h"
+#include "platform/gfx/PremultipliedColor.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+bool isPng(const Bytes& data) {
+    static const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return data.size() >= sizeof signature && std::equal(std::begin(signature), std::end(signature), data.begin());
+}
+
+bool isJpeg(const Bytes& data) { return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF; }
+
+bool sizeFits(long width, long height) { return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide; }
+
+// Rows of a buffer's premultiplied pixels, for reading or, followed by markDirty, writing.
+std::uint32_t* pixelRow(const PixelBuffer& image, int y) {
+    unsigned char* data = cairo_image_surface_get_data(image.surface());
+    return reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * cairo_image_surface_get_stride(image.surface()));
+}
+
+// The byte order in which turbojpeg writes and reads cairo's native 32-bit pixels.
+int nativeJpegFormat(bool withAlpha) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return withAlpha ? TJPF_BGRA : TJPF_BGRX;
+    } else {
+        return withAlpha ? TJPF_ARGB : TJPF_XRGB;
+    }
+}
+
+// The byte order in which libpng writes cairo's native 32-bit pixels.
+std::uint32_t nativePngFormat() {
+    return std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+}
+
+struct PngImage {
+    png_image image{};
+    PngImage() { image.version = PNG_IMAGE_VERSION; }
+    ~PngImage() { png_image_free(&image); }
+    PngImage(const PngImage&) = delete;
+    PngImage& operator=(const PngImage&) = delete;
+};
+
+struct JpegHandle {
+    tjhandle handle;
+    explicit JpegHandle(tjhandle h) : handle(h) {}
+    ~JpegHandle() {
+        if (handle != nullptr) {
+            tjDestroy(handle);
+        }
+    }
+    JpegHandle(const JpegHandle&) = delete;
+    JpegHandle& operator=(const JpegHandle&) = delete;
+};
+
+std::shared_ptr<PixelBuffer> decodePng(const Bytes& data) {
+    PngImage png;
+    if (!png_image_begin_read_from_memory(&png.image, data.data(), data.size()) ||
+        !sizeFits(png.image.width, png.image.height)) {
+        return nullptr;
+    }
+    bool hasAlpha = (png.image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    png.image.format = nativePngFormat();
+    auto image = std::make_shared<PixelBuffer>(int(png.image.width), int(png.image.height), hasAlpha, 0);
+    cairo_surface_flush(image->surface());
+    auto* pixels = cairo_image_surface_get_data(image->surface());
+    int stride = cairo_image_surface_get_stride(image->surface());
+    if (!png_image_finish_read(&png.image, nullptr, pixels, stride, nullptr)) {
+        return nullptr;
+    }
+    // Decoded unpremultiplied in place; cairo wants them premultiplied.
+    for (int y = 0; y < image->height(); ++y) {
+        std::uint32_t* row = pixelRow(*image, y);
+        std::transform(row, row + image->width(), row, premultiplied::fromArgb);
+    }
+    image->markDirty();
+    return image;
+}
+
+std::shared_ptr<PixelBuffer> decodeJpeg(const Bytes& data) {
+    JpegHandle jpeg(tjInitDecompress());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (jpeg.handle == nullptr ||
+        tjDecompressHeader3(jpeg.handle, data.data(), data.size(), &width, &height, &subsampling, &colorspace) != 0 ||
+        !sizeFits(width, height)) {
+        return nullptr;
+    }
+    auto image = std::make_shared<PixelBuffer>(width, height, false, 0);
+    cairo_surface_flush(image->surface());
+    unsigned char* pixels = cairo_image_surface_get_data(image->surface());
+    int pitch = cairo_image_surface_get_stride(image->surface());
+    // A warning means damaged or missing data, which would come out as grey: refuse it.
+    if (tjDecompress2(jpeg.handle, data.data(), data.size(), pixels, width, pitch, height,
+                      nativeJpegFormat(true), TJFLAG_STOPONWARNING) != 0) {
+        return nullptr;
+    }
+    image->markDirty();
+    return image;
+}
+
+}  // namespace
+
+std::shared_ptr<PixelBuffer> ImageCodec::decode(const Bytes& data) {
+    if (isPng(data)) {
+        return decodePng(data);
+    }
+    if (isJpeg(data)) {
+        return decodeJpeg(data);
+    }
+    return nullptr;
+}
+
+Bytes ImageCodec::encodePng(const PixelBuffer& image) {
+    if (image.released()) {
+        return {};
+    }
+    bool alpha = image.transparent();
+    int channels = alpha ? 4 : 3;
+    std::vector<std::uint8_t> packed(std::size_t(image.width()) * image.height() * channels);
+    cairo_surface_flush(image.surface());
+    std::uint8_t* out = packed.data();
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint32_t* row = pixelRow(image, y);
+        for (int x = 0; x < image.width(); ++x) {
+            std::uint32_t argb = premultiplied::toArgb(row[x]);
+            *out++ = std::uint8_t(argb >> 16);
+            *out++ = std::uint8_t(argb >> 8);
+            *out++ = std::uint8_t(argb);
+            if (alpha) {
+                *out++ = std::uint8_t(argb >> 24);
+            }
+        }
+    }
+    PngImage png;
+    png.image.width = png_uint_32(image.width());
+    png.image.height = png_uint_32(image.height());
+    png.image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&png.image, nullptr, &size, 0, packed.data(), 0, nullptr)) {
+        return {};
+    }
+    Bytes encoded(size);
+    if (!png_image_write_to_memory(&png.image, encoded.data(), &size, 0, packed.data(), 0, nullptr)) {
+        return {};
+    }
+    encoded.resize(size);
+    return encoded;
+}
+
+Bytes ImageCodec::encodeJpeg(const PixelBuffer& image, int quality) {
+    JpegHandle jpeg(tjInitCompress());
+    if (image.released() || jpeg.handle == nullptr) {
+        return {};
+    }
+    quality = std::clamp(quality, 1, 100);
+    // Premultiplied colour with the alpha left out is the image over black.
+    cairo_surface_flush(image.surface());
+    const unsigned char* pixels = cairo_image_surface_get_data(image.surface());
+    int pitch = cairo_image_surface_get_stride(image.surface());
+    // Full colour resolution at high quality, where halving it would be the largest loss.
+    int subsampling = quality >= 90 ? TJSAMP_444 : TJSAMP_420;
+    unsigned char* encoded = nullptr;
+    unsigned long size = 0;
+    int status = tjCompress2(jpeg.handle, pixels, image.width(), pitch, image.height(), nativeJpegFormat(false),
+                             &encoded, &size, subsampling, quality, 0);
+    Bytes result;
+    if (status == 0) {
+        result.assign(encoded, encoded + size);
+    }
+    tjFree(encoded);
+    return result;
+}
+
+}  // namespace platform

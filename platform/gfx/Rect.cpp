@@ -1,0 +1,30 @@
+#include "platform/gfx/Rect.h"
+
+#include <algorithm>
+
+namespace platform {
+
+Rect Rect::intersection(const Rect& o) const {
+    double l = std::max(left(), o.left());
+    double t = std::max(top(), o.top());
+    double r = std::min(right(), o.right());
+    double b = std::min(bottom(), o.bottom());
+    if (isEmpty() || o.isEmpty() || r <= l || b <= t) {
+        return {};
+    }
+    return {l, t, r - l, b - t};
+}
+
+Rect Rect::unite(const Rect& o) const {
+    if (o.isEmpty()) {
+        return isEmpty() ? Rect{} : *this;
+    }
+    if (isEmpty()) {
+        return o;
+    }
+    double l = std::min(left(), o.left());
+    double t = std::min(top(), o.top());
+    return {l, t, std::max(right(), o.right()) - l, std::max(bottom(), o.bottom()) - t};
+}
+
+}  // namespace platform
