@@ -4,6 +4,10 @@ function(vemo_add_module target)
   add_library(${target} MODULE ${ARGN})
   set_target_properties(${target} PROPERTIES PREFIX "")
   target_link_libraries(${target} PRIVATE platform)
+  # Without this, the static locals of inline functions (member tables, function-local
+  # singletons) become process-wide unique symbols, and a module whose class has the name
+  # of a class in a module loaded earlier would run that module's code.
+  target_compile_options(${target} PRIVATE -fno-gnu-unique)
   vemo_warnings(${target})
 endfunction()
 

@@ -1,0 +1,80 @@
+#include "platform/host/SharedObject.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/Error.h"
+#include "platform/host/ElfImage.h"
+
+namespace platform {
+namespace {
+
+std::string lastDlError() {
+    const char* text = dlerror();
+    return text ? text : "unknown error";
+}
+
+void requireLoadable(const Bytes& image, const std::string& failure) {
+    if (auto problem = ElfImage::defect(image)) throw Error(failure + *problem);
+}
+
+// Writes all bytes to fd, and seals it so the image cannot change once checked.
+void fillSealed(int fd, const Bytes& bytes, const std::string& failure) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw Error(failure + std::strerror(errno));
+        written += static_cast<std::size_t>(n);
+    }
+    ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+}
+
+}  // namespace
+
+SharedObject SharedObject::open(const std::string& loaderPath, const std::string& failure) {
+    dlerror();
+    void* handle = dlopen(loaderPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) throw Error(failure + lastDlError());
+    return SharedObject(handle);
+}
+
+SharedObject SharedObject::openFile(const std::string& path, const std::string& kind) {
+    const std::string failure = kind + " " + path + " cannot be loaded: ";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Error(failure + std::strerror(errno));
+    Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    requireLoadable(image, failure);
+    // Without a slash dlopen would search the library path instead of opening this file.
+    return open(path.find('/') == std::string::npos ? "./" + path : path, failure);
+}
+
+SharedObject SharedObject::openBytes(const Bytes& bytes, const std::string& nameHint,
+                                     const std::string& kind) {
+    const std::string failure = kind + " " + nameHint + " cannot be loaded: ";
+    requireLoadable(bytes, failure);
+    int fd = ::memfd_create(nameHint.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) throw Error(failure + std::strerror(errno));
+    // The descriptor stays open for good: the dynamic linker knows the object by the name
+    // /proc/self/fd/N and would hand back this object for a later file that reused N.
+    try {
+        fillSealed(fd, bytes, failure);
+        return open("/proc/self/fd/" + std::to_string(fd), failure);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}
+
+void* SharedObject::symbol(const char* name) const {
+    return dlsym(handle_, name);
+}
+
+}  // namespace platform
