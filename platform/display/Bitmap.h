@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/display/DisplayObject.h"
+
+namespace platform {
+
+class PixelBuffer;
+
+// When a bitmap's placement is rounded to whole device pixels: Never; Auto when the
+// transform is only a translation (scale 1, no rotation or skew); Always when it is a
+// translation and a scale.
+enum class PixelSnapping { Never, Auto, Always };
+
+// A display object that shows one pixel buffer at 0,0 in its own size. The buffer is
+// shared, not copied: changes to it show at the next render.
+class Bitmap : public DisplayObject {
+public:
+    explicit Bitmap(std::shared_ptr<PixelBuffer> bitmapData = nullptr,
+                    PixelSnapping snapping = PixelSnapping::Auto, bool smoothing = false);
+
+    const std::shared_ptr<PixelBuffer>& bitmapData() const { return bitmapData_; }
+    void setBitmapData(std::shared_ptr<PixelBuffer> bitmapData);
+    bool smoothing() const { return smoothing_; }
+    void setSmoothing(bool smoothing);
+    PixelSnapping pixelSnapping() const { return pixelSnapping_; }
+    void setPixelSnapping(PixelSnapping snapping);
+
+    void renderContent(cairo_t* cr, double alpha, bool smoothing) const override;
+    std::optional<Rect> contentBounds(bool includeStrokes) const override;
+    // A pixel with alpha 0 is a miss.
+    bool hitTestContent(Point local) const override;
+
+    static const MemberTable& classMembers();
+
+protected:
+    const MemberTable& members() const override { return classMembers(); }
+
+private:
+    std::shared_ptr<PixelBuffer> bitmapData_;
+    PixelSnapping pixelSnapping_;
+    bool smoothing_;
+};
+
+}  // namespace platform

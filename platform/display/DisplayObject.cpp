@@ -1,0 +1,250 @@
+#include "platform/display/DisplayObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/MemberTable.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/DisplayObjectRegistry.h"
+#include "platform/display/InputDispatcher.h"
+#include "platform/display/Renderer.h"
+#include "platform/display/Stage.h"
+
+namespace platform {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Cosine and sine of a rotation in degrees, exact at the quarter turns so that bounds of
+// objects turned by 90 degrees come out as whole numbers.
+void cosSin(double degrees, double& c, double& s) {
+    if (degrees == 0) { c = 1; s = 0; return; }
+    if (degrees == 90) { c = 0; s = 1; return; }
+    if (degrees == -90) { c = 0; s = -1; return; }
+    if (degrees == 180 || degrees == -180) { c = -1; s = 0; return; }
+    double radians = degrees * kPi / 180;
+    c = std::cos(radians);
+    s = std::sin(radians);
+}
+
+// Smallest box around points; unlike Rect::unite it keeps boxes of zero width or height
+// (a straight line), which still have a place and an extent.
+struct BoundsAccumulator {
+    bool any = false;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+
+    void add(Point p) {
+        if (!any) {
+            minX = maxX = p.x;
+            minY = maxY = p.y;
+            any = true;
+            return;
+        }
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    void add(const Rect& r, const Matrix& m) {
+        add(m.apply(Point{r.x, r.y}));
+        add(m.apply(Point{r.right(), r.y}));
+        add(m.apply(Point{r.x, r.bottom()}));
+        add(m.apply(Point{r.right(), r.bottom()}));
+    }
+    void add(const Rect& r) {
+        add(Point{r.x, r.y});
+        add(Point{r.right(), r.bottom()});
+    }
+    std::optional<Rect> result() const {
+        if (!any) return std::nullopt;
+        return Rect{minX, minY, maxX - minX, maxY - minY};
+    }
+};
+
+// Matrix from a's space to b's (b null: a's own space).
+Matrix spaceToSpace(const DisplayObject& a, const DisplayObject* b) {
+    if (!b || b == &a) return {};
+    return a.concatenatedMatrix().then(b->concatenatedMatrix().inverted());
+}
+
+}  // namespace
+
+DisplayObject::DisplayObject() : serial_(DisplayObjectRegistry::add(this)) {}
+
+DisplayObject::~DisplayObject() { DisplayObjectRegistry::remove(serial_); }
+
+void DisplayObject::setX(double x) { x_ = x; }
+void DisplayObject::setY(double y) { y_ = y; }
+void DisplayObject::setScaleX(double scale) { scaleX_ = scale; }
+void DisplayObject::setScaleY(double scale) { scaleY_ = scale; }
+
+void DisplayObject::setRotation(double degrees) {
+    if (!std::isfinite(degrees)) return;
+    double r = std::fmod(degrees, 360.0);
+    if (r > 180) r -= 360;
+    else if (r < -180) r += 360;
+    rotation_ = r;
+}
+
+void DisplayObject::setAlpha(double alpha) {
+    if (std::isnan(alpha)) return;
+    alpha_ = std::clamp(alpha, 0.0, 1.0);
+}
+
+void DisplayObject::setVisible(bool visible) { visible_ = visible; }
+void DisplayObject::setColorTransform(const ColorTransform& color) { colorTransform_ = color; }
+void DisplayObject::setFilters(std::vector<GlowFilter> filters) { filters_ = std::move(filters); }
+void DisplayObject::setCacheAsBitmap(bool cache) { cacheAsBitmap_ = cache; }
+void DisplayObject::setName(std::string name) { name_ = std::move(name); }
+
+Matrix DisplayObject::transformMatrix() const {
+    double c, s;
+    cosSin(rotation_, c, s);
+    return {scaleX_ * c, scaleX_ * s, -scaleY_ * s, scaleY_ * c, x_, y_};
+}
+
+void DisplayObject::setTransformMatrix(const Matrix& m) {
+    x_ = m.tx;
+    y_ = m.ty;
+    scaleX_ = std::hypot(m.a, m.b);
+    double det = m.a * m.d - m.b * m.c;
+    scaleY_ = std::hypot(m.c, m.d) * (det < 0 ? -1 : 1);
+    setRotation(std::atan2(m.b, m.a) * 180 / kPi);
+}
+
+Matrix DisplayObject::concatenatedMatrix() const {
+    Matrix m;
+    // The stage's space is the global space: its own placement is never applied.
+    for (const DisplayObject* o = this; o && o != o->stage_; o = o->parent_) m = m.then(o->transformMatrix());
+    return m;
+}
+
+double DisplayObject::width() const {
+    auto b = subtreeBounds(transformMatrix(), true);
+    return b ? b->width : 0;
+}
+
+double DisplayObject::height() const {
+    auto b = subtreeBounds(transformMatrix(), true);
+    return b ? b->height : 0;
+}
+
+// The size in the parent follows the scale linearly, so the scale that gives the asked
+// size is found from the unscaled (local) size.
+void DisplayObject::setWidth(double width) {
+    auto local = subtreeBounds({}, true);
+    if (!local || local->width <= 0 || !std::isfinite(width)) return;
+    scaleX_ = std::copysign(width / local->width, scaleX_);
+}
+
+void DisplayObject::setHeight(double height) {
+    auto local = subtreeBounds({}, true);
+    if (!local || local->height <= 0 || !std::isfinite(height)) return;
+    scaleY_ = std::copysign(height / local->height, scaleY_);
+}
+
+std::optional<Rect> DisplayObject::subtreeBounds(const Matrix& toSpace, bool includeStrokes) const {
+    BoundsAccumulator acc;
+    if (auto own = contentBounds(includeStrokes)) acc.add(*own, toSpace);
+    if (const auto* kids = childList()) {
+        for (const auto& child : *kids) {
+            if (auto b = child->subtreeBounds(child->transformMatrix().then(toSpace), includeStrokes))
+                acc.add(*b);
+        }
+    }
+    return acc.result();
+}
+
+Rect DisplayObject::getBounds(const DisplayObject* targetSpace) const {
+    Matrix m = spaceToSpace(*this, targetSpace);
+    if (auto b = subtreeBounds(m, true)) return *b;
+    Point origin = m.apply(Point{0, 0});
+    return {origin.x, origin.y, 0, 0};
+}
+
+Rect DisplayObject::getRect(const DisplayObject* targetSpace) const {
+    Matrix m = spaceToSpace(*this, targetSpace);
+    if (auto b = subtreeBounds(m, false)) return *b;
+    Point origin = m.apply(Point{0, 0});
+    return {origin.x, origin.y, 0, 0};
+}
+
+Point DisplayObject::localToGlobal(Point local) const { return concatenatedMatrix().apply(local); }
+
+Point DisplayObject::globalToLocal(Point global) const {
+    return concatenatedMatrix().inverted().apply(global);
+}
+
+Point DisplayObject::mousePosition() const {
+    if (!stage_) return {};
+    return globalToLocal(stage_->input().pointerPosition());
+}
+
+bool DisplayObject::hitTestShape(Point local) const {
+    if (hitTestContent(local)) return true;
+    const auto* kids = childList();
+    if (!kids) return false;
+    for (auto it = kids->rbegin(); it != kids->rend(); ++it) {
+        const DisplayObject& child = **it;
+        if (!child.visible_) continue;
+        Matrix m = child.transformMatrix();
+        if (!m.invertible()) continue;
+        if (child.hitTestShape(m.inverted().apply(local))) return true;
+    }
+    return false;
+}
+
+bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) const {
+    Matrix m = concatenatedMatrix();
+    if (shapeFlag) {
+        if (!m.invertible()) return false;
+        return hitTestShape(m.inverted().apply(Point{stageX, stageY}));
+    }
+    auto b = subtreeBounds(m, true);
+    return b && b->contains(stageX, stageY);
+}
+
+bool DisplayObject::hitTestObject(const DisplayObject& other) const {
+    auto mine = subtreeBounds(concatenatedMatrix(), true);
+    auto theirs = other.subtreeBounds(other.concatenatedMatrix(), true);
+    return mine && theirs && mine->intersects(*theirs);
+}
+
+void DisplayObject::drawInto(cairo_t* cr, const ColorTransform& color, bool smoothing) const {
+    Renderer::drawTree(cr, *this, color, smoothing);
+}
+
+std::vector<EventDispatcher*> DisplayObject::eventAncestors() const {
+    std::vector<EventDispatcher*> chain;
+    for (DisplayObject* p = parent_; p; p = p->parent_) chain.push_back(p);
+    return chain;
+}
+
+const MemberTable& DisplayObject::classMembers() {
+    using D = DisplayObject;
+    static const auto table =
+        MemberTableOf<D>("DisplayObject", &Object::classMembers())
+            .property("x", [](const D& o) { return o.x(); }, [](D& o, const Value& v) { o.setX(v.toNumber()); })
+            .property("y", [](const D& o) { return o.y(); }, [](D& o, const Value& v) { o.setY(v.toNumber()); })
+            .property("scaleX", [](const D& o) { return o.scaleX(); },
+                      [](D& o, const Value& v) { o.setScaleX(v.toNumber()); })
+            .property("scaleY", [](const D& o) { return o.scaleY(); },
+                      [](D& o, const Value& v) { o.setScaleY(v.toNumber()); })
+            .property("rotation", [](const D& o) { return o.rotation(); },
+                      [](D& o, const Value& v) { o.setRotation(v.toNumber()); })
+            .property("alpha", [](const D& o) { return o.alpha(); },
+                      [](D& o, const Value& v) { o.setAlpha(v.toNumber()); })
+            .property("visible", [](const D& o) { return o.visible(); },
+                      [](D& o, const Value& v) { o.setVisible(v.toBool()); })
+            .property("name", [](const D& o) { return o.name(); },
+                      [](D& o, const Value& v) { o.setName(v.isNull() ? std::string() : v.toString()); })
+            .property("width", [](const D& o) { return o.width(); },
+                      [](D& o, const Value& v) { o.setWidth(v.toNumber()); })
+            .property("height", [](const D& o) { return o.height(); },
+                      [](D& o, const Value& v) { o.setHeight(v.toNumber()); })
+            .property("cacheAsBitmap", [](const D& o) { return o.cacheAsBitmap(); },
+                      [](D& o, const Value& v) { o.setCacheAsBitmap(v.toBool()); });
+    return table;
+}
+
+}  // namespace platform

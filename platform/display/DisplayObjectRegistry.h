@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class DisplayObject;
+class Stage;
+
+// Every live display object, in creation order, so that frame notifications reach the
+// ones that listen whether or not they are on a stage. Internal to the display tree.
+class DisplayObjectRegistry {
+public:
+    static std::uint64_t add(DisplayObject* object);  // returns the object's serial
+    static void remove(std::uint64_t serial);
+    // Sends a plain event of the type to each live object listening for it (only those on
+    // the stage when onStage is given). Objects created meanwhile wait for the next time;
+    // objects destroyed meanwhile are skipped.
+    static void broadcast(const char* type, const Stage* onStage = nullptr);
+};
+
+}  // namespace platform
