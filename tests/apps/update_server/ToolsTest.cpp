@@ -1,0 +1,141 @@
+// The three executables, run as a user runs them: keys, a published version, a live server.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <httplib.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "TestFiles.h"
+#include "platform/io/Signature.h"
+#include "platform/testing/TempDir.h"
+
+namespace update_server {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::ChildProcess;
+using testing::readFile;
+using testing::writeFile;
+
+class ToolsTest : public ::testing::Test {
+protected:
+    ChildProcess::Result sign(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), VEMO_SIGN);
+        return ChildProcess::run(arguments, work_.path());
+    }
+    ChildProcess::Result publish(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {VEMO_PUBLISH, "--root", root_.path().string()});
+        return ChildProcess::run(arguments, work_.path());
+    }
+    std::string publicKey() const { return readFile(work_.file("demo.pub")).substr(0, 44); }
+
+    platform::testing::TempDir work_;  // the current folder of every tool
+    platform::testing::TempDir root_;  // the server's store
+};
+
+TEST_F(ToolsTest, SignKeygenSignAndVerify) {
+    const auto made = sign({"keygen", "demo.pub", "demo.priv"});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    struct stat info {};
+    ASSERT_EQ(::stat(work_.file("demo.priv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_THAT(made.output, HasSubstr(publicKey()));  // for main.conf
+    const std::string privateKey = readFile(work_.file("demo.priv"));
+    EXPECT_THAT(made.output + made.errors, Not(HasSubstr(privateKey.substr(0, 44))));
+
+    const auto again = sign({"keygen", "other.pub", "demo.priv"});
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_EQ(readFile(work_.file("demo.priv")), privateKey);
+
+    writeFile(work_.file("VEMO.wexa"), "client module");
+    EXPECT_EQ(sign({"sign", "demo.priv", "VEMO.wexa"}).exitCode, 0);
+    EXPECT_TRUE(platform::Signature::verifyFile(work_.file("VEMO.wexa"), publicKey()));
+    const auto valid = sign({"verify", "demo.pub", "VEMO.wexa"});
+    EXPECT_EQ(valid.exitCode, 0) << valid.output;
+
+    writeFile(work_.file("VEMO.wexa"), "client modulE");
+    const auto tampered = sign({"verify", "demo.pub", "VEMO.wexa"});
+    EXPECT_EQ(tampered.exitCode, 1);
+    EXPECT_THAT(tampered.output, HasSubstr("INVALID"));
+    EXPECT_EQ(sign({"verify", "demo.pub", "missing.so"}).exitCode, 1);
+    EXPECT_EQ(sign({"verify", "demo.priv", "VEMO.wexa"}).exitCode, 2);  // not a public key
+    EXPECT_EQ(sign({"frobnicate"}).exitCode, 2);
+}
+
+TEST_F(ToolsTest, PublishedVersionsAreServedUntilSigterm) {
+    ASSERT_EQ(sign({"keygen", "demo.pub", "demo.priv"}).exitCode, 0);
+    writeFile(work_.file("vemo/lessons/one.xml"), "<lesson/>");
+    writeFile(work_.file("build/client.so"), "client module v26");
+    const auto published =
+        publish({"--appid", "12", "--ver", "26", "--key", "demo.priv", "vemo/lessons/one.xml", "vemo/VEMO.wexa=build/client.so"});
+    ASSERT_EQ(published.exitCode, 0) << published.errors;
+    const auto placed = publish({"--download", "--key", "demo.priv", "VEMO.so=build/client.so"});
+    ASSERT_EQ(placed.exitCode, 0) << placed.errors;
+    EXPECT_NE(publish({"--appid", "12", "--ver", "27", "vemo/README=build/client.so"}).exitCode, 0);
+
+    const int port = testing::freeLoopbackPort();
+    ChildProcess server({VEMO_UPDATE_SERVER, "--root", root_.path().string(), "--port", std::to_string(port),
+                         "--rate", "1000000"});
+    ASSERT_TRUE(testing::waitUntilListening(port)) << server.errors();
+    httplib::Client client("127.0.0.1", port);
+
+    auto reply = client.Get("/vado/?v=25&appid=12");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, R"({"code":0,"data":[{"list":["update.zip"],"ver":26}]})");
+    const auto archive = client.Get("/vidaroda/12/26/update.zip");
+    ASSERT_TRUE(archive);
+    writeFile(work_.file("fetched.zip"), archive->body);
+    const auto entries = testing::zipEntries(work_.file("fetched.zip"));
+    EXPECT_EQ(entries.at("vemo/lessons/one.xml"), "<lesson/>");
+    const std::string module = entries.at("vemo/VEMO.wexa");
+    EXPECT_TRUE(platform::Signature::verify(std::vector<std::uint8_t>(module.begin(), module.end()),
+                                            entries.at("vemo/VEMO.wexa.sig"), publicKey()));
+    EXPECT_EQ(client.Get("/download/VEMO.so")->body, "client module v26");
+    EXPECT_EQ(client.Get("/download/VEMO.so.sig")->status, 200);
+
+    // A test version, seen only with the debug flag, then released — all without a restart.
+    ASSERT_EQ(publish({"--appid", "12", "--ver", "27", "--debug", "vemo/lessons/one.xml"}).exitCode, 0);
+    EXPECT_EQ(client.Get("/vado/?v=26&appid=12")->body, R"({"code":0,"data":[]})");
+    EXPECT_THAT(client.Get("/vado/?v=26&debug=1&appid=12")->body, HasSubstr(R"("ver":27)"));
+    ASSERT_EQ(publish({"--appid", "12", "--ver", "27", "--release"}).exitCode, 0);
+    EXPECT_THAT(client.Get("/vado/?v=26&appid=12")->body, HasSubstr(R"("ver":27)"));
+    EXPECT_EQ(client.Get("/vidaroda/12/26/../../../etc/passwd")->status, 400);
+
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.waitForExit(), 0);
+    EXPECT_THAT(server.output(), HasSubstr("stopping on SIGTERM"));
+    EXPECT_THAT(server.errors(), HasSubstr("GET /vado/?v=25&appid=12 200"));
+    EXPECT_THAT(server.errors(), HasSubstr("GET /vidaroda/12/26/update.zip 200"));
+    EXPECT_THAT(server.errors(), HasSubstr("GET /vidaroda/12/26/../../../etc/passwd 400"));
+}
+
+TEST_F(ToolsTest, ServerStopsOnSigintAndRefusesBadOptions) {
+    const int port = testing::freeLoopbackPort();
+    ChildProcess server({VEMO_UPDATE_SERVER, "--root", root_.path().string(), "--port", std::to_string(port)});
+    ASSERT_TRUE(testing::waitUntilListening(port)) << server.errors();
+    server.signal(SIGINT);
+    EXPECT_EQ(server.waitForExit(), 0);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--port", "8080"},                                  // no root
+        {"--root", root_.path().string()},                   // no port
+        {"--root", root_.path().string(), "--port", "http"},
+        {"--root", root_.path().string(), "--port", "0", "--rate", "0"},
+        {"--root", root_.path().string(), "--port", "0", "--colour"},
+        {"--root", root_.path().string(), "--port", "0", "--tls-cert", UPDATE_SERVER_TEST_DATA "/server.pem"},
+    };
+    for (auto arguments : bad) {
+        arguments.insert(arguments.begin(), VEMO_UPDATE_SERVER);
+        const auto result = ChildProcess::run(arguments);
+        EXPECT_NE(result.exitCode, 0) << ::testing::PrintToString(arguments);
+        EXPECT_THAT(result.errors, HasSubstr("vemo-update-server: ")) << ::testing::PrintToString(arguments);
+    }
+}
+
+}  // namespace
+}  // namespace update_server
