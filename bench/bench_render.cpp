@@ -1,0 +1,255 @@
+// A 1280 × 800 frame of 500 bitmaps and 500 shapes: our display tree through our Renderer
+// against the same picture drawn with cairo directly (the same source surfaces, target,
+// filters, paths and line styles), in one run, with the ratio printed at the end.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/core/EventLoop.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/Renderer.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Stage.h"
+#include "platform/gfx/PixelBuffer.h"
+
+namespace {
+
+using platform::PixelBuffer;
+
+constexpr int kWidth = 1280, kHeight = 800;
+constexpr int kBitmaps = 500, kShapes = 500;
+constexpr std::uint32_t kBackground = 0x202830;
+
+// One picture, described once and drawn both ways.
+struct BitmapItem {
+    int image;
+    double x, y, scale, degrees;
+    bool smooth;
+};
+enum class ShapeKind { Rect, Circle, RoundRect, Line };
+struct ShapeItem {
+    ShapeKind kind;
+    double x, y, w, h;
+    std::uint32_t fill, stroke;
+    double thickness;  // 0: no stroke
+};
+
+struct Picture {
+    std::vector<std::shared_ptr<PixelBuffer>> images;
+    std::vector<BitmapItem> bitmaps;
+    std::vector<ShapeItem> shapes;
+};
+
+// A round sprite with transparent corners, like the skins the toolkit draws.
+std::shared_ptr<PixelBuffer> spriteImage(std::uint32_t argb, int size) {
+    auto image = std::make_shared<PixelBuffer>(size, size, true, 0);
+    const double r = size / 2.0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x + 0.5 - r, y + 0.5 - r) / r;
+            if (d <= 1) image->setPixel32(x, y, d > 0.8 ? 0xFF101010 : argb);
+        }
+    }
+    return image;
+}
+
+Picture makePicture() {
+    Picture p;
+    for (std::uint32_t colour : {0xFFE05050u, 0xFF50C878u, 0xFF5080E0u, 0xFFF0C040u})
+        p.images.push_back(spriteImage(colour, 48));
+    std::mt19937 random(1280);
+    auto uniform = [&random](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    for (int i = 0; i < kBitmaps; ++i) {
+        // Half placed at whole pixels, a quarter scaled, a quarter rotated (smoothed).
+        const int kind = i % 4;
+        p.bitmaps.push_back({i % 4, std::floor(uniform(0, kWidth - 48)), std::floor(uniform(0, kHeight - 48)),
+                             kind == 2 ? 1.5 : 1.0, kind == 3 ? uniform(-45, 45) : 0.0, kind >= 2});
+    }
+    for (int i = 0; i < kShapes; ++i) {
+        const auto kind = static_cast<ShapeKind>(i % 4);
+        const std::uint32_t fill = std::uniform_int_distribution<std::uint32_t>(0, 0xFFFFFF)(random);
+        p.shapes.push_back({kind, uniform(0, kWidth - 60), uniform(0, kHeight - 60), uniform(10, 60), uniform(10, 60),
+                            fill, fill ^ 0xFFFFFF, kind == ShapeKind::Rect ? 0.0 : 2.0});
+    }
+    return p;
+}
+
+const Picture& picture() {
+    static const Picture p = makePicture();
+    return p;
+}
+
+// --- ours: a display tree
+
+std::unique_ptr<platform::Stage> buildStage(const Picture& p) {
+    auto stage = std::make_unique<platform::Stage>(kWidth, kHeight);
+    stage->setColor(kBackground);
+    for (const BitmapItem& b : p.bitmaps) {
+        auto bitmap = std::make_shared<platform::Bitmap>(p.images[b.image], platform::PixelSnapping::Auto, b.smooth);
+        bitmap->setX(b.x);
+        bitmap->setY(b.y);
+        bitmap->setScaleX(b.scale);
+        bitmap->setScaleY(b.scale);
+        bitmap->setRotation(b.degrees);
+        stage->addChild(bitmap);
+    }
+    for (const ShapeItem& s : p.shapes) {
+        auto shape = std::make_shared<platform::Shape>();
+        platform::Graphics& g = shape->graphics();
+        if (s.thickness > 0) g.lineStyle(s.thickness, s.stroke);
+        switch (s.kind) {
+            case ShapeKind::Rect: g.beginFill(s.fill); g.drawRect(s.x, s.y, s.w, s.h); g.endFill(); break;
+            case ShapeKind::Circle: g.beginFill(s.fill); g.drawCircle(s.x + s.w / 2, s.y + s.w / 2, s.w / 2); g.endFill(); break;
+            case ShapeKind::RoundRect: g.beginFill(s.fill); g.drawRoundRect(s.x, s.y, s.w, s.h, 12); g.endFill(); break;
+            case ShapeKind::Line: g.moveTo(s.x, s.y); g.lineTo(s.x + s.w, s.y + s.h); break;
+        }
+        stage->addChild(shape);
+    }
+    return stage;
+}
+
+void BM_RenderOurs(benchmark::State& state) {
+    platform::EventLoop::get().useManualClock();
+    auto stage = buildStage(picture());
+    PixelBuffer target(kWidth, kHeight, false, 0xFF000000);
+    platform::Renderer renderer;
+    for (auto _ : state) {
+        renderer.renderStage(*stage, target);
+        benchmark::DoNotOptimize(target.surface());
+    }
+}
+
+// --- cairo directly: the same drawing, written as one would by hand
+
+void setRgb(cairo_t* cr, std::uint32_t rgb) {
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+void drawBitmap(cairo_t* cr, const Picture& p, const BitmapItem& b) {
+    cairo_surface_t* image = p.images[b.image]->surface();
+    cairo_save(cr);
+    cairo_translate(cr, b.x, b.y);
+    cairo_rotate(cr, b.degrees * std::numbers::pi / 180);
+    cairo_scale(cr, b.scale, b.scale);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_pattern_t* source = cairo_get_source(cr);
+    cairo_pattern_set_filter(source, b.smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);  // the edges of a rotated image stay sharp, as ours
+    cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void roundRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -std::numbers::pi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, std::numbers::pi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, std::numbers::pi / 2, std::numbers::pi);
+    cairo_arc(cr, x + r, y + r, r, std::numbers::pi, 1.5 * std::numbers::pi);
+    cairo_close_path(cr);
+}
+
+void drawShape(cairo_t* cr, const ShapeItem& s) {
+    switch (s.kind) {
+        case ShapeKind::Rect: cairo_rectangle(cr, s.x, s.y, s.w, s.h); break;
+        case ShapeKind::Circle:
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, s.x + s.w / 2, s.y + s.w / 2, s.w / 2, 0, 2 * std::numbers::pi);
+            cairo_close_path(cr);
+            break;
+        case ShapeKind::RoundRect: roundRectPath(cr, s.x, s.y, s.w, s.h, std::min({6.0, s.w / 2, s.h / 2})); break;
+        case ShapeKind::Line: cairo_move_to(cr, s.x, s.y); cairo_line_to(cr, s.x + s.w, s.y + s.h); break;
+    }
+    if (s.kind != ShapeKind::Line) {
+        setRgb(cr, s.fill);
+        if (s.thickness > 0) cairo_fill_preserve(cr);
+        else cairo_fill(cr);
+    }
+    if (s.thickness > 0) {
+        setRgb(cr, s.stroke);
+        cairo_stroke(cr);
+    }
+}
+
+void drawDirectly(const Picture& p, PixelBuffer& target) {
+    cairo_t* cr = cairo_create(target.surface());
+    setRgb(cr, kBackground);
+    cairo_paint(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 2);
+    for (const BitmapItem& b : p.bitmaps) drawBitmap(cr, p, b);
+    for (const ShapeItem& s : p.shapes) drawShape(cr, s);
+    cairo_destroy(cr);
+    cairo_surface_flush(target.surface());
+}
+
+void BM_RenderCairo(benchmark::State& state) {
+    PixelBuffer target(kWidth, kHeight, false, 0xFF000000);
+    for (auto _ : state) {
+        drawDirectly(picture(), target);
+        benchmark::DoNotOptimize(target.surface());
+    }
+}
+
+// The share of pixels on which the two pictures differ visibly: shows that both sides
+// draw the same thing.
+double differingShare() {
+    platform::EventLoop::get().useManualClock();
+    auto stage = buildStage(picture());
+    PixelBuffer ours(kWidth, kHeight, false, 0xFF000000), direct(kWidth, kHeight, false, 0xFF000000);
+    platform::Renderer().renderStage(*stage, ours);
+    drawDirectly(picture(), direct);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t a = ours.getPixel32(x, y), b = direct.getPixel32(x, y);
+            for (int shift = 0; shift < 24; shift += 8) {
+                if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 16) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    return double(differing) / (kWidth * kHeight);
+}
+
+BENCHMARK(BM_RenderOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_RenderCairo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// Prints as usual and keeps each benchmark's real time per iteration for the ratio.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto ours = reporter.times.find("BM_RenderOurs");
+    const auto cairo = reporter.times.find("BM_RenderCairo");
+    if (ours != reporter.times.end() && cairo != reporter.times.end() && cairo->second > 0)
+        std::printf("render ratio ours/cairo: %.2f\n", ours->second / cairo->second);
+    std::printf("pixels differing between the two pictures: %.3f%%\n", 100 * differingShare());
+    return 0;
+}

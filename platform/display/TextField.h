@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/display/InteractiveObject.h"
+#include "platform/display/TextFormat.h"
+
+namespace platform {
+
+class TextFieldEditor;
+class TextLayout;
+struct TextFieldState;
+
+enum class TextFieldType { Dynamic, Input };
+// How the box follows the text: None keeps it; the others fit it to the text, keeping
+// its left edge, centre or right edge in place (with word wrap only the height follows).
+enum class TextFieldAutoSize { None, Left, Center, Right };
+// How glyphs of embedded fonts are drawn: Normal is crisp (hinted), Advanced smooth.
+enum class AntiAliasType { Normal, Advanced };
+
+// A box of text, laid out and drawn with pango: plain or HTML text, display ("dynamic")
+// or editable ("input"), with an optional background and border. The text sits inside a
+// gutter of 2 pixels and is clipped to the box. Character positions (caretIndex,
+// selections, ranges, length, maxChars) count UTF-16 code units, as the toolkit does.
+//
+// Notifications: "change" (bubbles) after each edit by the user, never after changes made
+// by the program; "link" (a TextEvent with the rest of the address) when the user clicks
+// an anchor whose address begins with "event:". Other addresses open in the browser.
+// Text typed by the user arrives as "textInput" and can be refused by preventDefault().
+class TextField : public InteractiveObject {
+public:
+    static constexpr double kGutter = 2;
+
+    TextField();
+    ~TextField() override;
+
+    // --- content
+    std::string text() const;
+    void setText(std::string_view text);  // the new text takes defaultTextFormat
+    std::string htmlText() const;
+    void setHtmlText(std::string_view html);
+    void appendText(std::string_view text);
+    // Replaces the characters beginIndex..endIndex; the new text takes defaultTextFormat.
+    void replaceText(int beginIndex, int endIndex, std::string_view text);
+    void replaceSelectedText(std::string_view text);
+    int length() const;
+
+    // --- formats
+    // The format of text set, typed or inserted from now on (unset members keep theirs).
+    const TextFormat& defaultTextFormat() const;
+    void setDefaultTextFormat(const TextFormat& format);
+    // Applies the set members to characters beginIndex..endIndex (-1: the whole text; one
+    // index alone: that character).
+    void setTextFormat(const TextFormat& format, int beginIndex = -1, int endIndex = -1);
+    // The members every character of the range agrees on.
+    TextFormat getTextFormat(int beginIndex = -1, int endIndex = -1) const;
+    // The colour of the whole text and of text to come.
+    std::uint32_t textColor() const;
+    void setTextColor(std::uint32_t rgb);
+
+    // --- behaviour
+    TextFieldType type() const;
+    void setType(TextFieldType type);
+    bool selectable() const;
+    void setSelectable(bool selectable);
+    bool displayAsPassword() const;
+    void setDisplayAsPassword(bool password);
+    // Enter starts a new line while editing (only) when multiline.
+    bool multiline() const;
+    void setMultiline(bool multiline);
+    bool wordWrap() const;
+    void setWordWrap(bool wrap);
+    TextFieldAutoSize autoSize() const;
+    void setAutoSize(TextFieldAutoSize autoSize);
+    // Most characters the user may enter (0: no limit); the program is not limited.
+    int maxChars() const;
+    void setMaxChars(int maxChars);
+    // Characters the user may enter (see TextRestrict); "" for any.
+    const std::string& restrict() const;
+    void setRestrict(std::string_view pattern);
+    // Use the families registered at run time (FontRegistry) and antiAliasType.
+    bool embedFonts() const;
+    void setEmbedFonts(bool embed);
+    AntiAliasType antiAliasType() const;
+    void setAntiAliasType(AntiAliasType type);
+
+    // --- box
+    bool border() const;
+    void setBorder(bool border);
+    std::uint32_t borderColor() const;
+    void setBorderColor(std::uint32_t rgb);
+    bool background() const;
+    void setBackground(bool background);
+    std::uint32_t backgroundColor() const;
+    void setBackgroundColor(std::uint32_t rgb);
+    // The box, not the scale.
+    void setWidth(double width) override;
+    void setHeight(double height) override;
+    double boxWidth() const;
+    double boxHeight() const;
+
+    // --- measures (of the laid-out text, in pixels, gutter excluded)
+    double textWidth() const;
+    double textHeight() const;
+    int numLines() const;
+    // The index of the character at a point in local coordinates, -1 when none is there.
+    int getCharIndexAtPoint(double x, double y) const;
+
+    // --- caret, selection, scrolling
+    int caretIndex() const;
+    int selectionBeginIndex() const;
+    int selectionEndIndex() const;
+    // Selects beginIndex..endIndex; the caret goes to endIndex.
+    void setSelection(int beginIndex, int endIndex);
+    // The first visible line (1-based) and the largest useful value; horizontal scroll in pixels.
+    int scrollV() const;
+    void setScrollV(int line);
+    int maxScrollV() const;
+    double scrollH() const;
+    void setScrollH(double pixels);
+    double maxScrollH() const;
+
+    // --- display object
+    void renderContent(cairo_t* cr, double alpha, bool smoothing) const override;
+    std::optional<Rect> contentBounds(bool includeStrokes) const override;
+    bool hitTestContent(Point local) const override;
+    std::optional<std::string> dumpText() const override;
+
+    static const MemberTable& classMembers();
+
+protected:
+    const MemberTable& members() const override { return classMembers(); }
+
+private:
+    friend class TextFieldEditor;
+
+    // The layout of the current text and settings, made when first needed.
+    const TextLayout& layout() const;
+    // After the text or its formats changed: new layout, box fitted, redraw.
+    void contentChanged();
+    // After a setting the layout depends on changed.
+    void layoutChanged();
+    // After the caret or selection moved: scrolls it into view, redraws.
+    void selectionChanged();
+    void fitBox();
+    void updateFocusOnPress();
+    // Local coordinates → text space (gutter and scrolling removed).
+    Point toTextSpace(Point local) const;
+    double scrollTop() const;
+
+    std::unique_ptr<TextFieldState> state_;
+    std::unique_ptr<TextFieldEditor> editor_;
+};
+
+const char* textFieldTypeName(TextFieldType type);
+const char* textFieldAutoSizeName(TextFieldAutoSize autoSize);
+const char* antiAliasTypeName(AntiAliasType type);
+
+}  // namespace platform

@@ -1,0 +1,303 @@
+#include "platform/host/SdlWindow.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Log.h"
+#include "platform/display/InputDispatcher.h"
+#include "platform/display/Renderer.h"
+#include "platform/display/Stage.h"
+#include "platform/gfx/PixelBuffer.h"
+#include "platform/host/Application.h"
+#include "platform/host/SdlClipboard.h"
+#include "platform/host/SdlKeyMap.h"
+
+namespace platform {
+namespace {
+
+struct SdlDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
+};
+template <class T>
+using SdlPtr = std::unique_ptr<T, SdlDeleter>;
+
+// One reference on SDL's video subsystem (SDL counts them), given back on destruction.
+class VideoSubsystem {
+public:
+    VideoSubsystem() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw Error(std::string("SDL video: ") + SDL_GetError());
+    }
+    ~VideoSubsystem() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+    VideoSubsystem(const VideoSubsystem&) = delete;
+    VideoSubsystem& operator=(const VideoSubsystem&) = delete;
+};
+
+template <class T>
+SdlPtr<T> checked(T* created, const char* what) {
+    if (!created) throw Error(std::string(what) + ": " + SDL_GetError());
+    return SdlPtr<T>(created);
+}
+
+// The design size, shrunk with its proportions kept when the screen cannot hold it.
+void initialSize(const Stage& stage, const WindowRequest& request, int& width, int& height) {
+    width = request.width > 0 ? request.width : stage.stageWidth();
+    height = request.height > 0 ? request.height : stage.stageHeight();
+    SDL_Rect usable;
+    if (request.width > 0 || request.height > 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+    const double fit = std::min({1.0, 0.95 * usable.w / width, 0.95 * usable.h / height});
+    width = std::max(1, static_cast<int>(width * fit));
+    height = std::max(1, static_cast<int>(height * fit));
+}
+
+}  // namespace
+
+struct SdlWindow::Impl {
+    Impl(Stage& stage, const WindowRequest& request);
+    ~Impl();
+
+    void handle(const SDL_Event& event);
+    void present();
+
+    Point stagePoint(double windowX, double windowY) const;
+    void windowEvent(const SDL_WindowEvent& event);
+    void pointerButton(const SDL_MouseButtonEvent& event);
+    void finger(const SDL_TouchFingerEvent& event);
+    void key(const SDL_KeyboardEvent& event);
+    void updateCursor();
+    bool ours(Uint32 eventWindow) const { return eventWindow == 0 || eventWindow == windowId; }
+    PixelBuffer& frameOfSize(int width, int height);
+
+    // SDL has one event queue for the process: whichever window pumps routes every event
+    // to the window it belongs to.
+    static std::vector<Impl*>& liveWindows();
+    static void pumpAll();
+
+    Stage& stage;
+    VideoSubsystem video;
+    SdlPtr<SDL_Window> window;
+    SdlPtr<SDL_Renderer> renderer;
+    SdlPtr<SDL_Texture> texture;
+    std::unique_ptr<PixelBuffer> frame;
+    SdlPtr<SDL_Cursor> arrowCursor, handCursor;
+    bool handShown = false;
+    Uint32 windowId = 0;
+    std::map<SDL_FingerID, int> fingers;  // SDL's finger ids → small touch point ids
+    int nextFingerId = 1;
+    Renderer stageRenderer;
+    int framesPresented = 0;
+    ListenerId frameListener = 0;
+    TimerId pollTimer = 0;
+    std::shared_ptr<Clipboard> clipboard = std::make_shared<SdlClipboard>();
+    std::shared_ptr<Clipboard> previousClipboard;
+};
+
+std::vector<SdlWindow::Impl*>& SdlWindow::Impl::liveWindows() {
+    static std::vector<Impl*> windows;
+    return windows;
+}
+
+void SdlWindow::Impl::pumpAll() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) {
+        // Copied: a handler may close a window and so change the list.
+        const std::vector<Impl*> windows = liveWindows();
+        for (Impl* w : windows) {
+            if (std::find(liveWindows().begin(), liveWindows().end(), w) != liveWindows().end()) w->handle(event);
+        }
+    }
+}
+
+SdlWindow::Impl::Impl(Stage& stage, const WindowRequest& request) : stage(stage) {
+    int width = 0, height = 0;
+    initialSize(stage, request, width, height);
+    window = checked(SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI),
+                     "SDL window");
+    // No vsync: presenting must never block the one event thread.
+    renderer = checked(SDL_CreateRenderer(window.get(), -1, 0), "SDL renderer");
+    windowId = SDL_GetWindowID(window.get());
+    arrowCursor.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
+    handCursor.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND));
+    SDL_StartTextInput();
+    Application::applyKeepAwake();
+    previousClipboard = Clipboard::install(clipboard);
+    liveWindows().push_back(this);
+
+    EventLoop& loop = EventLoop::get();
+    frameListener = loop.addFrameListener([this] {
+        pumpAll();
+        present();
+    });
+    pollTimer = loop.startTimer(kPollIntervalMs, 0, [] { pumpAll(); });
+}
+
+SdlWindow::Impl::~Impl() {
+    EventLoop& loop = EventLoop::get();
+    loop.removeFrameListener(frameListener);
+    loop.cancel(pollTimer);
+    // Puts the previous clipboard back, unless a later window installed its own meanwhile.
+    if (auto replaced = Clipboard::install(previousClipboard); replaced != clipboard) Clipboard::install(replaced);
+    auto& windows = liveWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+}
+
+Point SdlWindow::Impl::stagePoint(double windowX, double windowY) const {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window.get(), &width, &height);
+    if (width <= 0 || height <= 0) return {windowX, windowY};
+    return stage.windowToStage({windowX, windowY}, width, height);
+}
+
+void SdlWindow::Impl::handle(const SDL_Event& event) {
+    InputDispatcher& input = stage.input();
+    switch (event.type) {
+        case SDL_QUIT:
+            EventLoop::get().quit(0);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID == windowId) windowEvent(event.window);
+            break;
+        case SDL_MOUSEMOTION:
+            if (!ours(event.motion.windowID)) break;
+            {
+                const Point p = stagePoint(event.motion.x, event.motion.y);
+                input.pointerMove(p.x, p.y);
+            }
+            updateCursor();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (ours(event.button.windowID)) pointerButton(event.button);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            if (ours(event.tfinger.windowID)) finger(event.tfinger);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (ours(event.key.windowID)) key(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            if (ours(event.text.windowID)) input.textInput(event.text.text);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlWindow::Impl::windowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            EventLoop::get().quit(0);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+            present();  // at once, so a resize does not show a stretched old frame
+            break;
+        default:
+            break;
+    }
+}
+
+// Only the primary button presses; the others have no meaning on the stage.
+void SdlWindow::Impl::pointerButton(const SDL_MouseButtonEvent& event) {
+    if (event.button != SDL_BUTTON_LEFT) return;
+    const Point p = stagePoint(event.x, event.y);
+    if (event.type == SDL_MOUSEBUTTONDOWN) stage.input().pointerDown(p.x, p.y);
+    else stage.input().pointerUp(p.x, p.y);
+    updateCursor();
+}
+
+void SdlWindow::Impl::finger(const SDL_TouchFingerEvent& event) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window.get(), &width, &height);
+    const Point p = stagePoint(event.x * width, event.y * height);
+    InputDispatcher& input = stage.input();
+    if (event.type == SDL_FINGERDOWN) {
+        const int id = nextFingerId++;
+        fingers[event.fingerId] = id;
+        input.touchBegin(id, p.x, p.y);
+        return;
+    }
+    const auto it = fingers.find(event.fingerId);
+    if (it == fingers.end()) return;  // went down before the window saw it
+    if (event.type == SDL_FINGERMOTION) {
+        input.touchMove(it->second, p.x, p.y);
+        return;
+    }
+    const int id = it->second;
+    fingers.erase(it);
+    input.touchEnd(id, p.x, p.y);
+}
+
+void SdlWindow::Impl::key(const SDL_KeyboardEvent& event) {
+    const SDL_Keycode sym = event.keysym.sym;
+    const std::uint32_t keyCode = SdlKeyMap::keyCode(sym);
+    const std::uint32_t charCode = SdlKeyMap::charCode(sym, event.keysym.mod);
+    const unsigned modifiers = SdlKeyMap::modifiers(event.keysym.mod);
+    if (keyCode == 0 && charCode == 0) return;
+    if (event.type == SDL_KEYDOWN) stage.input().keyDown(keyCode, charCode, modifiers);
+    else stage.input().keyUp(keyCode, charCode, modifiers);
+}
+
+void SdlWindow::Impl::updateCursor() {
+    const bool hand = stage.input().handCursor();
+    if (hand == handShown) return;
+    handShown = hand;
+    SDL_Cursor* cursor = hand ? handCursor.get() : arrowCursor.get();
+    if (cursor) SDL_SetCursor(cursor);
+}
+
+PixelBuffer& SdlWindow::Impl::frameOfSize(int width, int height) {
+    if (!frame || frame->width() != width || frame->height() != height) {
+        texture.reset();
+        frame = std::make_unique<PixelBuffer>(width, height, false, 0xFF000000);
+        // cairo's ARGB32 is SDL's ARGB8888: one native-endian 32-bit word per pixel.
+        texture = checked(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_STREAMING, width, height),
+                          "SDL texture");
+    }
+    return *frame;
+}
+
+void SdlWindow::Impl::present() {
+    if (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer.get(), &width, &height) != 0 || width <= 0 || height <= 0) return;
+    PixelBuffer& target = frameOfSize(width, height);
+    // Only exact fit covers the whole window; other modes leave bars around the stage.
+    if (stage.scaleMode() != StageScaleMode::ExactFit) target.fillRect(target.rect(), 0xFF000000);
+    stageRenderer.renderStage(stage, target, stage.windowTransform(width, height));
+    cairo_surface_t* surface = target.surface();
+    cairo_surface_flush(surface);
+    SDL_UpdateTexture(texture.get(), nullptr, cairo_image_surface_get_data(surface),
+                      cairo_image_surface_get_stride(surface));
+    SDL_RenderCopy(renderer.get(), texture.get(), nullptr, nullptr);
+    SDL_RenderPresent(renderer.get());
+    ++framesPresented;
+}
+
+SdlWindow::SdlWindow(Stage& stage, const WindowRequest& request)
+    : WindowBackend(stage), impl_(std::make_unique<Impl>(stage, request)) {}
+
+SdlWindow::~SdlWindow() = default;
+
+void SdlWindow::handleEvent(const SDL_Event& event) { impl_->handle(event); }
+
+void SdlWindow::present() { impl_->present(); }
+
+int SdlWindow::framesPresented() const { return impl_->framesPresented; }
+
+SDL_Window* SdlWindow::sdlWindow() const { return impl_->window.get(); }
+
+}  // namespace platform

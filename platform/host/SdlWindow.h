@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/host/WindowBackend.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform {
+
+// A resizable SDL window showing the stage, fitted by the stage's scale mode and
+// alignment. Every frame tick renders the stage at the window's pixel size and presents
+// it through a streaming texture; SDL's events are pumped on every frame tick and by a
+// short poll timer, and reach the stage's InputDispatcher in stage coordinates. Closing
+// the window quits the event loop with code 0. While the window lives, the stage's text
+// fields copy and paste through the system clipboard.
+class SdlWindow : public WindowBackend {
+public:
+    static constexpr std::int64_t kPollIntervalMs = 10;
+
+    // Throws Error when SDL's video subsystem or the window cannot be set up.
+    SdlWindow(Stage& stage, const WindowRequest& request);
+    ~SdlWindow() override;
+
+    bool headless() const override { return false; }
+
+    // Handles one SDL event as if it had been pumped (window back ends and tests).
+    void handleEvent(const SDL_Event& event);
+    // Renders and presents the stage now (each frame tick does).
+    void present();
+
+    int framesPresented() const;
+    SDL_Window* sdlWindow() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

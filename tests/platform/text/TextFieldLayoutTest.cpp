@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "TextTestSupport.h"
+#include "platform/core/Value.h"
+#include "platform/display/TreeDump.h"
+
+namespace platform::testing {
+namespace {
+
+TEST(TextFieldLayoutTest, MeasuredSizeGrowsWithTheTextAndTheFontSize) {
+    TextField field;
+    EXPECT_EQ(field.textWidth(), 0);
+    EXPECT_EQ(field.textHeight(), 0);
+
+    field.setText("Lens");
+    double shortWidth = field.textWidth();
+    double lineHeight = field.textHeight();
+    EXPECT_GT(shortWidth, 10);
+    EXPECT_GT(lineHeight, 8);
+
+    field.setText("Lens and candle");
+    EXPECT_GT(field.textWidth(), shortWidth * 2);
+    EXPECT_DOUBLE_EQ(field.textHeight(), lineHeight);
+
+    field.setText("Lens\nand\ncandle");
+    EXPECT_EQ(field.numLines(), 3);
+    EXPECT_GT(field.textHeight(), lineHeight * 2.5);
+
+    TextFormat big;
+    big.size = 36;
+    field.setTextFormat(big);
+    EXPECT_GT(field.textHeight(), lineHeight * 6);
+}
+
+TEST(TextFieldLayoutTest, WordWrapBreaksLinesAtTheBoxWidth) {
+    TextField field;
+    field.setWidth(120);
+    field.setText("the quick brown fox jumps over the lazy dog again and again");
+    EXPECT_EQ(field.numLines(), 1);
+    EXPECT_GT(field.textWidth(), 116);
+
+    field.setWordWrap(true);
+    EXPECT_GT(field.numLines(), 2);
+    EXPECT_LE(field.textWidth(), 120 - 2 * TextField::kGutter);
+
+    // A wider box takes fewer lines.
+    int narrowLines = field.numLines();
+    field.setWidth(240);
+    EXPECT_LT(field.numLines(), narrowLines);
+}
+
+TEST(TextFieldLayoutTest, WidthAndHeightSetTheBoxNotTheScale) {
+    TextField field;
+    field.setText("box");
+    field.setWidth(150);
+    field.setHeight(30);
+    EXPECT_EQ(field.scaleX(), 1);
+    EXPECT_EQ(field.scaleY(), 1);
+    EXPECT_EQ(field.width(), 150);
+    EXPECT_EQ(field.height(), 30);
+
+    // Through a plain display object and by name too.
+    DisplayObject& object = field;
+    object.setWidth(80);
+    EXPECT_EQ(field.boxWidth(), 80);
+    field.set("height", 44);
+    EXPECT_EQ(field.boxHeight(), 44);
+    EXPECT_EQ(field.scaleY(), 1);
+}
+
+TEST(TextFieldLayoutTest, AutoSizeFitsTheBoxAndKeepsTheEdgeItNames) {
+    for (auto autoSize : {TextFieldAutoSize::Left, TextFieldAutoSize::Center, TextFieldAutoSize::Right}) {
+        SCOPED_TRACE(textFieldAutoSizeName(autoSize));
+        TextField field;
+        field.setX(100);
+        field.setWidth(200);
+        field.setHeight(100);
+        field.setText("fit me");
+        field.setAutoSize(autoSize);
+        double w = field.boxWidth();
+        EXPECT_NEAR(w, field.textWidth() + 4, 1);
+        EXPECT_NEAR(field.boxHeight(), field.textHeight() + 4, 1);
+        double expectedX = autoSize == TextFieldAutoSize::Left     ? 100
+                           : autoSize == TextFieldAutoSize::Center ? 100 + (200 - w) / 2
+                                                                   : 300 - w;
+        EXPECT_NEAR(field.x(), expectedX, 0.01);
+
+        // Growing keeps the same edge.
+        double right = field.x() + w, centre = field.x() + w / 2, left = field.x();
+        field.setText("fit me, and more words");
+        double grown = field.boxWidth();
+        EXPECT_GT(grown, w);
+        double edge = autoSize == TextFieldAutoSize::Left     ? field.x()
+                      : autoSize == TextFieldAutoSize::Center ? field.x() + grown / 2
+                                                              : field.x() + grown;
+        double kept = autoSize == TextFieldAutoSize::Left ? left : autoSize == TextFieldAutoSize::Center ? centre : right;
+        EXPECT_NEAR(edge, kept, 0.01);
+    }
+}
+
+TEST(TextFieldLayoutTest, AutoSizeWithWordWrapOnlyFollowsTheHeight) {
+    TextField field;
+    field.setWidth(100);
+    field.setHeight(10);
+    field.setWordWrap(true);
+    field.setAutoSize(TextFieldAutoSize::Left);
+    field.setText("several words that cannot fit on one line of a narrow box");
+    EXPECT_EQ(field.boxWidth(), 100);
+    EXPECT_GT(field.numLines(), 2);
+    EXPECT_NEAR(field.boxHeight(), field.textHeight() + 4, 1);
+}
+
+TEST(TextFieldLayoutTest, LengthAndIndicesCountUtf16Units) {
+    TextField field;
+    field.setText("a中😀b");
+    EXPECT_EQ(field.length(), 5);  // the emoji takes two units
+    field.setSelection(1, 4);
+    EXPECT_EQ(field.selectionBeginIndex(), 1);
+    EXPECT_EQ(field.selectionEndIndex(), 4);
+    field.replaceSelectedText("-");
+    EXPECT_EQ(field.text(), "a-b");
+    EXPECT_EQ(field.caretIndex(), 2);
+}
+
+TEST(TextFieldLayoutTest, FormatsApplyToRangesAndGetTextFormatReportsWhatTheyShare) {
+    TextField field;
+    field.setText("red blue");
+    TextFormat red;
+    red.color = 0xFF0000;
+    red.bold = true;
+    field.setTextFormat(red, 0, 3);
+
+    TextFormat first = field.getTextFormat(0, 3);
+    EXPECT_EQ(first.color, 0xFF0000u);
+    EXPECT_EQ(first.bold, true);
+    TextFormat whole = field.getTextFormat();
+    EXPECT_FALSE(whole.color.has_value());  // the characters disagree
+    EXPECT_EQ(whole.font, TextFormat::defaults().font);
+
+    // A single index is that character.
+    EXPECT_EQ(field.getTextFormat(5).color, 0x000000u);
+
+    // textColor colours everything, and text set later too.
+    field.setTextColor(0x00FF00);
+    EXPECT_EQ(field.getTextFormat().color, 0x00FF00u);
+    field.setText("new");
+    EXPECT_EQ(field.textColor(), 0x00FF00u);
+    EXPECT_EQ(field.getTextFormat().bold, false);
+}
+
+TEST(TextFieldLayoutTest, DefaultTextFormatKeepsWhatItLeavesUnset) {
+    TextField field;
+    TextFormat size;
+    size.size = 20;
+    field.setDefaultTextFormat(size);
+    TextFormat font;
+    font.font = "DejaVu Serif";
+    field.setDefaultTextFormat(font);
+    EXPECT_EQ(field.defaultTextFormat().size, 20);
+    EXPECT_EQ(field.defaultTextFormat().font, "DejaVu Serif");
+
+    field.setText("x");
+    EXPECT_EQ(field.getTextFormat().size, 20);
+}
+
+TEST(TextFieldLayoutTest, NamedMembersReachTheField) {
+    auto field = std::make_shared<TextField>();
+    field->set("text", "hello");
+    field->set("type", "input");
+    field->set("textColor", 0x123456);
+    field->set("autoSize", "left");
+    field->set("maxChars", 3);
+    EXPECT_EQ(field->className(), "TextField");
+    EXPECT_EQ(field->type(), TextFieldType::Input);
+    EXPECT_EQ(field->get("text").toString(), "hello");
+    EXPECT_EQ(field->get("length").toInt(), 5);
+    EXPECT_EQ(field->get("textColor").toInt(), 0x123456);
+    EXPECT_EQ(field->get("autoSize").toString(), "left");
+    EXPECT_GT(field->get("textWidth").toNumber(), 0);
+    EXPECT_EQ(field->get("numLines").toInt(), 1);
+
+    ValueMap bold;
+    bold["bold"] = true;
+    field->call("setTextFormat", {Value(bold), 0, 2});
+    EXPECT_TRUE(field->getTextFormat(0, 2).bold.value());
+    EXPECT_FALSE(field->getTextFormat(2, 5).bold.value());
+    field->call("appendText", {" world"});
+    EXPECT_EQ(field->text(), "hello world");
+}
+
+TEST_F(TextTest, TreeDumpCarriesTheText) {
+    auto field = addField(0, 0, 100, 20);
+    field->setName("title");
+    field->setText("课程");
+    std::string dump = dumpTree(stage());
+    EXPECT_NE(dump.find("\"class\": \"TextField\""), std::string::npos);
+    EXPECT_NE(dump.find("\"text\": \"课程\""), std::string::npos);
+
+    // Dumps end up in files: a password shows as bullets there too.
+    field->setDisplayAsPassword(true);
+    dump = dumpTree(stage());
+    EXPECT_EQ(dump.find("课程"), std::string::npos);
+    EXPECT_NE(dump.find("\"text\": \"\u2022\u2022\""), std::string::npos) << dump;
+}
+
+}  // namespace
+}  // namespace platform::testing
