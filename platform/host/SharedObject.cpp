@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -50,7 +51,11 @@ SharedObject SharedObject::openFile(const std::string& path, const std::string& 
     const std::string failure = kind + " " + path + " cannot be loaded: ";
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Error(failure + std::strerror(errno));
-    Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    Bytes image(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0, std::ios::beg);
+    if (!in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size())))
+        throw Error(failure + "read failed");
     requireLoadable(image, failure);
     // Without a slash dlopen would search the library path instead of opening this file.
     return open(path.find('/') == std::string::npos ? "./" + path : path, failure);

@@ -1,0 +1,48 @@
+#include "ZDevFixture.h"
+
+#include "platform/host/HostSettings.h"
+#include "platform/host/StatusEvent.h"
+#include "platform/io/StandardFolders.h"
+#include "platform/net/Browser.h"
+
+namespace platform::testing {
+
+void ZDevFixture::SetUp() {
+    ManualClockTest::SetUp();
+    stage_.emplace(1280, 800);
+    savedFolder_ = ExtensionContext::extensionFolder();
+    savedOpener_ = Browser::openerCommand();
+    ExtensionContext::setExtensionFolder(ZDEV_EXTENSION_DIR);
+    StandardFolders::setDocumentsDirectory(documents_.path());
+    HostSettings::remove(HostSettings::kPermission);
+    context_ = open();
+    ASSERT_TRUE(context_) << "com.yoln.ZDev.so not loaded from " << ZDEV_EXTENSION_DIR;
+}
+
+void ZDevFixture::TearDown() {
+    opened_.clear();
+    context_.reset();
+    stage_.reset();
+    HostSettings::remove(HostSettings::kPermission);
+    StandardFolders::useDefaults();
+    Browser::setOpenerCommand(savedOpener_);
+    ExtensionContext::setExtensionFolder(savedFolder_);
+    ManualClockTest::TearDown();
+}
+
+std::shared_ptr<ExtensionContext> ZDevFixture::open() {
+    auto context = ExtensionContext::create("com.yoln.ZDev");
+    if (!context) return nullptr;
+    context->addEventListener(StatusEvent::STATUS, [this](Event& event) {
+        auto& status = dynamic_cast<StatusEvent&>(event);
+        reports_.push_back({status.code(), status.level()});
+    });
+    opened_.push_back(context);
+    return context;
+}
+
+bool ZDevFixture::waitForReports(std::size_t count) {
+    return loop().runUntil([&] { return reports_.size() >= count; }, 20'000);
+}
+
+}  // namespace platform::testing
