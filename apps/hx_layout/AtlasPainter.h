@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+class PixelBuffer;
+class XmlElement;
+}  // namespace platform
+
+namespace hx_layout {
+
+// Paints the picture of an example atlas from its description: every res rectangle gets
+// a drawing of the kind its type code names (a framed panel for windows and mirror boxes,
+// four button states side by side, an icon or a tile for bitmaps, a bar for loops), so the
+// example atlas needs no binary file in the repository.
+class AtlasPainter {
+public:
+    // The atlas image, of the root's width and height, transparent where no res lies.
+    static std::shared_ptr<platform::PixelBuffer> paint(const platform::XmlElement& description);
+
+private:
+    struct Piece;
+    static void paintPiece(platform::PixelBuffer& atlas, const Piece& piece);
+    static void panel(platform::PixelBuffer& atlas, const Piece& piece, std::uint32_t fill, double radius);
+    static void buttonFrames(platform::PixelBuffer& atlas, const Piece& piece);
+    static void icon(platform::PixelBuffer& atlas, const Piece& piece);
+    static void tile(platform::PixelBuffer& atlas, const Piece& piece);
+    static void bar(platform::PixelBuffer& atlas, const Piece& piece);
+};
+
+}  // namespace hx_layout

@@ -1,0 +1,58 @@
+#include "ToolkitTest.h"
+
+#include <fstream>
+
+#include "TestComponents.h"
+#include "platform/display/Stage.h"
+#include "platform/io/StandardFolders.h"
+#include "toolkit/bitmapui/HxComponent.h"
+#include "toolkit/bitmapui/HxStyle.h"
+#include "toolkit/bitmapui/LayoutReader.h"
+#include "toolkit/bitmapui/NSEditor.h"
+#include "toolkit/manager/LanguageManager.h"
+#include "toolkit/net/StepLoader.h"
+
+namespace halvern::bitmapui::testing {
+
+void ToolkitTest::resetToolkit() {
+    net::StepLoader::resetShared();
+    LayoutReader::reset();
+    HxStyle::resetDefaults();
+    NSEditor::setEditor(nullptr);
+    HxComponent::setCmdCaller(nullptr);
+    HxComponent::setTipDisplayer(nullptr);
+    HxComponent::setProBindingSource(nullptr);
+    manager::LanguageManager::clear();
+}
+
+void ToolkitTest::SetUp() {
+    ManualClockTest::SetUp();
+    stage_ = std::make_unique<platform::testing::HeadlessStage>();
+    stage().setFrameRate(50);
+    appDir_ = std::make_unique<platform::testing::TempDir>();
+    platform::StandardFolders::setApplicationDirectory(appDir_->path());
+    registerTestElements();
+    resetToolkit();
+}
+
+void ToolkitTest::TearDown() {
+    resetToolkit();
+    platform::StandardFolders::useDefaults();
+    stage_.reset();
+    appDir_.reset();
+    ManualClockTest::TearDown();
+}
+
+void ToolkitTest::tick(int count) { advance(20 * count); }
+
+void ToolkitTest::writeFile(std::string_view relative, std::string_view text) const {
+    const auto path = appDir_->file(relative);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void ToolkitTest::waitFor(const std::function<bool()>& done) {
+    ASSERT_TRUE(loop().runUntil(done, 5000)) << "the loads did not finish";
+}
+
+}  // namespace halvern::bitmapui::testing

@@ -1,0 +1,85 @@
+#include "toolkit/bitmapui/AttributeText.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/io/NumberText.h"
+#include "platform/io/XmlElement.h"
+
+namespace halvern::bitmapui {
+
+using platform::NumberText;
+using platform::Value;
+
+Value AttributeText::read(const platform::XmlElement& element, std::string_view name, AttributeKind kind) {
+    const std::string text = element.attribute(name);
+    switch (kind) {
+    case AttributeKind::Text: return text;
+    case AttributeKind::Number: {
+        const double n = NumberText::toNumber(text);
+        return std::isnan(n) ? 0.0 : n;
+    }
+    case AttributeKind::Int32: return NumberText::toInt32(text);
+    case AttributeKind::Uint32: return NumberText::toUint32(text);
+    case AttributeKind::Flag: return text == "1";
+    case AttributeKind::Boolean: return !(text.empty() || text == "0");
+    case AttributeKind::Color:
+        if (text.empty()) return -1;
+        return static_cast<std::int32_t>(NumberText::toUint32(text));
+    }
+    return {};
+}
+
+std::string AttributeText::number(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (value == 0) return "0";  // also -0
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string AttributeText::format(const Value& value, AttributeKind kind) {
+    switch (kind) {
+    case AttributeKind::Text: return value.isNull() ? std::string() : value.toString();
+    case AttributeKind::Flag:
+    case AttributeKind::Boolean: return value.toBool() ? "1" : "0";
+    case AttributeKind::Number:
+    case AttributeKind::Int32:
+    case AttributeKind::Uint32:
+    case AttributeKind::Color: return number(value.toNumber());
+    }
+    return {};
+}
+
+Value AttributeText::record(const Value& value, AttributeKind kind) {
+    switch (kind) {
+    case AttributeKind::Text: return value.isNull() ? std::string() : value.toString();
+    case AttributeKind::Flag:
+    case AttributeKind::Boolean: return value.toBool();
+    default: return value.toNumber();
+    }
+}
+
+std::string AttributeText::escape(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        switch (c) {
+        case '\'': out += "&apos;"; break;
+        case '<': out += "&lt;"; break;
+        case '&': out += "&amp;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string AttributeText::quoted(std::string_view name, std::string_view value) {
+    std::string out(name);
+    out += "='";
+    out += escape(value);
+    out += "'";
+    return out;
+}
+
+}  // namespace halvern::bitmapui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/Value.h"
+
+namespace platform {
+class XmlElement;
+}
+
+namespace halvern::bitmapui {
+
+// How a layout attribute's text is read and how its value is written back.
+enum class AttributeKind {
+    Text,     // as written; absent is ""
+    Number,   // 64-bit float; absent is 0
+    Int32,    // 32-bit signed, decimal or 0x hexadecimal; absent is 0
+    Uint32,   // 32-bit unsigned; absent is 0
+    Flag,     // on exactly when the text is "1"
+    Boolean,  // off when absent, "" or "0"; on for anything else
+    Color,    // "" is -1 (none); otherwise the unsigned value taken as signed
+};
+
+class AttributeText {
+public:
+    // The attribute of the element read as the kind says.
+    static platform::Value read(const platform::XmlElement& element, std::string_view name, AttributeKind kind);
+    // The value as layout text (unquoted, unescaped): numbers in their shortest decimal
+    // form, booleans as 1 and 0.
+    static std::string format(const platform::Value& value, AttributeKind kind);
+    // The value for a record export: numbers as numbers, booleans as booleans.
+    static platform::Value record(const platform::Value& value, AttributeKind kind);
+    // name='value' with the apostrophe, "<" and "&" written as character references, so
+    // the document reads back with the same value; nothing else is changed.
+    static std::string quoted(std::string_view name, std::string_view value);
+    static std::string escape(std::string_view value);
+    // Shortest decimal form that reads back as the same double ("40", "12.5").
+    static std::string number(double value);
+};
+
+}  // namespace halvern::bitmapui

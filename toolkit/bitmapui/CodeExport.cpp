@@ -1,0 +1,63 @@
+#include "toolkit/bitmapui/CodeExport.h"
+
+namespace halvern::bitmapui {
+
+namespace {
+
+// The signature of the standard dispose handler, which needs no stub.
+constexpr const char* kDisposeHandler = "dispose(e:MouseEvent)";
+
+}  // namespace
+
+bool CodeExport::isNamed(const std::string& name) { return !name.empty() && name.rfind("instance", 0) != 0; }
+
+platform::ValueMap CodeExport::as3(const std::string& className, const std::string& name,
+                                   const std::string& listenerCode) {
+    platform::ValueMap record;
+    record["importcode"] = "\timport com.halvern.bitmapui." + className + ";\n";
+    record["name"] = isNamed(name) ? "\t\tpublic var " + name + ":" + className + ";\n" : "";
+    record["listener"] = !listenerCode.empty() && listenerCode != kDisposeHandler
+                             ? "\t\tpublic function " + listenerCode + ":void\n\t\t{\n\t\t}\n"
+                             : "";
+    return record;
+}
+
+platform::ValueMap CodeExport::typeScript(const std::string& className, const std::string& name,
+                                          const std::string& listenerCode) {
+    platform::ValueMap record;
+    record["importcode"] = "";
+    const bool named = isNamed(name);
+    record["name"] = named ? "\t\tpublic " + name + ": halvern." + className + ";\n" : "";
+    record["listener"] = !listenerCode.empty() && listenerCode != "dispose"
+                             ? "\t\tpublic " + listenerCode + ": void {\n\t\t}\n"
+                             : "";
+    std::string check;
+    if (named && className != "HxText") {
+        const std::string member = "this." + name;
+        check = "\t\t\tif (!" + member + ") {\n" +
+                "\t\t\t\t" + member + " = new halvern." + className + "();\n" +
+                defaultSettings(className, member) +
+                "\t\t\t\tthis.$tip += \"缺失 " + className + " " + name + "\";\n" +
+                "\t\t\t\tthis.addChild(" + member + ");\n" +
+                "\t\t\t}\n";
+    }
+    record["checkcode"] = check;
+    return record;
+}
+
+std::string CodeExport::defaultSettings(const std::string& className, const std::string& member) {
+    const std::string indent = "\t\t\t\t";
+    const std::string skin = indent + member + ".setup(this.getResource(\"defaultUI\"));\n";
+    const std::string size = indent + member + ".setSize(100, 100);\n";
+    const auto set = [&](const std::string& field, int value) {
+        return indent + member + "." + field + " = " + std::to_string(value) + ";\n";
+    };
+    if (className == "HxWindow") return set("x1", 3) + set("y1", 3) + set("x2", 10) + set("y2", 10) + size + skin;
+    if (className == "HxMirrorBox") return set("cutX", 3) + set("cutY", 3) + size + skin;
+    if (className == "HxMirrorLoop") return set("_cutSize", 3) + set("_mode", 0) + size + skin;
+    if (className == "HxLoop") return set("_cutSize1", 3) + set("_cutSize2", 3) + set("_mode", 0) + size + skin;
+    if (className == "HxButton" || className == "HxBitmap") return skin;
+    return {};
+}
+
+}  // namespace halvern::bitmapui

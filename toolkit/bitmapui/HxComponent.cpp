@@ -1,0 +1,395 @@
+#include "toolkit/bitmapui/HxComponent.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Error.h"
+#include "platform/core/Event.h"
+#include "platform/core/Log.h"
+#include "platform/display/DisplayEvent.h"
+#include "platform/display/Stage.h"
+#include "platform/io/NumberText.h"
+#include "toolkit/bitmapui/CodeExport.h"
+#include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/bitmapui/HxStyle.h"
+#include "toolkit/bitmapui/LayoutReader.h"
+#include "toolkit/ui/ITipDisplayer.h"
+#include "toolkit/ui/IUserInfoContainer.h"
+
+namespace halvern::bitmapui {
+
+using platform::DisplayEvent;
+using platform::Value;
+
+std::string HxComponent::DEFAULT_NAMESPACE = "default";
+
+namespace {
+
+// Toolkit-wide state of the component base; one set for the program.
+struct Shared {
+    std::vector<std::weak_ptr<HxComponent>> moveList;
+    platform::ListenerId moveTick = 0;
+    std::shared_ptr<ui::ITipDisplayer> tipDisplayer;
+    std::shared_ptr<platform::Object> cmdCaller;
+    std::shared_ptr<ui::IUserInfoContainer> proBindingSource;
+    std::string projectPath;
+};
+
+Shared& shared() {
+    static Shared state;
+    return state;
+}
+
+std::vector<std::string> splitAtSpaces(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+HxComponent::HxComponent() {
+    if (HxStyle::autoRelease)
+        autoReleaseListener_ =
+            addEventListener(DisplayEvent::REMOVED_FROM_STAGE, [this](platform::Event&) { unsetup(); });
+}
+
+HxComponent::~HxComponent() = default;
+
+// --- toolkit-wide services
+
+const std::shared_ptr<HxComponent>& HxComponent::me() {
+    static const std::shared_ptr<HxComponent> ticker = std::make_shared<HxComponent>();
+    return ticker;
+}
+
+void HxComponent::addMoveList(const std::shared_ptr<HxComponent>& target) {
+    if (!target) return;
+    Shared& s = shared();
+    s.moveList.push_back(target);
+    if (s.moveTick == 0)
+        s.moveTick = me()->addEventListener(DisplayEvent::ENTER_FRAME, [](platform::Event&) { onMoveTick(); });
+}
+
+std::size_t HxComponent::moveListSize() { return shared().moveList.size(); }
+
+void HxComponent::onMoveTick() {
+    Shared& s = shared();
+    for (std::size_t i = s.moveList.size(); i-- > 0;) {
+        const auto component = s.moveList[i].lock();
+        if (!component || stepEntryAnimation(*component)) s.moveList.erase(s.moveList.begin() + i);
+    }
+    if (s.moveList.empty() && s.moveTick != 0) {
+        me()->removeEventListener(s.moveTick);
+        s.moveTick = 0;
+    }
+}
+
+// One fifth of the remaining way per tick, snapping when close. True when the component
+// had already settled, so that it leaves the list.
+bool HxComponent::stepEntryAnimation(HxComponent& c) {
+    const int action = c.moveAction_;
+    if (action == MOVE_ALPHA) {
+        if (c.alpha() == 1) return true;
+    } else if (c.x() == c.startX && c.y() == c.startY) {
+        return true;
+    }
+    switch (action) {
+    case MOVE_LEFT: {
+        double x = c.x() + (c.startX - c.x()) / 5;
+        if (std::ceil(x) >= c.startX) x = c.startX;
+        c.setX(x);
+        break;
+    }
+    case MOVE_RIGHT: {
+        double x = c.x() - (c.x() - c.startX) / 5;
+        if (std::floor(x) <= c.startX) x = c.startX;
+        c.setX(x);
+        break;
+    }
+    case MOVE_UP: {
+        double y = c.y() + (c.startY - c.y()) / 5;
+        if (std::ceil(y) >= c.startY) y = c.startY;
+        c.setY(y);
+        break;
+    }
+    case MOVE_DOWN: {
+        double y = c.y() - (c.y() - c.startY) / 5;
+        if (std::floor(y) <= c.startY) y = c.startY;
+        c.setY(y);
+        break;
+    }
+    case MOVE_ALPHA: {
+        double a = c.alpha() + (1 - c.alpha()) / 5;
+        if (std::abs(1 - a) <= 0.01) a = 1;
+        c.setAlpha(a);
+        break;
+    }
+    default: break;
+    }
+    return false;
+}
+
+void HxComponent::setTipDisplayer(std::shared_ptr<ui::ITipDisplayer> displayer) {
+    shared().tipDisplayer = std::move(displayer);
+}
+const std::shared_ptr<ui::ITipDisplayer>& HxComponent::tipDisplayer() { return shared().tipDisplayer; }
+void HxComponent::setCmdCaller(std::shared_ptr<platform::Object> caller) { shared().cmdCaller = std::move(caller); }
+const std::shared_ptr<ui::IUserInfoContainer>& HxComponent::proBindingSource() {
+    return shared().proBindingSource;
+}
+void HxComponent::setProBindingSource(std::shared_ptr<ui::IUserInfoContainer> source) {
+    shared().proBindingSource = std::move(source);
+}
+const std::string& HxComponent::projectPath() { return shared().projectPath; }
+void HxComponent::setProjectPath(std::string path) { shared().projectPath = std::move(path); }
+
+// --- layout documents
+
+void HxComponent::getComponentByURL(const std::string& url,
+                                    std::shared_ptr<platform::DisplayObjectContainer> container,
+                                    std::function<void()> onComplate, bool cached) {
+    LayoutReader::getComponentByURL(url, std::move(container), std::move(onComplate), cached);
+}
+
+std::shared_ptr<HxComponent> HxComponent::getCompoentByXML(const platform::XmlElement& xml,
+                                                           std::shared_ptr<platform::DisplayObjectContainer> container,
+                                                           const std::string& projPath,
+                                                           const std::string& nameString) {
+    return LayoutReader::getCompoentByXML(xml, std::move(container), projPath, nameString);
+}
+
+void HxComponent::setIncludeParser(std::function<void(const platform::XmlElement& root)> parser) {
+    LayoutReader::setIncludeParser(std::move(parser));
+}
+
+// --- the class's declaration
+
+const ComponentSchema& HxComponent::classSchema() {
+    static const auto schema =
+        ComponentSchemaOf<HxComponent>("HxComponent", nullptr, &platform::Sprite::classMembers())
+            .property("moveAction", [](const HxComponent& c) { return c.moveAction(); },
+                      [](HxComponent& c, const Value& v) { c.setMoveAction(v.toInt()); })
+            .property("startX", [](const HxComponent& c) { return c.startX; },
+                      [](HxComponent& c, const Value& v) { c.startX = v.toNumber(); })
+            .property("startY", [](const HxComponent& c) { return c.startY; },
+                      [](HxComponent& c, const Value& v) { c.startY = v.toNumber(); })
+            .getter("relx", [](const HxComponent& c) { return c.relx(); })
+            .getter("rely", [](const HxComponent& c) { return c.rely(); })
+            .getter("trueWidth", [](const HxComponent& c) { return c.trueWidth(); })
+            .getter("trueHeight", [](const HxComponent& c) { return c.trueHeight(); })
+            .field("data", &HxComponent::data)
+            .method("setSize", [](HxComponent& c, const platform::ValueList& a) {
+                c.setSize(a.size() > 0 ? platform::NumberText::toUint32(a[0].toNumber()) : 0,
+                          a.size() > 1 ? platform::NumberText::toUint32(a[1].toNumber()) : 0);
+            })
+            .method("setRelPos", [](HxComponent& c, const platform::ValueList& a) {
+                c.setRelPos(a.size() > 0 ? a[0].toString() : "", a.size() > 1 ? a[1].toString() : "",
+                            a.size() > 2 && a[2].toBool());
+            })
+            .method("add2Me", [](HxComponent& c, const platform::ValueList&) { c.add2Me(); })
+            .method("show", [](HxComponent& c, const platform::ValueList&) { c.show(); })
+            .method("unsetup", [](HxComponent& c, const platform::ValueList&) { c.unsetup(); })
+            .method("closeAutoDispose", [](HxComponent& c, const platform::ValueList&) { c.closeAutoDispose(); })
+            .method("parseToXML", [](HxComponent& c, const platform::ValueList&) { return c.parseToXML(); })
+            .editorField("$canEdit", &HxComponent::canEdit_);
+    return schema;
+}
+
+const ComponentSchema& HxComponent::schema() const { return classSchema(); }
+
+const platform::MemberTable& HxComponent::members() const { return schema().members(); }
+
+std::string HxComponent::className() const {
+    const std::string& name = schema().className();
+    if (name == "HxComponent") throw platform::Error("[HxComponent] 子类必须覆盖get className方法！");
+    return name;
+}
+
+bool HxComponent::isSameClass(const HxComponent* other) const {
+    return other != nullptr && other->className() == className();
+}
+
+// --- placement
+
+void HxComponent::setRelPos(const std::string& relx, const std::string& rely, bool isAutoFix) {
+    if (relx.empty() && rely.empty()) return;
+    relx_ = relx;
+    rely_ = rely;
+    if (!parent()) return;
+    double spanX = 0, spanY = 0;
+    if (isAutoFix) {
+        const platform::Stage* shown = stage() ? stage() : platform::Stage::current();
+        if (!shown) return;
+        const platform::Rect content = shown->getBounds(shown);
+        spanX = content.width;
+        spanY = content.height;
+    } else {
+        spanX = parent()->width();
+        spanY = parent()->height();
+    }
+    const auto fraction = [](const std::string& text) {
+        return text.empty() ? std::nan("") : platform::NumberText::toNumber(text);
+    };
+    if (const double fx = fraction(relx); !std::isnan(fx)) setX(std::floor(fx * spanX));
+    if (const double fy = fraction(rely); !std::isnan(fy)) setY(std::floor(fy * spanY));
+}
+
+void HxComponent::add2Me() {
+    if (parent()) {
+        adoptSiblings();
+        return;
+    }
+    if (adoptionListener_ == 0)
+        adoptionListener_ =
+            addEventListener(DisplayEvent::ADDED_TO_STAGE, [this](platform::Event&) { onAddedForAdoption(); });
+}
+
+void HxComponent::onAddedForAdoption() {
+    removeEventListener(adoptionListener_);
+    adoptionListener_ = 0;
+    if (parent()) adoptSiblings();
+}
+
+void HxComponent::adoptSiblings() {
+    const double left = x(), top = y(), right = x() + width_, bottom = y() + height_;
+    std::vector<std::shared_ptr<platform::DisplayObject>> adopted;  // top-most first
+    const auto& siblings = parent()->children();
+    for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+        const auto& child = *it;
+        if (child.get() == this) continue;
+        if (child->x() >= left && child->x() < right && child->y() >= top && child->y() < bottom)
+            adopted.push_back(child);
+    }
+    for (auto it = adopted.rbegin(); it != adopted.rend(); ++it) {
+        (*it)->setX((*it)->x() - x());
+        (*it)->setY((*it)->y() - y());
+        addChild(*it);
+    }
+}
+
+// --- size and skins
+
+void HxComponent::setup(ResourceList resource) { resource_ = std::move(resource); }
+
+void HxComponent::setSize(std::uint32_t w, std::uint32_t h) {
+    width_ = w;
+    height_ = h;
+    if (resource_) draw();
+}
+
+void HxComponent::show() {
+    setMouseEnabled(false);
+    setMouseChildren(false);
+}
+
+void HxComponent::invalidate() {
+    if (invalidateListener_ != 0) return;
+    invalidateListener_ = addEventListener(DisplayEvent::ENTER_FRAME, [this](platform::Event&) { onInvalidate(); });
+}
+
+void HxComponent::onInvalidate() {
+    removeEventListener(invalidateListener_);
+    invalidateListener_ = 0;
+    draw();
+}
+
+void HxComponent::draw() {
+    if (width_ == 0) width_ = trueWidth();
+    if (height_ == 0) height_ = trueHeight();
+    dispatch("resize");
+}
+
+// --- scripts
+
+void HxComponent::runScript(const std::string& script) {
+    const auto& caller = shared().cmdCaller;
+    if (script.empty() || !caller) {
+        platform::trace("[HxComponent] script is null or cmd_caller is not defined.");
+        return;
+    }
+    const std::vector<std::string> words = splitAtSpaces(script, ' ');
+    const std::string& function = words[0];
+    try {
+        if (!caller->has(function)) return;
+        if (const Value held = caller->get(function); !held.isNull() && !held.isFunction()) return;
+        platform::ValueList args;
+        if (words.size() > 1) {
+            const std::string& word = words[1];
+            if (word.find(',') != std::string::npos)
+                for (auto& part : splitAtSpaces(word, ',')) args.emplace_back(std::move(part));
+            else
+                args.emplace_back(word);
+        }
+        caller->call(function, args);
+    } catch (const std::exception& e) {
+        platform::trace("[HxComponent] can not call  " + function + " " + e.what());
+    }
+}
+
+// --- export
+
+std::shared_ptr<HxComponent> HxComponent::clone() const { return nullptr; }
+
+std::string HxComponent::publicXML() const {
+    return " " + AttributeText::quoted("name", name()) + " " + AttributeText::quoted("relx", relx_) + " " +
+           AttributeText::quoted("rely", rely_) + " " + AttributeText::quoted("x", AttributeText::number(x())) + " " +
+           AttributeText::quoted("y", AttributeText::number(y())) + " " +
+           AttributeText::quoted("moveAction", std::to_string(moveAction_)) + " ";
+}
+
+void HxComponent::publicJson(platform::ValueMap& record) const {
+    record["name"] = name();
+    record["relx"] = relx_;
+    record["rely"] = rely_;
+    record["x"] = x();
+    record["y"] = y();
+    record["moveAction"] = moveAction_;
+}
+
+std::string HxComponent::parseToXML() const {
+    const ComponentSchema& s = schema();
+    if (!s.hasElement()) return {};
+    std::string out = "<" + s.className() + (s.exportsCommon() ? publicXML() : " ") + s.xmlAttributes(*this);
+    if (!s.readsChildren()) return out + "/>\n";
+    out += ">\n";
+    for (const auto& child : children())
+        if (const auto component = std::dynamic_pointer_cast<HxComponent>(child))
+            out += component->parseToXML() + "\n";
+    return out + "</" + s.className() + ">\n";
+}
+
+platform::ValueMap HxComponent::parseToJson() const {
+    platform::ValueMap record;
+    const ComponentSchema& s = schema();
+    if (!s.hasElement()) return record;
+    if (s.exportsCommon()) publicJson(record);
+    record["Class"] = s.className();
+    s.jsonAttributes(*this, record);
+    return record;
+}
+
+platform::ValueMap HxComponent::getAs() const { return CodeExport::as3(className(), name(), listenerCode()); }
+platform::ValueMap HxComponent::getTs() const { return CodeExport::typeScript(className(), name(), listenerCode()); }
+
+// --- release
+
+void HxComponent::closeAutoDispose() {
+    if (autoReleaseListener_ != 0) removeEventListener(autoReleaseListener_);
+    autoReleaseListener_ = 0;
+}
+
+void HxComponent::unsetup() {
+    platform::trace("【自动释放】: " + schema().className());
+    if (invalidateListener_ != 0) removeEventListener(invalidateListener_);
+    invalidateListener_ = 0;
+    closeAutoDispose();
+    resource_.reset();
+}
+
+}  // namespace halvern::bitmapui

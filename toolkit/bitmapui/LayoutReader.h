@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Value.h"
+#include "toolkit/bitmapui/LayoutContext.h"
+
+namespace platform {
+class DisplayObjectContainer;
+class Object;
+class XmlElement;
+}  // namespace platform
+
+namespace halvern::ui {
+class IProBindingSupport;
+}
+
+namespace halvern::bitmapui {
+
+class ComponentSchema;
+class HxComponent;
+
+// Builds screens from layout documents: one document at a time (later requests wait in
+// order), its root configuring the host container, one component per child element by the
+// dispatch table, HxInclude one level deep, and the failure rule. Also offers the shared
+// steps that component elements use: child elements, listener lookup, translated texts
+// and binding registration. HxComponent's static operations are its public face.
+class LayoutReader {
+public:
+    using IncludeHandler = std::function<void(const platform::XmlElement& root)>;
+    enum class ListenerOwner { Button, RadioButton };
+
+    LayoutReader() = delete;
+
+    static void getComponentByURL(const std::string& url,
+                                  std::shared_ptr<platform::DisplayObjectContainer> container,
+                                  std::function<void()> onComplate, bool cached = false);
+    // Null for HxInclude (which has requested its document), HxLib and unknown names.
+    static std::shared_ptr<HxComponent> getCompoentByXML(const platform::XmlElement& xml,
+                                                         std::shared_ptr<platform::DisplayObjectContainer> container,
+                                                         const std::string& projPath = "",
+                                                         const std::string& nameString = "");
+    static void setIncludeParser(IncludeHandler parser);
+
+    // --- dispatch table: element name -> component class. The toolkit's elements are
+    // listed in LayoutReader.cpp; a name bound to no class yet builds nothing.
+    static void registerElement(const std::string& elementName, const ComponentSchema& schema);
+    static const ComponentSchema* elementSchema(std::string_view elementName);
+
+    // --- state
+    static bool busy();
+    static std::size_t waitingRequests();
+    static bool autoFix();  // of the last document whose container had _autoFix
+    // Drops the document being built, the wait list and the auto-fix flag (for programs and
+    // tests that start over; the step loader is reset separately).
+    static void reset();
+
+    // --- steps shared by component elements
+    // Builds each child element into the parent (through IHxContainer when it is one) and
+    // hands it to the registered editor; a child that builds nothing throws platform::Error.
+    static void buildChildren(HxComponent& parent, const LayoutContext& context);
+    // The container's member named by a listener attribute, as a callable, or null (with
+    // the reader's message when the container has no such member).
+    static platform::Value lookupListener(const LayoutContext& context, const std::string& name, ListenerOwner owner);
+    // The translation of the ID attribute, or the plain attribute when it has none.
+    static std::string translated(const platform::XmlElement& element, std::string_view idAttribute,
+                                  std::string_view textAttribute);
+    // Registers a bound text with a container that collects them.
+    static void registerBinder(const LayoutContext& context, const std::shared_ptr<ui::IProBindingSupport>& binder);
+    // An object's text form in messages: "[object ClassName]".
+    static std::string textForm(const platform::Object& object);
+};
+
+}  // namespace halvern::bitmapui

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Value.h"
+
+namespace halvern::net {
+
+// The toolkit's one way of fetching files: one transfer at a time, requests for the same
+// address merged, results typed by load type and pooled by address.
+//
+// An address is a path under the program's base folder (the application directory), an
+// absolute path, a "file:" URL or an http(s) URL. Results reach the callbacks as Values:
+//   "bitmap" -> platform::Bitmap (its bitmapData() is the decoded picture), null if no image
+//   "so"     -> the module's root object (ModuleLoader)
+//   "string" -> string, "json" -> the parsed value, "xml" -> XmlResult
+//   "bin" and anything else -> bytes
+// Failures arrive as null. A pooled result is delivered before addLoad returns; every other
+// result later, from the event loop.
+//
+// The queue, the pool and the channels are shared by every instance; an instance only
+// carries its all-done hook and its overrides (ResourceCenter).
+class StepLoader {
+public:
+    static constexpr const char* TYPE_BITMAP = "bitmap";
+    static constexpr const char* TYPE_MODULE = "so";
+    static constexpr const char* TYPE_STRING = "string";
+    static constexpr const char* TYPE_XML = "xml";
+    static constexpr const char* TYPE_JSON = "json";
+    static constexpr const char* TYPE_BIN = "bin";
+    static constexpr const char* OS_MAC = "Mac";
+    static constexpr const char* OS_WIN = "Win";
+
+    // The current instance, created on first use. The latest constructed loader (a
+    // ResourceCenter too) is the current one.
+    static StepLoader& me();
+
+    // Throws platform::Error unless guard is the class's private token (use me()).
+    explicit StepLoader(const platform::Value& guard);
+    StepLoader(const StepLoader&) = delete;
+    StepLoader& operator=(const StepLoader&) = delete;
+    virtual ~StepLoader();
+
+    // complate: a function value called with the result (or null); null for none. The same
+    // function value (by identity) asked twice for a waiting address is dropped.
+    void addLoad(std::string url, platform::Value complate = {}, bool isPool = true,
+                 std::string type = TYPE_BITMAP);
+    platform::Value getResByUrl(std::string_view url) const;
+    // Forgets the pooled result; a pooled picture's pixels are released first.
+    void deleteRes(std::string_view url);
+    // Called once, the next time the loader finds nothing left to fetch; then cleared.
+    void onAllComplate(std::function<void()> hook);
+
+    static std::string os();       // "Mac" or "Win"
+    static bool isDesktop();
+    static bool isLoading();       // true when no transfer is in flight (see the issue note)
+
+    // Forgets the whole shared state: cancels the transfer in flight, empties the queue and
+    // the pool, drops the instances made by me() and the progress binding. For a program
+    // that restarts its toolkit, and for tests (the event loop's reset drops deliveries).
+    static void resetShared();
+
+protected:
+    static const platform::Value& guardToken();
+
+    // Bytes received of the current transfer and the announced total (0 when unknown).
+    virtual void onProgress(std::uint64_t loaded, std::uint64_t total);
+    // The all-done hook; ResourceCenter adds its "complete".
+    virtual void complate();
+    // A request made a new address wait (it was neither pooled nor waiting already).
+    virtual void onNewAddress() {}
+    void loadNext();
+
+    // Queue access for subclasses. The marker is the address in flight, "" when idle and
+    // "waiting" while held.
+    static const std::string& marker();
+    // Holds the queue now, or once the transfer in flight has ended.
+    static void holdQueue();
+    // Ends a hold (or a hold still to come); a transfer in flight goes on.
+    static void releaseQueue();
+    static std::size_t waitingCount();  // addresses waiting, the one in flight included
+
+private:
+    friend class LoaderQueue;
+    std::function<void()> allComplate_;
+};
+
+}  // namespace halvern::net
