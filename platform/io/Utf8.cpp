@@ -166,4 +166,19 @@ std::size_t Utf8::completePrefixLength(std::string_view text) {
     return text.size();
 }
 
+std::u32string Utf8::toCodePoints(std::string_view text) {
+    std::u32string out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Decoded d = decodeAt(text, pos);
+        out += d.codePoint;
+        pos += d.length;
+    }
+    return out;
+}
+
+void Utf8::appendCodePoint(std::string& out, char32_t codePoint) {
+    const bool encodable = codePoint != 0 && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
+    appendUtf8(out, encodable ? codePoint : replacement);
+}
+
 }  // namespace platform

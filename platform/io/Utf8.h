@@ -17,6 +17,10 @@ public:
     static std::string sanitize(std::string_view text);
 
     static std::u16string toUtf16(std::string_view text);
+    // The text as code points, ill-formed sequences as U+FFFD.
+    static std::u32string toCodePoints(std::string_view text);
+    // Appends one code point; NUL, surrogates and values past U+10FFFF become U+FFFD.
+    static void appendCodePoint(std::string& out, char32_t codePoint);
     // Lone surrogates become U+FFFD.
     static std::string fromUtf16(std::u16string_view units);
 
