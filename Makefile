@@ -4,7 +4,7 @@ CMAKE_GEN = -G Ninja
 TEST_DIR = build/test
 RELEASE_DIR = build/release
 
-.PHONY: all deps demo test bench clean configure-test configure-release
+.PHONY: all deps demo demo-scene demo-protractor test bench clean configure-test configure-release
 
 all: test
 
@@ -21,9 +21,18 @@ test: configure-test
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
-demo: configure-release
+demo: demo-scene
+
+# The runtime's own showcase: shapes, bitmap fills, transforms, glow, dragging, text.
+demo-scene: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target scene_viewer
 	$(RELEASE_DIR)/apps/scene_viewer/scene_viewer
+
+# The protractor's record and replay without the launcher: a teacher's copy and a
+# student's copy side by side; draw on the left one.
+demo-protractor: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target plugin_host plugin_protractor
+	$(RELEASE_DIR)/apps/plugin_host/plugin-host --pair --plugin $(RELEASE_DIR)/plugins/Protractor.so
 
 bench: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks

@@ -1,0 +1,75 @@
+#include "HostConfig.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/host/ProgramOptions.h"
+
+namespace plugin_host {
+namespace {
+
+template <class Number>
+bool parseWhole(std::string_view text, Number& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc() && stop == end;
+}
+
+// "900x800": two whole numbers of pixels above 0.
+bool parseSize(const std::string& text, double& width, double& height) {
+    const auto cross = text.find('x');
+    if (cross == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!parseWhole(std::string_view(text).substr(0, cross), w) || !parseWhole(std::string_view(text).substr(cross + 1), h))
+        return false;
+    if (w <= 0 || h <= 0) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+}  // namespace
+
+void HostConfig::declareOptions(platform::ProgramOptions& options) {
+    options.addValueOption("--plugin", "FILE", "the plug-in's module file");
+    options.addValueOption("--role", "ROLE", "teacher or student: one copy in that role");
+    options.addFlag("--pair", "a teacher's and a student's copy side by side, the teacher's blobs relayed");
+    options.addValueOption("--size", "WxH", "the size given to the plug-in (default: its own)");
+    options.addValueOption("--relay-ms", "MS", "with --pair: how often blobs are relayed (default 100)");
+    options.addValueOption("--script", "FILE", "play a timed script on the manual clock, then exit");
+}
+
+std::optional<HostConfig> HostConfig::fromOptions(const platform::ProgramOptions& options, std::string& error) {
+    HostConfig config;
+    const auto plugin = options.value("--plugin");
+    if (!plugin) {
+        error = "--plugin FILE is required";
+        return std::nullopt;
+    }
+    config.pluginFile = *plugin;
+    config.pair = options.flag("--pair");
+    const auto role = options.value("--role");
+    if (config.pair == role.has_value()) {
+        error = "give either --role teacher|student or --pair";
+        return std::nullopt;
+    }
+    if (role) {
+        if (*role != "teacher" && *role != "student") {
+            error = "--role must be teacher or student, not '" + *role + "'";
+            return std::nullopt;
+        }
+        config.role = *role == "teacher" ? Role::Teacher : Role::Student;
+    }
+    if (const auto size = options.value("--size"); size && !parseSize(*size, config.width, config.height)) {
+        error = "--size needs WxH in whole pixels, not '" + *size + "'";
+        return std::nullopt;
+    }
+    if (const auto relay = options.value("--relay-ms"); relay && (!parseWhole(*relay, config.relayMs) || config.relayMs <= 0)) {
+        error = "--relay-ms needs a whole number of milliseconds above 0, not '" + *relay + "'";
+        return std::nullopt;
+    }
+    config.scriptFile = options.value("--script");
+    return config;
+}
+
+}  // namespace plugin_host

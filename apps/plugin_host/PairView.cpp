@@ -1,0 +1,101 @@
+#include "PairView.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "InputSplitter.h"
+#include "platform/core/Error.h"
+#include "platform/core/Log.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/DisplayEvent.h"
+#include "platform/display/Renderer.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TreeDump.h"
+#include "platform/gfx/PixelBuffer.h"
+
+namespace plugin_host {
+
+PairView::PairView(const std::string& moduleFile, double width, double height, std::int64_t relayMs)
+    : relayTimer_(relayMs) {
+    show(teacher_, moduleFile, Role::Teacher, width, height);
+    show(student_, moduleFile, Role::Student, width, height);
+
+    const int teacherWidth = teacher_.stage->stageWidth();
+    const int shownWidth = teacherWidth + kGap + student_.stage->stageWidth();
+    const int shownHeight = std::max(teacher_.stage->stageHeight(), student_.stage->stageHeight());
+    // Made last, so that it is the current stage: the one a window shows.
+    shown_ = std::make_shared<platform::Stage>(shownWidth, shownHeight);
+    shown_->setColor(kGapColor);
+    shown_->addChild(teacher_.view);
+    student_.view->setX(teacherWidth + kGap);
+    shown_->addChild(student_.view);
+    input_ = std::make_unique<InputSplitter>(
+        *shown_, std::vector<InputSplitter::Region>{
+                     {teacher_.stage.get(), 0, double(teacherWidth)},
+                     {student_.stage.get(), double(teacherWidth + kGap), double(student_.stage->stageWidth())}});
+    refresh();
+
+    relayTimer_.onTick([this] {
+        if (auto blob = teacher_.copy->getData(); blob && !blob->empty()) relay(*blob);
+    });
+    relayTimer_.start();
+}
+
+PairView::~PairView() {
+    relayTimer_.stop();
+    if (frameListener_) shown_->removeEventListener(frameListener_);
+}
+
+void PairView::followFrames() {
+    if (frameListener_ == 0)
+        frameListener_ =
+            shown_->addEventListener(platform::DisplayEvent::ENTER_FRAME, [this](platform::Event&) { refresh(); });
+}
+
+void PairView::show(Side& side, const std::string& moduleFile, Role role, double width, double height) {
+    side.stage = std::make_shared<platform::Stage>();
+    side.copy = std::make_unique<PluginCopy>(moduleFile, roleName(role));
+    side.copy->showOn(*side.stage, width, height, role);
+    side.frame = std::make_shared<platform::PixelBuffer>(side.stage->stageWidth(), side.stage->stageHeight(), false);
+    side.view = std::make_shared<platform::Bitmap>(side.frame);
+    side.view->setName(roleName(role));
+}
+
+void PairView::relay(const platform::Bytes& blob) {
+    try {
+        student_.copy->update(blob);
+    } catch (const platform::Error& e) {
+        platform::trace(std::string("[plugin-host] student: update-failed ") + e.what());
+    }
+}
+
+std::optional<platform::Bytes> PairView::collect() {
+    auto blob = teacher_.copy->getData();
+    if (blob && !blob->empty()) relay(*blob);
+    return blob;
+}
+
+void PairView::deliver(const platform::Bytes& blob) { student_.copy->update(blob); }
+
+void PairView::setSize(double width, double height) {
+    teacher_.copy->setSize(width, height);
+    student_.copy->setSize(width, height);
+}
+
+void PairView::refresh() {
+    const platform::Renderer renderer;
+    for (Side* side : {&teacher_, &student_}) {
+        renderer.renderStage(*side->stage, *side->frame);
+        side->frame->markDirty();
+    }
+}
+
+std::string PairView::dump() {
+    nlohmann::ordered_json both;
+    both["teacher"] = nlohmann::ordered_json::parse(platform::dumpTree(*teacher_.stage));
+    both["student"] = nlohmann::ordered_json::parse(platform::dumpTree(*student_.stage));
+    return both.dump(2);
+}
+
+}  // namespace plugin_host

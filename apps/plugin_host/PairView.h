@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "HostView.h"
+#include "PluginCopy.h"
+#include "platform/core/EventDispatcher.h"
+#include "platform/core/Timer.h"
+
+namespace platform {
+class Bitmap;
+class PixelBuffer;
+}  // namespace platform
+
+namespace plugin_host {
+
+class InputSplitter;
+
+// A teacher's copy and a student's copy side by side, the record-and-replay road to
+// watch: every relayMs the teacher's copy is asked for its blob, and every non-empty one
+// is handed to the student's copy. Each copy lives on a stage of its own (plug-ins listen
+// on their whole stage, so one stage would let a press reach both); the shown stage draws
+// the two at each frame and passes input on to the copy under the pointer.
+//
+// Script commands: pointer input is in the shown stage's coordinates (the student's copy
+// begins right of the teacher's and the gap); getdata collects from the teacher's copy
+// and relays the blob as the timer would; update goes to the student's copy; setsize
+// sizes both.
+class PairView : public HostView {
+public:
+    static constexpr int kGap = 8;
+    static constexpr std::uint32_t kGapColor = 0x4A4A4A;
+
+    PairView(const std::string& moduleFile, double width, double height, std::int64_t relayMs);
+    ~PairView() override;
+
+    platform::Stage& stage() override { return *shown_; }
+    std::optional<platform::Bytes> collect() override;
+    void deliver(const platform::Bytes& blob) override;
+    void setSize(double width, double height) override;
+    void refresh() override;
+    // Draws the copies at every frame, for a window; headless they are drawn only when a
+    // screenshot is taken.
+    void followFrames() override;
+    // {"teacher": tree, "student": tree}
+    std::string dump() override;
+
+    PluginCopy& teacher() { return *teacher_.copy; }
+    PluginCopy& student() { return *student_.copy; }
+
+private:
+    struct Side {
+        std::shared_ptr<platform::Stage> stage;
+        std::unique_ptr<PluginCopy> copy;
+        std::shared_ptr<platform::PixelBuffer> frame;
+        std::shared_ptr<platform::Bitmap> view;
+    };
+
+    void show(Side& side, const std::string& moduleFile, Role role, double width, double height);
+    void relay(const platform::Bytes& blob);
+
+    Side teacher_;
+    Side student_;
+    std::shared_ptr<platform::Stage> shown_;
+    std::unique_ptr<InputSplitter> input_;
+    platform::Timer relayTimer_;
+    platform::ListenerId frameListener_ = 0;
+};
+
+}  // namespace plugin_host

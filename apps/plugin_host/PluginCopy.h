@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/EventDispatcher.h"
+#include "platform/core/Value.h"
+
+namespace platform {
+class DisplayObject;
+class DisplayObjectContainer;
+class Object;
+class Stage;
+}  // namespace platform
+
+namespace plugin_sdk {
+class IPluginSDK;
+}
+
+namespace plugin_host {
+
+enum class Role { Teacher, Student };
+
+const char* roleName(Role role);
+
+// One copy of a plug-in, loaded from its module file and used only through the contract:
+// its root must be a display object that implements IPluginSDK. The copy logs the
+// "resize" (when the size changes) and "close" it announces, naming itself by its label.
+class PluginCopy {
+public:
+    // Raises platform::Error when the module cannot be loaded or is no plug-in.
+    PluginCopy(const std::string& moduleFile, std::string label);
+    ~PluginCopy();
+    PluginCopy(const PluginCopy&) = delete;
+    PluginCopy& operator=(const PluginCopy&) = delete;
+
+    // What the host does with a plug-in, in this order: show it, size it (0 takes the
+    // plug-in's own size), switch it into its role (version 2 only).
+    void addTo(platform::DisplayObjectContainer& parent);
+    void setSize(double width, double height);
+    void switchRole(Role role);
+    // All three on a stage of its own, which then takes the copy's size.
+    void showOn(platform::Stage& stage, double width, double height, Role role);
+
+    std::optional<platform::Bytes> getData();
+    // Raises platform::Error when the plug-in refuses the blob.
+    void update(const platform::Bytes& blob);
+
+    double width() const;
+    double height() const;
+    const std::string& label() const { return label_; }
+    platform::DisplayObject& display() const { return *display_; }
+    plugin_sdk::IPluginSDK& contract() const { return *contract_; }
+
+private:
+    void logResize();
+    std::string logPrefix() const;
+
+    std::string label_;
+    std::shared_ptr<platform::Object> root_;
+    std::shared_ptr<platform::DisplayObject> display_;
+    std::shared_ptr<plugin_sdk::IPluginSDK> contract_;
+    platform::ListenerId resizeListener_ = 0;
+    platform::ListenerId closeListener_ = 0;
+    std::optional<std::pair<double, double>> loggedSize_;
+};
+
+}  // namespace plugin_host
