@@ -12,6 +12,8 @@
 
 #include "platform/gfx/PixelBuffer.h"
 
+#include "RatioReporter.h"
+
 namespace {
 
 constexpr int kSide = 1024;
@@ -53,54 +55,13 @@ void memcpyPixels(benchmark::State& state) {
 }
 BENCHMARK(memcpyPixels);
 
-// The console output, plus the mean time of every benchmark for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Colour only on a terminal, so that saved output stays plain text.
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                Mean& mean = means_[run.benchmark_name()];
-                mean.total += run.GetAdjustedRealTime();
-                mean.count += 1;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // Mean time of the named run; 0 when it did not run.
-    double mean(const std::string& name) const {
-        auto found = means_.find(name);
-        return found == means_.end() ? 0 : found->second.total / found->second.count;
-    }
-
-private:
-    struct Mean {
-        double total = 0;
-        int count = 0;
-    };
-    std::map<std::string, Mean> means_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    double copy = reporter.mean("copyPixels/merge:0");
-    double merge = reporter.mean("copyPixels/merge:1");
-    double plain = reporter.mean("memcpyPixels");
-    if (copy > 0 && plain > 0) {
-        std::printf("copyPixels/memcpy ratio: %.2f\n", copy / plain);
-    }
-    if (merge > 0 && plain > 0) {
-        std::printf("copyPixels with mergeAlpha/memcpy ratio: %.2f\n", merge / plain);
-    }
+    if (!runBenchmarks(argc, argv, reporter)) return 1;
+    reporter.printRatio("copyPixels/memcpy", "copyPixels/merge:0", "memcpyPixels");
+    reporter.printRatio("copyPixels with mergeAlpha/memcpy", "copyPixels/merge:1", "memcpyPixels");
     return 0;
 }

@@ -15,6 +15,8 @@
 #include "platform/core/Error.h"
 #include "platform/io/ZipReader.h"
 
+#include "RatioReporter.h"
+
 extern char** environ;
 
 namespace {
@@ -103,27 +105,13 @@ void BM_ExtractUnzip(benchmark::State& state) {
 BENCHMARK(BM_ExtractOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ExtractUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Prints as usual and keeps each benchmark's real time per iteration for the ratio.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     buildArchiveOnce();
-    benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto ours = reporter.times.find("BM_ExtractOurs/iterations:3/real_time");
-    const auto unzip = reporter.times.find("BM_ExtractUnzip/iterations:3/real_time");
-    if (ours != reporter.times.end() && unzip != reporter.times.end() && unzip->second > 0)
-        std::printf("extract ratio ours/unzip: %.2f\n", ours->second / unzip->second);
+    RatioReporter reporter;
+    if (!runBenchmarks(argc, argv, reporter)) return 1;
+    reporter.printRatio("extract ours/unzip", "BM_ExtractOurs", "BM_ExtractUnzip");
     return 0;
 }

@@ -22,6 +22,8 @@
 #include "platform/display/Stage.h"
 #include "platform/gfx/PixelBuffer.h"
 
+#include "RatioReporter.h"
+
 namespace {
 
 using platform::PixelBuffer;
@@ -229,27 +231,13 @@ double differingShare() {
 BENCHMARK(BM_RenderOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_RenderCairo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-// Prints as usual and keeps each benchmark's real time per iteration for the ratio.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto ours = reporter.times.find("BM_RenderOurs");
-    const auto cairo = reporter.times.find("BM_RenderCairo");
-    if (ours != reporter.times.end() && cairo != reporter.times.end() && cairo->second > 0)
-        std::printf("render ratio ours/cairo: %.2f\n", ours->second / cairo->second);
+    RatioReporter reporter;
+    if (!runBenchmarks(argc, argv, reporter)) return 1;
+    reporter.printRatio("render ours/cairo", "BM_RenderOurs", "BM_RenderCairo");
     std::printf("pixels differing between the two pictures: %.3f%%\n", 100 * differingShare());
     return 0;
 }

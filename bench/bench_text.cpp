@@ -17,6 +17,8 @@
 #include "platform/display/TextField.h"
 #include "platform/gfx/PixelBuffer.h"
 
+#include "RatioReporter.h"
+
 namespace {
 
 constexpr int kLabels = 200;
@@ -152,48 +154,14 @@ void pangoDrawLabels(benchmark::State& state) {
 }
 BENCHMARK(pangoDrawLabels)->Unit(benchmark::kMicrosecond);
 
-// The console output, plus the mean time of every benchmark for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
 
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                Mean& mean = means_[run.benchmark_name()];
-                mean.total += run.GetAdjustedRealTime();
-                mean.count += 1;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double mean(const std::string& name) const {
-        auto found = means_.find(name);
-        return found == means_.end() ? 0 : found->second.total / found->second.count;
-    }
-
-private:
-    struct Mean {
-        double total = 0;
-        int count = 0;
-    };
-    std::map<std::string, Mean> means_;
-};
-
-void printRatio(const RatioReporter& r, const char* ours, const char* peer) {
-    double a = r.mean(ours), b = r.mean(peer);
-    if (a > 0 && b > 0) std::printf("%s/%s ratio: %.2f\n", ours, peer, a / b);
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    printRatio(reporter, "layoutLabels", "pangoLayoutLabels");
-    printRatio(reporter, "drawLabels", "pangoDrawLabels");
+    if (!runBenchmarks(argc, argv, reporter)) return 1;
+    reporter.printRatio("layoutLabels/pangoLayoutLabels", "layoutLabels", "pangoLayoutLabels");
+    reporter.printRatio("drawLabels/pangoDrawLabels", "drawLabels", "pangoDrawLabels");
     return 0;
 }
