@@ -21,7 +21,11 @@ test: configure-test
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
-demo: demo-scene
+# The launcher road: install, hot update from a loopback vemo-update-server, hand-off to
+# the example client (in a window, or headless with a screenshot when there is no display).
+demo: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target demo_launcher
+	assets/demo/run_demo.sh $(RELEASE_DIR)
 
 # The runtime's own showcase: shapes, bitmap fills, transforms, glow, dragging, text.
 demo-scene: configure-release

@@ -1,0 +1,56 @@
+#include "launcher/ConfigFile.h"
+
+#include "launcher/VersionText.h"
+#include "platform/core/Error.h"
+#include "platform/core/Log.h"
+
+namespace launcher {
+
+ConfigFile::ConfigFile(platform::Directory folder, std::string relativePath, platform::XmlDocument document)
+    : folder_(std::move(folder)), relativePath_(std::move(relativePath)), document_(std::move(document)) {}
+
+std::optional<ConfigFile> ConfigFile::read(const platform::Directory& folder, std::string relativePath) {
+    std::optional<std::string> text;
+    try {
+        text = folder.readText(relativePath);
+    } catch (const platform::Error& e) {
+        platform::trace("[ConfigFile] " + relativePath + ": " + e.what());
+        return std::nullopt;
+    }
+    if (!text) {
+        platform::trace("[ConfigFile] " + relativePath + " is missing in " + folder.nativePath());
+        return std::nullopt;
+    }
+    try {
+        auto document = platform::XmlDocument::parse(*text);
+        if (document.root().isNull()) throw platform::Error("no root element");
+        return ConfigFile(folder, std::move(relativePath), std::move(document));
+    } catch (const platform::Error& e) {
+        platform::trace("[ConfigFile] " + relativePath + " is not a configuration: " + e.what());
+        return std::nullopt;
+    }
+}
+
+bool ConfigFile::has(std::string_view setting) const { return !document_.root().child(setting).isNull(); }
+
+std::string ConfigFile::text(std::string_view setting) const { return document_.root().child(setting).text(); }
+
+std::int32_t ConfigFile::number(std::string_view setting) const { return VersionText::wholeNumber(text(setting)); }
+
+void ConfigFile::setText(std::string_view setting, std::string_view value) {
+    auto element = document_.root().child(setting);
+    if (element.isNull()) element = document_.root().appendChild(setting);
+    element.setText(value);
+}
+
+bool ConfigFile::save() const {
+    try {
+        folder_.writeText(relativePath_, document_.toXml());
+        return true;
+    } catch (const platform::Error& e) {
+        platform::trace("[ConfigFile] could not rewrite " + relativePath_ + ": " + e.what());
+        return false;
+    }
+}
+
+}  // namespace launcher

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/io/Directory.h"
+#include "platform/io/XmlDocument.h"
+
+namespace launcher {
+
+// The configuration file main.conf (or its backup mainlocal.conf): an XML document whose
+// root's child elements hold the settings as text. Remembers where it was read from, so
+// that a rewrite replaces the same file.
+class ConfigFile {
+public:
+    // Nothing when the file is missing or is not XML (the reason is logged).
+    static std::optional<ConfigFile> read(const platform::Directory& folder, std::string relativePath);
+
+    bool has(std::string_view setting) const;
+    // The setting's text; "" when absent.
+    std::string text(std::string_view setting) const;
+    // A setting read as a whole number; 0 when absent or not one.
+    std::int32_t number(std::string_view setting) const;
+    // Sets the setting's text, adding the element when missing.
+    void setText(std::string_view setting, std::string_view value);
+
+    // Writes the whole document back atomically; false (logged) when that fails.
+    bool save() const;
+
+    const std::string& relativePath() const { return relativePath_; }
+
+private:
+    ConfigFile(platform::Directory folder, std::string relativePath, platform::XmlDocument document);
+
+    platform::Directory folder_;
+    std::string relativePath_;
+    platform::XmlDocument document_;
+};
+
+}  // namespace launcher

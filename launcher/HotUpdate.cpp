@@ -1,0 +1,296 @@
+#include "launcher/HotUpdate.h"
+
+#include <algorithm>
+
+#include "launcher/ArchiveUnpacker.h"
+#include "launcher/ConfigFile.h"
+#include "launcher/VersionText.h"
+#include "platform/core/Error.h"
+#include "platform/core/Log.h"
+#include "platform/core/MemberTable.h"
+#include "platform/io/AtomicFile.h"
+#include "platform/io/FileUrl.h"
+#include "platform/io/Json.h"
+#include "platform/io/StandardFolders.h"
+#include "platform/net/HttpTransfer.h"
+
+namespace launcher {
+namespace {
+
+constexpr const char* kFallbackApkUrl = "http://localhost/demo/down/vemo_sp.apk";
+
+void log(const std::string& line) { platform::trace("[HotUpdate] " + line); }
+
+// A file named by a caller: a "file:" URL, an absolute path, or a name in the documents directory.
+std::filesystem::path localPath(const std::string& file) {
+    if (auto path = platform::FileUrl::toPath(file)) return *path;
+    const std::filesystem::path path(file);
+    if (path.is_absolute()) return path;
+    return platform::StandardFolders::documentsDirectory().resolve(file);
+}
+
+bool isFailureCode(const platform::Value& code) {
+    if (code.isNull()) return false;
+    const double n = code.toNumber();
+    return n == -1 || n == -2;
+}
+
+}  // namespace
+
+HotUpdate::HotUpdate(bool isAndroid, std::string documentsUrl, bool backup, std::string defaultApkUrl)
+    : isAndroid_(isAndroid),
+      documentsUrl_(std::move(documentsUrl)),
+      backup_(backup),
+      baseVersion_(VersionText::kDefaultBase),
+      mainName_("Main.so"),
+      apkURL_(defaultApkUrl.empty() ? kFallbackApkUrl : std::move(defaultApkUrl)) {
+    mainconfpath_ = documentsUrl_ + (backup_ ? "/mainlocal.conf" : "/main.conf");
+    pending_ = platform::EventLoop::get().setTimeout(0, [this] {
+        pending_ = 0;
+        start();
+    });
+}
+
+HotUpdate::~HotUpdate() {
+    if (pending_) platform::EventLoop::get().cancel(pending_);
+    if (transfer_) transfer_->cancel();
+}
+
+std::string HotUpdate::ver2string(std::int32_t relative) const { return VersionText::display(relative, baseVersion_); }
+
+void HotUpdate::start() {
+    if (!readConfiguration()) return;
+    dispatch(LOCAL_VERSION);
+    verDebug_ = mainConf_->number("versionDebug");
+    if (const std::string url = mainConf_->text("updateURL"); !url.empty()) host_ = url;
+
+    const std::string ver = mainConf_->text("ver");
+    std::int32_t relative = 0;
+    if (VersionText::isLegacy(ver)) {
+        relative = std::max(0, VersionText::legacyRelative(ver));
+        writeVersion(relative);
+    } else {
+        relative = localVersion_ - baseVersion_;
+    }
+    sendQuery(std::max(0, relative));
+}
+
+bool HotUpdate::readConfiguration() {
+    const platform::Directory folder = isAndroid_ ? platform::StandardFolders::documentsDirectory()
+                                                  : platform::StandardFolders::applicationDirectory();
+    auto conf = ConfigFile::read(folder, mainconfpath_);
+    if (!conf) {
+        // Silence here would leave the launcher waiting forever; an error lets it try the backup.
+        fail("no readable configuration " + mainconfpath_);
+        return false;
+    }
+    mainConf_ = std::make_unique<ConfigFile>(std::move(*conf));
+    localVersion_ = mainConf_->number("ver");
+    if (mainConf_->has("baseVersion")) baseVersion_ = mainConf_->number("baseVersion");
+    if (mainConf_->has("mainName")) mainName_ = mainConf_->text("mainName");
+    if (mainConf_->has("apkURL")) apkURL_ = mainConf_->text("apkURL");
+    appId_ = mainConf_->text("appid");
+    nowUpdataVer_ = std::max(0, localVersion_ - baseVersion_);
+    return true;
+}
+
+void HotUpdate::sendQuery(std::int32_t relative) {
+    if (host_.empty()) {
+        fail("no updateURL in " + mainconfpath_);
+        return;
+    }
+    queryUrl_ = host_ + "?v=" + std::to_string(relative) + (verDebug_ != 0 ? "&debug=1" : "") + "&appid=" + appId_;
+    log("query " + queryUrl_);
+    platform::HttpTransfer::Callbacks callbacks;
+    callbacks.onComplete = [this](const platform::HttpResponse& response) {
+        dropTransfer();
+        onReply(response);
+    };
+    callbacks.onFailure = [this](const platform::HttpFailure& failure) {
+        dropTransfer();
+        fail("query failed: " + failure.message);
+    };
+    transfer_ = std::make_shared<platform::HttpTransfer>(platform::HttpRequest{queryUrl_, {}}, std::move(callbacks));
+}
+
+void HotUpdate::fail(const std::string& why) {
+    log(why);
+    dispatch(ERROR);
+}
+
+void HotUpdate::onReply(const platform::HttpResponse& response) {
+    try {
+        reply_ = platform::Json::parse(response.text());
+    } catch (const platform::Error& e) {
+        fail(std::string("reply is not JSON: ") + e.what());
+        return;
+    }
+    if (isFailureCode(reply_.get("code"))) {
+        fail("reply code " + reply_.get("code").toString());
+        return;
+    }
+    const platform::Value data = reply_.get("data");
+    if (data.isList()) {
+        for (const auto& item : data.asList()) {
+            Entry entry{item.get("ver").toInt(), {}};
+            const platform::Value list = item.get("list");
+            if (list.isList()) {
+                for (const auto& name : list.asList()) entry.files.push_back(name.toString());
+            }
+            nowUpdataTotal_ += static_cast<std::int32_t>(entry.files.size());
+            for (const auto& name : entry.files) {
+                if (name.find(mainName_) != std::string::npos) updateMain_ = true;
+            }
+            updataList_.push_back(std::move(entry));
+        }
+    }
+    std::reverse(updataList_.begin(), updataList_.end());  // the oldest version first
+    log("versions to apply: " + std::to_string(updataList_.size()) + ", files: " + std::to_string(nowUpdataTotal_));
+    applyNext();
+}
+
+void HotUpdate::applyNext() {
+    while (nowUpdating_ < updataList_.size()) {
+        const Entry& entry = updataList_[nowUpdating_];
+        if (nowUpdatingP_ == 0) nowUpdataVer_ = entry.version;
+        if (nowUpdatingP_ < entry.files.size()) {
+            download(entry, entry.files[nowUpdatingP_]);
+            return;
+        }
+        writeVersion(entry.version);
+        ++nowUpdating_;
+        nowUpdatingP_ = 0;
+        if (!mainConf_) return;  // released by a listener of "version"
+    }
+    log("complete at version " + std::to_string(nowUpdataVer_));
+    dispatch(COMPLETE);
+}
+
+// Each step runs on a fresh turn of the loop, so that the screen can show it.
+void HotUpdate::scheduleNext() {
+    pending_ = platform::EventLoop::get().setTimeout(0, [this] {
+        pending_ = 0;
+        applyNext();
+    });
+}
+
+void HotUpdate::download(const Entry& entry, const std::string& file) {
+    nowUpdataFile_ = file;
+    if (file.find(mainName_) != std::string::npos) updateMain_ = true;
+    const std::string url = fileUrl(host_, appId_, entry.version, file);
+    log("download " + url);
+    progress_ = 0;
+    platform::HttpTransfer::Callbacks callbacks;
+    callbacks.onProgress = [this](std::uint64_t loaded, std::uint64_t total) {
+        progress_ = total == 0 ? 0 : static_cast<std::int32_t>(double(loaded) / double(total) * 100);
+        platform::ValueMap payload{{"bytesLoaded", double(loaded)}, {"bytesTotal", double(total)}};
+        dispatch(PROGRESS, platform::Value(std::move(payload)));
+    };
+    callbacks.onComplete = [this](const platform::HttpResponse& response) {
+        dropTransfer();
+        onDownloaded(response.body);
+    };
+    callbacks.onFailure = [this](const platform::HttpFailure& failure) {
+        dropTransfer();
+        onDownloadFailed(failure);
+    };
+    transfer_ = std::make_shared<platform::HttpTransfer>(platform::HttpRequest{url, {}}, std::move(callbacks));
+}
+
+void HotUpdate::onDownloaded(const platform::Bytes& bytes) {
+    const platform::Directory documents = platform::StandardFolders::documentsDirectory();
+    try {
+        documents.writeFile(kUpdateArchive, bytes);
+    } catch (const platform::Error& e) {
+        log("could not save " + nowUpdataFile_ + ": " + e.what());
+        fileDone();
+        return;
+    }
+    const auto result = ArchiveUnpacker::unpackFile(documents.resolve(kUpdateArchive), documents);
+    if (result.ok()) {
+        ++nowUpdataNum_;
+        log("applied " + nowUpdataFile_ + " (" + std::to_string(result.written) + " files)");
+    } else {
+        // Counted as a failed download: skipped, and the version is still written.
+        log((result.refused ? "refused " : "skipped ") + nowUpdataFile_ + ": " + result.reason);
+    }
+    fileDone();
+}
+
+void HotUpdate::onDownloadFailed(const platform::HttpFailure& failure) {
+    log("skipped " + nowUpdataFile_ + ": " + failure.message);
+    fileDone();
+}
+
+void HotUpdate::fileDone() {
+    ++nowUpdatingP_;
+    scheduleNext();
+}
+
+void HotUpdate::writeVersion(std::int32_t relative) {
+    if (!mainConf_) return;
+    mainConf_->setText("ver", std::to_string(std::int64_t(baseVersion_) + relative));
+    if (mainConf_->save()) log(mainconfpath_ + " ver " + mainConf_->text("ver"));
+    dispatch(VERSION);
+}
+
+// The transfer is finishing inside its own callback: it is destroyed on the next turn.
+void HotUpdate::dropTransfer() {
+    if (!transfer_) return;
+    platform::EventLoop::get().setTimeout(0, [finished = std::move(transfer_)] {});
+}
+
+void HotUpdate::unsetup() {
+    updataList_.clear();
+    nowUpdating_ = nowUpdatingP_ = 0;
+    mainConf_.reset();
+    reply_ = {};
+    if (transfer_) transfer_->cancel();
+    transfer_.reset();
+}
+
+std::string HotUpdate::fileUrl(const std::string& updateUrl, const std::string& appId, std::int32_t version,
+                               const std::string& fileName) {
+    std::string url = updateUrl;
+    if (const auto at = url.find("/vado/"); at != std::string::npos) url.replace(at, 6, "/vidaroda/");
+    return url + appId + "/" + std::to_string(version) + "/" + fileName;
+}
+
+std::optional<platform::Bytes> HotUpdate::readByteArray(const std::string& file) {
+    try {
+        const auto path = localPath(file);
+        return platform::Directory::readOnly(path.parent_path()).readFile(path.filename().string());
+    } catch (const platform::Error& e) {
+        log("readByteArray " + file + ": " + e.what());
+        return std::nullopt;
+    }
+}
+
+bool HotUpdate::saveByteArray(const std::string& file, const platform::Bytes& bytes) {
+    try {
+        platform::AtomicFile::write(localPath(file), bytes);
+        return true;
+    } catch (const platform::Error& e) {
+        log("saveByteArray " + file + ": " + e.what());
+        return false;
+    }
+}
+
+const platform::MemberTable& HotUpdate::classMembers() {
+    using Args = platform::ValueList;
+    static const auto table =
+        platform::MemberTableOf<HotUpdate>("HotUpdate", &EventDispatcher::classMembers())
+            .getter("baseVersion", [](const HotUpdate& h) { return h.baseVersion(); })
+            .getter("localVersion", [](const HotUpdate& h) { return h.localVersion(); })
+            .getter("version", [](const HotUpdate& h) { return h.version(); })
+            .getter("updateMain", [](const HotUpdate& h) { return h.updateMain(); })
+            .getter("progress", [](const HotUpdate& h) { return h.progress(); })
+            .getter("updataNum", [](const HotUpdate& h) { return h.updataNum(); })
+            .getter("updataTotal", [](const HotUpdate& h) { return h.updataTotal(); })
+            .getter("apkURL", [](const HotUpdate& h) { return h.apkURL(); })
+            .method("ver2string", [](HotUpdate& h, const Args& a) { return h.ver2string(a.empty() ? 0 : a[0].toInt()); })
+            .method("unsetup", [](HotUpdate& h, const Args&) { h.unsetup(); });
+    return table;
+}
+
+}  // namespace launcher

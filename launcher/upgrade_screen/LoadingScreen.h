@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/display/Sprite.h"
+
+namespace platform {
+class TextField;
+class XmlElement;
+}  // namespace platform
+
+namespace upgrade_screen {
+
+class LoadBar;
+
+// The root of the loading-screen module: the status line `TipsInfo`, the percentage text
+// `jinduTF` and the bar `proBar`, placed by the module's layout for a 1280 × 800 stage.
+// It has one frame and does nothing on its own; the launcher drives it through UpdatePro,
+// ChangInfo and ChangJinDu.
+class LoadingScreen : public platform::Sprite {
+public:
+    LoadingScreen();
+    ~LoadingScreen() override;
+
+    // Shows picture i of the bar; with b also the percentage text "i%".
+    void UpdatePro(int i = 7, bool b = true);
+    void ChangInfo(const std::string& text);
+    void ChangJinDu(const std::string& text);
+
+    platform::TextField& tipsInfo() const { return *TipsInfo_; }
+    platform::TextField& jinduTF() const { return *jinduTF_; }
+    LoadBar& proBar() const { return *proBar_; }
+
+    static const platform::MemberTable& classMembers();
+
+protected:
+    const platform::MemberTable& members() const override { return classMembers(); }
+
+private:
+    void build(const platform::XmlElement& root);
+    std::shared_ptr<platform::TextField> makeText(const platform::XmlElement& element);
+    std::shared_ptr<LoadBar> makeBar(const platform::XmlElement& element);
+
+    std::shared_ptr<platform::TextField> TipsInfo_;
+    std::shared_ptr<platform::TextField> jinduTF_;
+    std::shared_ptr<LoadBar> proBar_;
+};
+
+}  // namespace upgrade_screen

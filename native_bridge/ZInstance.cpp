@@ -1,0 +1,110 @@
+#include "native_bridge/ZInstance.h"
+
+#include "native_bridge/ZEvent.h"
+#include "platform/core/Error.h"
+#include "platform/core/Log.h"
+#include "platform/core/MemberTable.h"
+#include "platform/host/ExtensionContext.h"
+#include "platform/host/StatusEvent.h"
+
+namespace native_bridge {
+namespace {
+
+std::shared_ptr<ZInstance>& theInstance() {
+    static std::shared_ptr<ZInstance> instance;
+    return instance;
+}
+
+// The argument at index as a string or an integer, with the operation's default when absent.
+std::string textArg(const platform::ValueList& args, std::size_t index, const std::string& fallback = {}) {
+    return index < args.size() && !args[index].isNull() ? args[index].toString() : fallback;
+}
+
+std::int32_t intArg(const platform::ValueList& args, std::size_t index, std::int32_t fallback) {
+    return index < args.size() && !args[index].isNull() ? args[index].toInt() : fallback;
+}
+
+}  // namespace
+
+std::shared_ptr<ZInstance> ZInstance::getInstance() {
+    auto& instance = theInstance();
+    if (!instance) instance = std::make_shared<ZInstance>();
+    return instance;
+}
+
+void ZInstance::releaseInstance() { theInstance().reset(); }
+
+ZInstance::ZInstance() {
+    if (theInstance()) return;
+    context_ = platform::ExtensionContext::create(kExtensionId);
+    if (!context_) {
+        platform::trace("[ZInstance] no native services: extension " + std::string(kExtensionId) +
+                        " is not available");
+        return;
+    }
+    // The context belongs to this instance, so the listener cannot outlive it.
+    const auto id = context_->addEventListener(platform::StatusEvent::STATUS, [this](platform::Event& event) {
+        const auto& status = static_cast<platform::StatusEvent&>(event);
+        onStatus(status.code(), status.level());
+    });
+    statusSubscription_ = platform::Subscription(context_, id);
+}
+
+ZInstance::~ZInstance() {
+    statusSubscription_.reset();
+    if (context_) context_->dispose();
+}
+
+void ZInstance::onStatus(const std::string& code, const std::string& level) {
+    const std::string type = ZEvent::typeForCode(code);
+    if (!hasEventListener(type)) return;
+    ZEvent event(type, level);
+    dispatchEvent(event);
+}
+
+void ZInstance::callNative(const char* function, const platform::ExtensionArguments& args) {
+    if (!context_) return;
+    try {
+        context_->call(function, args);
+    } catch (const std::exception& e) {
+        platform::trace("[ZInstance] " + std::string(function) + " failed: " + e.what());
+    }
+}
+
+void ZInstance::StarVideoRecordHD(const std::string& savePath, std::int32_t time) {
+    callNative("Star_Video_Record_HD", {savePath, time});
+}
+void ZInstance::StarVideoRecord(const std::string& savePath, std::int32_t time) {
+    callNative("Star_Video_Record", {savePath, time});
+}
+void ZInstance::StarVideoPlay(const std::string& url) { callNative("Star_Video_Play", {url}); }
+void ZInstance::ShowToast(const std::string& message, std::int32_t duration) {
+    callNative("Star_Show_Toast", {message, duration});
+}
+void ZInstance::RequestPermission() { callNative("Star_Request_Permission", {std::string("Go")}); }
+void ZInstance::Vibrator(std::int32_t time) { callNative("Star_Vibrator", {time}); }
+void ZInstance::CheckPermission(const std::string& text) { callNative("Star_CheckPermission", {text}); }
+void ZInstance::CameraHD(const std::string& savePath, std::int32_t time) {
+    callNative("Star_CameraHD", {savePath, time});
+}
+void ZInstance::ScreenShot() { callNative("Star_ScreenShotStar", {}); }
+void ZInstance::StarGeTuiService() { callNative("Star_PushNotification", {}); }
+
+const platform::MemberTable& ZInstance::classMembers() {
+    using Args = platform::ValueList;
+    static const auto table =
+        platform::MemberTableOf<ZInstance>("ZInstance", &EventDispatcher::classMembers())
+            .method("StarVideoRecordHD", [](ZInstance& z, const Args& a) { z.StarVideoRecordHD(textArg(a, 0), intArg(a, 1, 0)); })
+            .method("StarVideoRecord", [](ZInstance& z, const Args& a) { z.StarVideoRecord(textArg(a, 0), intArg(a, 1, 0)); })
+            .method("StarVideoPlay", [](ZInstance& z, const Args& a) { z.StarVideoPlay(textArg(a, 0)); })
+            .method("ShowToast", [](ZInstance& z, const Args& a) { z.ShowToast(textArg(a, 0), intArg(a, 1, 0)); })
+            .method("RequestPermission", [](ZInstance& z, const Args&) { z.RequestPermission(); })
+            .method("Vibrator", [](ZInstance& z, const Args& a) { z.Vibrator(intArg(a, 0, 0)); })
+            .method("CheckPermission", [](ZInstance& z, const Args& a) { z.CheckPermission(textArg(a, 0)); })
+            .method("CameraHD", [](ZInstance& z, const Args& a) { z.CameraHD(textArg(a, 0), intArg(a, 1, 0)); })
+            .method("ScreenShot", [](ZInstance& z, const Args&) { z.ScreenShot(); })
+            .method("StarGeTuiService", [](ZInstance& z, const Args&) { z.StarGeTuiService(); });
+    return table;
+}
+
+}  // namespace native_bridge

@@ -1,0 +1,143 @@
+#include "tests/e2e/launcher/RoadFixture.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/io/AtomicFile.h"
+#include "platform/io/Json.h"
+#include "platform/io/Signature.h"
+
+namespace launcher_tests {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+void RoadFixture::SetUp() {
+    std::filesystem::create_directories(docs());
+    std::filesystem::create_directories(app() / "extensions");
+    privateKeyFile_ = work_.path() / "demo.key";
+    ASSERT_EQ(runTool({SIGN_EXE, "keygen", (work_.path() / "demo.pub").string(), privateKeyFile_.string()}), 0);
+    publicKey_ = trimmed(readFile(work_.path() / "demo.pub"));
+    privateKey_ = trimmed(readFile(privateKeyFile_));
+    port_ = freeLoopbackPort();
+    std::filesystem::create_directories(serverRoot());
+    server_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{UPDATE_SERVER_EXE, "--root", serverRoot().string(), "--port", std::to_string(port_),
+                                 "--log", (work_.path() / "server.log").string()},
+        (work_.path() / "server.out").string());
+    ASSERT_TRUE(waitForListener(port_, 10s)) << readFile(work_.path() / "server.out");
+}
+
+void RoadFixture::TearDown() {
+    if (server_) {
+        server_->terminate();
+        EXPECT_EQ(server_->wait(10s), 0);  // it stops cleanly on SIGTERM
+    }
+}
+
+platform::Bytes RoadFixture::clientModule() {
+    const std::string text = readFile(E2E_CLIENT_MODULE);
+    return platform::Bytes(text.begin(), text.end());
+}
+
+std::string RoadFixture::sign(const platform::Bytes& bytes) const {
+    return platform::Signature::sign(bytes, privateKey_) + "\n";
+}
+
+std::string RoadFixture::clientConf(const std::string& ver, const std::string& queryUrl, const std::string& extra) const {
+    return "<config><documentsUrl>VEMO</documentsUrl><appid>12</appid><ver>" + ver + "</ver><updateURL>" + queryUrl +
+           "</updateURL>" + extra + "</config>";
+}
+
+TestArchive::Entries RoadFixture::clientArchive(const std::string& ver, const std::string& extra, bool withModule) const {
+    TestArchive::Entries entries = {{"VEMO/", ""},
+                                    {"VEMO/main.conf", clientConf(ver, base() + "/vado/", extra)},
+                                    {"VEMO/mainlocal.conf", clientConf(ver, base() + "/backup/vado/", extra)},
+                                    {"VEMO/lessons/one.txt", "lesson one"}};
+    if (withModule) {
+        const auto module = clientModule();
+        entries.emplace_back("VEMO/VEMO.wexa", std::string(module.begin(), module.end()));
+        entries.emplace_back("VEMO/VEMO.wexa.sig", sign(module));
+    }
+    return entries;
+}
+
+void RoadFixture::packageApp(const TestArchive::Entries& archive, const std::string& packagedVer) {
+    platform::AtomicFile::write(app() / "main.conf",
+                                "<config><documentsUrl>VEMO</documentsUrl><appid>12</appid><ver>" + packagedVer +
+                                    "</ver><publicKey>" + publicKey_ + "</publicKey><downloadHost>" + base() +
+                                    "</downloadHost><installerHost>" + base() + "</installerHost></config>");
+    platform::AtomicFile::write(app() / "VEMO.zip", TestArchive::make(archive));
+    std::filesystem::copy_file(UPGRADE_MODULE, app() / "Upgrade.so", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(ZDEV_EXTENSION, app() / "extensions" / "com.yoln.ZDev.so",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+void RoadFixture::publish(int version, const std::vector<std::pair<std::string, std::string>>& files,
+                          const std::vector<std::string>& options) {
+    std::vector<std::string> argv = {PUBLISH_EXE, "--root", serverRoot().string(), "--appid", "12", "--ver",
+                                     std::to_string(version), "--key", privateKeyFile_.string()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const auto content = work_.path() / ("content" + std::to_string(version));
+    for (const auto& [name, text] : files) {
+        const auto path = content / name;
+        platform::AtomicFile::write(path, text);
+        argv.push_back(name + "=" + path.string());
+    }
+    ASSERT_EQ(runTool(argv), 0) << readFile(work_.path() / "tool.out");
+}
+
+void RoadFixture::placeRepairDownload() {
+    const auto module = work_.path() / "repair" / "VEMO.wexa";
+    platform::AtomicFile::write(module, clientModule());
+    ASSERT_EQ(runTool({PUBLISH_EXE, "--root", serverRoot().string(), "--download", "--key", privateKeyFile_.string(),
+                       "VEMO.so=" + module.string()}),
+              0);
+}
+
+void RoadFixture::placeServerFile(const std::string& relative, const platform::Bytes& bytes) {
+    platform::AtomicFile::write(serverRoot() / relative, bytes);
+}
+
+RoadFixture::Run RoadFixture::runVemo(std::int64_t runForMs, bool quitAfterHandOff, const std::vector<std::string>& env) {
+    if (quitAfterHandOff) platform::AtomicFile::write(docs() / "quit-after-handoff", std::string_view("yes"));
+    const auto log = work_.path() / ("vemo-" + std::to_string(++runs_) + ".log");
+    ChildProcess vemo({VEMO_EXE, "--app-dir", app().string(), "--docs-dir", docs().string(), "--headless",
+                       "--run-for", std::to_string(runForMs), "--log", log.string()},
+                      (work_.path() / "vemo.out").string(), env);
+    Run run;
+    run.exitCode = vemo.wait(std::chrono::milliseconds(runForMs + 60'000));
+    run.log = readFile(log) + readFile(work_.path() / "vemo.out");
+    return run;
+}
+
+platform::Value RoadFixture::handoff() const {
+    const auto path = docs() / "handoff.json";
+    if (!std::filesystem::exists(path)) return {};
+    return platform::Json::parse(readFile(path));
+}
+
+std::string RoadFixture::serverLog() const { return readFile(work_.path() / "server.log"); }
+
+std::string RoadFixture::readDoc(const std::string& relative) const { return readFile(docs() / relative); }
+
+int RoadFixture::runTool(const std::vector<std::string>& argv) {
+    ChildProcess tool(argv, (work_.path() / "tool.out").string());
+    return tool.wait(30s).value_or(-99);
+}
+
+}  // namespace launcher_tests

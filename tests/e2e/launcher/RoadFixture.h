@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Value.h"
+#include "platform/testing/TempDir.h"
+#include "tests/e2e/launcher/ChildProcess.h"
+#include "tests/launcher/support/TestArchive.h"
+
+namespace launcher_tests {
+
+// A workspace for one launcher road: a demo key pair made by vemo-sign, an application
+// directory, an empty documents directory, and vemo-update-server on a free loopback port
+// serving a root that vemo-publish fills.
+class RoadFixture : public ::testing::Test {
+protected:
+    struct Run {
+        std::optional<int> exitCode;
+        std::string log;
+        bool logged(const std::string& fragment) const { return log.find(fragment) != std::string::npos; }
+    };
+
+    void SetUp() override;
+    void TearDown() override;
+
+    std::filesystem::path app() const { return work_.path() / "app"; }
+    std::filesystem::path docs() const { return work_.path() / "docs"; }
+    std::filesystem::path serverRoot() const { return work_.path() / "server"; }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+    static platform::Bytes clientModule();
+    std::string sign(const platform::Bytes& bytes) const;
+    std::string clientConf(const std::string& ver, const std::string& queryUrl, const std::string& extra = {}) const;
+    // The install archive: the client's main.conf and mainlocal.conf, a lesson file and,
+    // unless left out, the signed client module.
+    TestArchive::Entries clientArchive(const std::string& ver = "1025", const std::string& extra = {},
+                                       bool withModule = true) const;
+    void packageApp(const TestArchive::Entries& archive, const std::string& packagedVer = "1025");
+
+    // Runs vemo-publish for appid 12 with the files given as (documents-relative name, content).
+    void publish(int version, const std::vector<std::pair<std::string, std::string>>& files,
+                 const std::vector<std::string>& options = {});
+    void placeRepairDownload();
+    // Writes a file straight into the server's root (an archive no honest tool would make).
+    void placeServerFile(const std::string& relative, const platform::Bytes& bytes);
+
+    // Runs vemo headless on the workspace; quitAfterHandOff lets the client announce "exit".
+    Run runVemo(std::int64_t runForMs, bool quitAfterHandOff = true, const std::vector<std::string>& env = {});
+    // The bridge the client module received (null before a hand-off).
+    platform::Value handoff() const;
+    std::string serverLog() const;
+    std::string readDoc(const std::string& relative) const;
+    bool docExists(const std::string& relative) const { return std::filesystem::exists(docs() / relative); }
+
+private:
+    int runTool(const std::vector<std::string>& argv);
+
+    platform::testing::TempDir work_;
+    std::filesystem::path privateKeyFile_;
+    std::string privateKey_;
+    std::string publicKey_;
+    int port_ = 0;
+    int runs_ = 0;
+    std::unique_ptr<ChildProcess> server_;
+};
+
+}  // namespace launcher_tests

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "launcher/ConfigFile.h"
+#include "launcher/HotUpdate.h"
+#include "platform/core/Event.h"
+#include "platform/io/Directory.h"
+#include "platform/io/StandardFolders.h"
+#include "platform/io/XmlDocument.h"
+#include "platform/testing/HttpTestServer.h"
+#include "platform/testing/ManualClockTest.h"
+#include "platform/testing/TempDir.h"
+#include "tests/launcher/support/LoopPump.h"
+#include "tests/launcher/support/TestArchive.h"
+
+namespace {
+
+using launcher::HotUpdate;
+using launcher_tests::TestArchive;
+
+// A documents directory with an installed client "VEMO", an update service on loopback,
+// and a client whose notifications are recorded in order.
+class HotUpdateTest : public platform::testing::ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        platform::StandardFolders::setDocumentsDirectory(docs_.path());
+    }
+    void TearDown() override {
+        client_.reset();
+        platform::StandardFolders::useDefaults();
+        ManualClockTest::TearDown();
+    }
+
+    platform::Directory documents() const { return platform::Directory::writable(docs_.path()); }
+
+    // main.conf with the given ver and extra settings; updateURL points at the server.
+    void install(const std::string& ver, const std::string& extra = {}, const std::string& file = "main.conf") {
+        documents().writeText("VEMO/" + file, "<?xml version=\"1.0\"?><!-- packaged --><config><appid>12</appid><ver>" +
+                                                  ver + "</ver><updateURL>" + server_.url("/api/vado/") +
+                                                  "</updateURL>" + extra + "</config>");
+    }
+
+    void reply(const std::string& json) { server_.serve("/api/vado/", json, "application/json"); }
+
+    void start(bool backup = false) {
+        client_ = std::make_unique<HotUpdate>(true, "VEMO", backup, "http://installer.test/demo/down/vemo_sp.apk");
+        for (const char* type : {HotUpdate::LOCAL_VERSION, HotUpdate::VERSION, HotUpdate::ERROR, HotUpdate::COMPLETE}) {
+            client_->addEventListener(type, [this](platform::Event& e) {
+                events_.push_back(e.type());
+                if (e.type() == HotUpdate::VERSION) versions_.push_back(installedVer());
+            });
+        }
+        client_->addEventListener(HotUpdate::PROGRESS, [this](platform::Event&) { ++progressReports_; });
+    }
+
+    bool finished() const {
+        return !events_.empty() && (events_.back() == HotUpdate::ERROR || events_.back() == HotUpdate::COMPLETE);
+    }
+    void runToEnd() { ASSERT_TRUE(launcher_tests::pumpUntil([this] { return finished(); })); }
+
+    std::string installedVer(const std::string& file = "main.conf") const {
+        auto conf = launcher::ConfigFile::read(documents(), "VEMO/" + file);
+        return conf ? conf->text("ver") : "<missing>";
+    }
+    std::string lastQuery() const {
+        std::string query;
+        for (const auto& r : server_.requests())
+            if (r.path == "/api/vado/") query = r.query;
+        return query;
+    }
+
+    platform::testing::TempDir docs_;
+    platform::testing::HttpTestServer server_;
+    std::unique_ptr<HotUpdate> client_;
+    std::vector<std::string> events_;
+    std::vector<std::string> versions_;  // the installed ver at each "version"
+    int progressReports_ = 0;
+};
+
+TEST_F(HotUpdateTest, NothingToUpdateCompletesWithTheLocalVersion) {
+    install("1025");
+    reply(R"({"code":0,"data":[]})");
+    start();
+    runToEnd();
+    EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "complete"}));
+    EXPECT_EQ(client_->localVersion(), 1025);
+    EXPECT_EQ(client_->version(), 25);
+    EXPECT_EQ(client_->ver2string(client_->version()), "2.0.25");
+    EXPECT_EQ(lastQuery(), "v=25&appid=12");
+}
+
+TEST_F(HotUpdateTest, QueryCarriesTheRelativeVersionAndTheDebugFlagBeforeTheAppId) {
+    struct Case {
+        const char* ver;
+        const char* extra;
+        const char* query;
+        const char* rewritten;  // ver after start, "" when not rewritten
+    };
+    const Case cases[] = {
+        {"1025", "", "v=25&appid=12", ""},
+        {"1025", "<versionDebug>1</versionDebug>", "v=25&debug=1&appid=12", ""},
+        {"1025", "<versionDebug>0</versionDebug>", "v=25&appid=12", ""},
+        {"900", "", "v=0&appid=12", ""},
+        {"1.7.25", "", "v=25&appid=12", "1025"},
+        {"1.8.3", "", "v=0&appid=12", "1000"},
+        {"2030", "<baseVersion>2000</baseVersion>", "v=30&appid=12", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ver) + c.extra);
+        events_.clear();
+        versions_.clear();
+        install(c.ver, c.extra);
+        reply(R"({"code":0})");
+        start();
+        runToEnd();
+        EXPECT_EQ(lastQuery(), c.query);
+        if (*c.rewritten) {
+            EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "version", "complete"}));
+            EXPECT_EQ(versions_, std::vector<std::string>{c.rewritten});
+        } else {
+            EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "complete"}));
+            EXPECT_EQ(installedVer(), c.ver);
+        }
+    }
+}
+
+TEST_F(HotUpdateTest, FailuresOfTheQueryAreOneError) {
+    struct Case {
+        const char* name;
+        std::function<void(platform::testing::HttpTestServer&)> serve;
+    };
+    const Case cases[] = {
+        {"code -2", [](auto& s) { s.serve("/api/vado/", R"({"code":-2,"data":[{"ver":26,"list":["a.zip"]}]})"); }},
+        {"code -1", [](auto& s) { s.serve("/api/vado/", R"({"code":-1})"); }},
+        {"not JSON", [](auto& s) { s.serve("/api/vado/", "<html>busy</html>"); }},
+        {"status 500", [](auto& s) { s.serveStatus("/api/vado/", 500); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events_.clear();
+        install("1025");
+        c.serve(server_);
+        start();
+        runToEnd();
+        EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "error"}));
+        EXPECT_EQ(server_.requestCount("/api/vidaroda/12/26/a.zip"), 0u);
+    }
+}
+
+TEST_F(HotUpdateTest, MissingConfigurationOrUpdateUrlIsAnError) {
+    start();
+    runToEnd();
+    EXPECT_EQ(events_, std::vector<std::string>{"error"});
+
+    events_.clear();
+    documents().writeText("VEMO/main.conf", "<config><ver>1025</ver></config>");
+    start();
+    runToEnd();
+    EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "error"}));
+}
+
+TEST_F(HotUpdateTest, VersionsAreAppliedOldestFirstAndRaiseTheConfiguration) {
+    install("1025");
+    reply(R"({"code":0,"data":[{"ver":27,"list":["c.zip"]},{"ver":"26","list":["a.zip","b.zip"]}]})");
+    server_.serve("/api/vidaroda/12/26/a.zip", TestArchive::make({{"VEMO/", ""}, {"VEMO/a.txt", "A26"}, {"VEMO/LICENSE", "no dot"}}));
+    server_.serve("/api/vidaroda/12/26/b.zip", TestArchive::make({{"VEMO/sub/b.txt", "B26"}, {"VEMO/a.txt", "A26b"}}));
+    server_.serve("/api/vidaroda/12/27/c.zip", TestArchive::make({{"VEMO/a.txt", "A27"}}));
+    start();
+    runToEnd();
+
+    EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "version", "version", "complete"}));
+    EXPECT_EQ(versions_, (std::vector<std::string>{"1026", "1027"}));
+    EXPECT_EQ(client_->version(), 27);
+    EXPECT_EQ(client_->updataTotal(), 3);
+    EXPECT_EQ(client_->updataNum(), 3);
+    EXPECT_GT(progressReports_, 0);
+    EXPECT_EQ(documents().readText("VEMO/a.txt"), "A27");
+    EXPECT_EQ(documents().readText("VEMO/sub/b.txt"), "B26");
+    EXPECT_FALSE(documents().exists("VEMO/LICENSE"));
+    std::vector<std::string> order;
+    for (const auto& r : server_.requests()) order.push_back(r.path);
+    EXPECT_EQ(order, (std::vector<std::string>{"/api/vado/", "/api/vidaroda/12/26/a.zip", "/api/vidaroda/12/26/b.zip",
+                                               "/api/vidaroda/12/27/c.zip"}));
+    // The rewrite keeps every element and drops the declaration and comments.
+    const std::string conf = *documents().readText("VEMO/main.conf");
+    EXPECT_EQ(conf.find("<?xml"), std::string::npos);
+    EXPECT_EQ(conf.find("packaged"), std::string::npos);
+    EXPECT_NE(conf.find("<appid>12</appid>"), std::string::npos);
+}
+
+TEST_F(HotUpdateTest, BadUpdateFilesAreSkippedAndTheirVersionStillWritten) {
+    install("1025");
+    reply(R"({"code":0,"data":[{"ver":28,"list":["good.zip"]},{"ver":27,"list":["evil.zip"]},{"ver":26,"list":["gone.zip","junk.zip"]}]})");
+    server_.serve("/api/vidaroda/12/26/junk.zip", std::string("this is no zip archive"));
+    server_.serve("/api/vidaroda/12/27/evil.zip",
+                  TestArchive::make({{"VEMO/fine.txt", "fine"}, {"VEMO/../../outside.txt", "escaped"}}));
+    server_.serve("/api/vidaroda/12/28/good.zip", TestArchive::make({{"VEMO/good.txt", "good"}}));
+    start();
+    runToEnd();
+
+    EXPECT_EQ(versions_, (std::vector<std::string>{"1026", "1027", "1028"}));
+    EXPECT_EQ(events_.back(), "complete");
+    EXPECT_EQ(client_->updataNum(), 1);
+    EXPECT_EQ(documents().readText("VEMO/good.txt"), "good");
+    // The archive with an escaping entry is refused whole.
+    EXPECT_FALSE(documents().exists("VEMO/fine.txt"));
+    EXPECT_FALSE(std::filesystem::exists(docs_.path().parent_path() / "outside.txt"));
+    EXPECT_TRUE(log().contains("refused evil.zip"));
+}
+
+TEST_F(HotUpdateTest, LauncherModuleInTheListIsNoticedBeforeAnyDownload) {
+    install("1025", "<mainName>Launch.so</mainName>");
+    reply(R"({"code":0,"data":[{"ver":26,"list":["Launch.so.zip"]}]})");
+    server_.serveSlow("/api/vidaroda/12/26/Launch.so.zip", {"ab", "cd"}, std::chrono::milliseconds(200));
+    start();
+    bool mainSeenAtFirstProgress = false;
+    bool seen = false;
+    client_->addEventListener(HotUpdate::PROGRESS, [&](platform::Event&) {
+        if (!seen) mainSeenAtFirstProgress = client_->updateMain();
+        seen = true;
+    });
+    ASSERT_TRUE(launcher_tests::pumpUntil([&] { return seen; }));
+    EXPECT_TRUE(mainSeenAtFirstProgress);
+    EXPECT_EQ(client_->mainName(), "Launch.so");
+    runToEnd();
+}
+
+TEST_F(HotUpdateTest, DefaultsWhenSettingsAreAbsent) {
+    install("1025");
+    reply(R"({"code":0})");
+    start();
+    runToEnd();
+    EXPECT_EQ(client_->baseVersion(), 1000);
+    EXPECT_EQ(client_->mainName(), "Main.so");
+    EXPECT_EQ(client_->apkURL(), "http://installer.test/demo/down/vemo_sp.apk");
+
+    install("1025", "<apkURL>http://other/x.apk</apkURL><baseVersion>900</baseVersion>");
+    events_.clear();
+    start();
+    runToEnd();
+    EXPECT_EQ(client_->apkURL(), "http://other/x.apk");
+    EXPECT_EQ(client_->version(), 125);
+}
+
+TEST_F(HotUpdateTest, BackupModeReadsAndRewritesMainlocal) {
+    install("1025");
+    install("1.7.30", "", "mainlocal.conf");
+    reply(R"({"code":0})");
+    start(true);
+    runToEnd();
+    EXPECT_EQ(installedVer("mainlocal.conf"), "1030");
+    EXPECT_EQ(installedVer("main.conf"), "1025");
+}
+
+TEST(HotUpdateFileUrl, VadoBecomesVidaroda) {
+    EXPECT_EQ(HotUpdate::fileUrl("http://h:8/api/vado/", "12", 26, "a.zip"), "http://h:8/api/vidaroda/12/26/a.zip");
+    EXPECT_EQ(HotUpdate::fileUrl("http://h/vado/x/vado/", "7", 3, "f.zip"), "http://h/vidaroda/x/vado/7/3/f.zip");
+}
+
+// In a child process: a rewrite whose temporary file cannot grow past 16 bytes. Exits
+// with 0 when the rewrite reported its failure.
+[[noreturn]] void rewriteUnderSizeLimit(const platform::Directory& dir) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    auto conf = launcher::ConfigFile::read(dir, "VEMO/main.conf");
+    conf->setText("downURL", std::string(4096, 'x'));
+    std::_Exit(conf->save() ? 1 : 0);
+}
+
+// A rewrite that cannot finish (here the file size limit stops the temporary file) must
+// leave the old configuration whole and no temporary file behind.
+TEST(ConfigRewrite, InterruptedWriteLeavesTheOldFileWhole) {
+    platform::testing::TempDir docs;
+    const auto dir = platform::Directory::writable(docs.path());
+    const std::string original = "<config><ver>1025</ver><appid>12</appid></config>";
+    dir.writeText("VEMO/main.conf", original);
+    EXPECT_EXIT(rewriteUnderSizeLimit(dir), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir.readText("VEMO/main.conf"), original);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(docs.path() / "VEMO")) ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+}  // namespace
