@@ -189,10 +189,11 @@ void CurlGet::statusLine(std::string_view line) {
 
 bool CurlGet::progressed(std::uint64_t loaded, std::uint64_t total) {
     if (aborted_) return false;
-    // The body of a redirect that is being followed is not the caller's download.
+    // The body of a redirect being followed, or of an error page, is not the caller's
+    // download: a caller that waits for progress must not take an error for a transfer.
     long status = 0;
     curl_easy_getinfo(handles_->easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 300 && status < 400) return true;
+    if (status >= 300) return true;
     if (loaded == reportedLoaded_ && total == reportedTotal_) return true;
     reportedLoaded_ = loaded;
     reportedTotal_ = total;

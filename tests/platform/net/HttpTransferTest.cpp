@@ -153,7 +153,7 @@ TEST_F(HttpTransferTest, ReportsProgressInSeveralStepsUpToTheTotal) {
 }
 
 TEST_F(HttpTransferTest, AnErrorStatusIsAFailureCarryingTheStatus) {
-    server_.serveStatus("/broken", 500, "server trouble");
+    server_.serveStatus("/broken", 500, std::string(20000, 'e'));  // an error page with a body
     struct Case {
         const char* path;
         int status;
@@ -164,6 +164,7 @@ TEST_F(HttpTransferTest, AnErrorStatusIsAFailureCarryingTheStatus) {
         EXPECT_EQ(outcome.failure->status, c.status);
         EXPECT_THAT(outcome.failure->message, HasSubstr(std::to_string(c.status)));
         EXPECT_FALSE(outcome.response);
+        EXPECT_TRUE(outcome.progress.empty()) << c.path;  // an error page is no download
         EXPECT_EQ(outcome.finalCallbacks, 1);
     }
 }
