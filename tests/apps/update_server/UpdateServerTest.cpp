@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -33,6 +35,7 @@ public:
         options.log = [this](const std::string& line) {
             std::lock_guard lock(mutex_);
             log_.push_back(line);
+            logged_.notify_all();
         };
         server_ = std::make_unique<UpdateServer>(std::move(options));
         port_ = server_->bind();
@@ -45,13 +48,17 @@ public:
 
     int port() const { return port_; }
     UpdateServer& server() { return *server_; }
-    std::vector<std::string> log() const {
-        std::lock_guard lock(mutex_);
+    // The server writes a request's line after the response has gone out, so a client can
+    // be answered before the line is there.
+    std::vector<std::string> waitForLog(std::size_t lines) const {
+        std::unique_lock lock(mutex_);
+        logged_.wait_for(lock, std::chrono::seconds(5), [&] { return log_.size() >= lines; });
         return log_;
     }
 
 private:
     mutable std::mutex mutex_;
+    mutable std::condition_variable logged_;
     std::vector<std::string> log_;
     std::unique_ptr<UpdateServer> server_;
     int port_ = 0;
@@ -161,7 +168,7 @@ TEST_F(UpdateServerTest, LogsEachRequestWithMethodPathQueryAndStatus) {
     client.Get("/vado/?v=25&appid=12");
     client.Get("/vidaroda/12/26/missing.zip");
     client.Get("/download/VEMO.so");
-    const auto log = running.log();
+    const auto log = running.waitForLog(3);
     EXPECT_THAT(log, Contains("GET /vado/?v=25&appid=12 200"));
     EXPECT_THAT(log, Contains("GET /vidaroda/12/26/missing.zip 404"));
     EXPECT_THAT(log, Contains("GET /download/VEMO.so 200"));
