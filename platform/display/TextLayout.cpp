@@ -116,7 +116,13 @@ void TextLayout::build(const TextContent& content, const TextFormat& empty, cons
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
     pango_layout_set_spacing(layout, toPango(first.leading.value_or(0)));
-    const std::string& shown = settings.password ? display : text;
+    // Pango stops at a NUL byte, which would leave the layout shorter than the text its
+    // indices are taken from; a NUL shows as a space of the same length.
+    if (!settings.password && text.find('\0') != std::string::npos) {
+        display = text;
+        std::replace(display.begin(), display.end(), '\0', ' ');
+    }
+    const std::string& shown = settings.password || !display.empty() ? display : text;
     pango_layout_set_text(layout, shown.data(), static_cast<int>(shown.size()));
     measureLines(content, settings);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "TextTestSupport.h"
 #include "platform/core/Value.h"
 #include "platform/display/TreeDump.h"
@@ -120,6 +122,20 @@ TEST(TextFieldLayoutTest, LengthAndIndicesCountUtf16Units) {
     field.replaceSelectedText("-");
     EXPECT_EQ(field.text(), "a-b");
     EXPECT_EQ(field.caretIndex(), 2);
+}
+
+TEST(TextFieldLayoutTest, ANulInTheTextIsLaidOutLikeASpace) {
+    using namespace std::string_literals;
+    TextField spaced;
+    spaced.setText("ab cd");
+    TextField withNul;
+    withNul.setText("ab\0cd"s);
+
+    EXPECT_EQ(withNul.length(), 5);
+    EXPECT_DOUBLE_EQ(withNul.textWidth(), spaced.textWidth());  // the text after the NUL is laid out
+    withNul.setSelection(0, withNul.length());
+    EXPECT_EQ(withNul.selectionEndIndex(), 5);
+    EXPECT_GT(withNul.getCharIndexAtPoint(withNul.textWidth(), 5), 2);
 }
 
 TEST(TextFieldLayoutTest, FormatsApplyToRangesAndGetTextFormatReportsWhatTheyShare) {
