@@ -1,13 +1,20 @@
+# For code that ends up in a module. Without this, GCC makes the static locals of inline
+# functions (member tables, function-local singletons) process-wide unique symbols, and a
+# module whose class has the name of a class in a module loaded earlier would run that
+# module's code. Clang makes no such symbols.
+function(vemo_module_code target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  endif()
+endfunction()
+
 # A module is a shared object loaded at run time; it links the shared runtime so that
 # it sees the same event loop and registries as the program that loads it.
 function(vemo_add_module target)
   add_library(${target} MODULE ${ARGN})
   set_target_properties(${target} PROPERTIES PREFIX "")
   target_link_libraries(${target} PRIVATE platform)
-  # Without this, the static locals of inline functions (member tables, function-local
-  # singletons) become process-wide unique symbols, and a module whose class has the name
-  # of a class in a module loaded earlier would run that module's code.
-  target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  vemo_module_code(${target})
   vemo_warnings(${target})
 endfunction()
 

@@ -1,5 +1,6 @@
 #include "toolkit/util/UiData.h"
 
+#include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/XmlElement.h"
@@ -15,7 +16,13 @@ void UiData::format(const platform::PixelBuffer& atlas, const platform::XmlEleme
         platform::trace("[UiData] 无效的ui配置数据， " + res.attribute("name"));
         return;
     }
-    bitmapData = std::make_shared<platform::PixelBuffer>(w, h, true, 0);
+    try {
+        bitmapData = std::make_shared<platform::PixelBuffer>(w, h, true, 0);
+    } catch (const platform::Error&) {
+        // Larger than any pixel buffer can be: as unusable as a size of 0.
+        platform::trace("[UiData] 无效的ui配置数据， " + res.attribute("name"));
+        return;
+    }
     platform::Rect area{res.numberAttribute("posx"), res.numberAttribute("posy"), double(w), double(h)};
     bitmapData->copyPixels(atlas, area, platform::Point{0, 0}, true);
     type_ = res.uint32Attribute("type");

@@ -116,14 +116,18 @@ TEST_F(UiResourceTest, KeepsTheAlphaAndLeavesWhatLiesOutsideTheAtlasTransparent)
 }
 
 TEST_F(UiResourceTest, StoresAnInvalidPictureWithoutPixels) {
-    atlas.conf(description("s", res("flat", 0, 0, 0, 3)));
+    // A size of 0, and one larger than any pixel buffer can be.
+    atlas.conf(description("s", res("flat", 0, 0, 0, 3) + res("huge", 0, 0, 20000, 6) + res("p", 0, 0, 1, 1)));
     atlas.bitmapdata(atlasImage());
-    auto flat = atlas.getUiData("flat", "s");
-    ASSERT_NE(flat, nullptr);
-    EXPECT_EQ(flat->bitmapData, nullptr);
-    EXPECT_EQ(flat->name(), "");
-    EXPECT_EQ(flat->data, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
-    EXPECT_TRUE(log.contains("[UiData] 无效的ui配置数据， flat"));
+    for (const char* path : {"flat", "huge"}) {
+        auto invalid = atlas.getUiData(path, "s");
+        ASSERT_NE(invalid, nullptr) << path;
+        EXPECT_EQ(invalid->bitmapData, nullptr) << path;
+        EXPECT_EQ(invalid->name(), "") << path;
+        EXPECT_EQ(invalid->data, (std::array<std::int32_t, 4>{0, 0, 0, 0})) << path;
+        EXPECT_TRUE(log.contains(std::string("[UiData] 无效的ui配置数据， ") + path));
+    }
+    EXPECT_NE(atlas.getUiData("p", "s")->bitmapData, nullptr);  // the entries after them are built
 }
 
 TEST_F(UiResourceTest, FallsBackToTheOneArgumentReadyCall) {

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Writes the binary seed inputs of the fuzz targets (archives, zlib streams, pictures,
+blobs, ill-formed UTF-8) into OUT/<reader>/, next to which `make fuzz` copies the text
+seeds of fuzz/corpus/. Small by design: the fuzzer grows the corpus itself."""
+
+import io
+import struct
+import sys
+import zipfile
+import zlib
+from pathlib import Path
+
+
+def png(width, height, color_type, rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, color_type, 0, 0, 0)
+    raw = b"".join(b"\x00" + row for row in rows)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+
+def archive(entries, method=zipfile.ZIP_DEFLATED):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", method) as z:
+        for name, data in entries:
+            z.writestr(name, data)
+    return buffer.getvalue()
+
+
+def ints(*values):
+    return b"".join(struct.pack(">i", v) for v in values)
+
+
+def seeds():
+    yield "zip", "client.zip", archive([("VEMO.wexa", b"module"), ("music/", b""), ("conf/main.conf", b"<config/>")])
+    yield "zip", "stored.zip", archive([("a.txt", b"hello")], zipfile.ZIP_STORED)
+    yield "zip", "unsafe.zip", archive([("../evil", b"x"), ("/abs", b"y"), ("dir\\name", b"z")])
+    yield "zlib", "text.z", zlib.compress(b"hello hello hello hello", 9)
+    yield "zlib", "stored.z", zlib.compress(b"\x00\x01\x02", 0)
+    yield "image", "rgba.png", png(2, 2, 6, [b"\xff\x00\x00\x80\x00\xff\x00\xff", b"\x00\x00\xff\xff\xff\xff\xff\x00"])
+    yield "image", "gray.png", png(3, 1, 0, [b"\x00\x80\xff"])
+    yield "blob", "records.bin", ints(2, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12)
+    yield "blob", "negative.bin", ints(-1, 5)
+    yield "protractor_update", "two.bin", ints(2, 100, 100, 300, 100, 200, 250, 100, 100, 300, 100, 150, 300)
+    yield "protractor_update", "extreme.bin", ints(1, -2**31, 2**31 - 1, 0, 0, 2**31 - 1, -2**31)
+    yield "protractor_update", "groups.bin", ints(1, 0, 0, 10, 0, 0, 10) + ints(0)
+    yield "utf8", "mixed.txt", "ascii 中文 😀 ".encode() + b"\xed\xa0\x80 \xc0\xaf \xf4\x90\x80\x80 \xe2\x82"
+
+
+def main():
+    out = Path(sys.argv[1])
+    for reader, name, data in seeds():
+        folder = out / reader
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / name).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
