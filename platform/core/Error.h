@@ -12,4 +12,8 @@ public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The message of the exception being handled, for a log line: what() of a standard
+// exception, "unknown failure" for anything else. Call it inside a catch block only.
+std::string currentExceptionMessage();
+
 }  // namespace platform

@@ -2,26 +2,13 @@
 
 #include <exception>
 
+#include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/XmlDocument.h"
 #include "toolkit/util/UiData.h"
 
 namespace halvern::manager {
-
-namespace {
-
-std::string describe(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
-}  // namespace
 
 UiResource& UiResource::me() {
     static UiResource instance;
@@ -85,12 +72,12 @@ void UiResource::callReady(std::string nameString, std::string subUIResource) {
         callback.call({nameString, subUIResource});
         return;
     } catch (...) {
-        platform::trace("[UiResource] 呼叫素材准备完成操作失败，尝试兼容旧版 " + describe(std::current_exception()));
+        platform::trace("[UiResource] 呼叫素材准备完成操作失败，尝试兼容旧版 " + platform::currentExceptionMessage());
     }
     try {
         callback.call({nameString});
     } catch (...) {
-        platform::trace("[UiResource] 呼叫素材准备完成操作失败 " + describe(std::current_exception()));
+        platform::trace("[UiResource] 呼叫素材准备完成操作失败 " + platform::currentExceptionMessage());
     }
 }
 

@@ -22,28 +22,18 @@ namespace halvern::net {
 
 namespace {
 
-std::string describe(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
 // Calls back with the result; a failing callback is logged and tried once more.
 void deliver(const platform::Value& callback, const platform::Value& result) {
     try {
         callback.call({result});
         return;
     } catch (...) {
-        platform::trace("资源加载回叫失败，尝试其他呼叫方式 " + describe(std::current_exception()));
+        platform::trace("资源加载回叫失败，尝试其他呼叫方式 " + platform::currentExceptionMessage());
     }
     try {
         callback.call({result});
     } catch (...) {
-        platform::trace("资源加载回叫失败 " + describe(std::current_exception()));
+        platform::trace("资源加载回叫失败 " + platform::currentExceptionMessage());
     }
 }
 
@@ -244,7 +234,7 @@ void LoaderQueue::failed(const std::string& address) {
             if (!entry->callback.isNull()) entry->callback.call({platform::Value()});
             platform::trace(missing);
         } catch (...) {
-            platform::trace(missing + "回叫空失败 " + describe(std::current_exception()));
+            platform::trace(missing + "回叫空失败 " + platform::currentExceptionMessage());
         }
         if (stale(generation)) return;
     }

@@ -97,10 +97,8 @@ void StepLoader::complate() {
     allComplate_ = nullptr;
     try {
         hook();
-    } catch (const std::exception& e) {
-        platform::trace(std::string("[StepLoader] 尝试呼叫结束函数失败 ") + e.what());
     } catch (...) {
-        platform::trace("[StepLoader] 尝试呼叫结束函数失败 unknown failure");
+        platform::trace("[StepLoader] 尝试呼叫结束函数失败 " + platform::currentExceptionMessage());
     }
 }
 
