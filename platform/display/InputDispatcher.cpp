@@ -166,6 +166,18 @@ struct InputDispatcher::State {
                   });
     }
 
+    // Moves a finger and sends what it crossed; the finger afterwards, or null when it is
+    // unknown or a listener lifted it meanwhile. `target` gets what lies under it.
+    Finger* moveFinger(int id, Point position, ObjectPtr& target) {
+        auto found = fingers.find(id);
+        if (found == fingers.end()) return nullptr;
+        found->second.position = position;
+        target = targetAt(position);
+        hoverFinger(id, target);
+        found = fingers.find(id);
+        return found == fingers.end() ? nullptr : &found->second;
+    }
+
     // Where a click goes: the object under both press and release, or their nearest
     // common ancestor that takes the pointer.
     ObjectPtr clickTarget(const ObjectPtr& pressed, const ObjectPtr& released) {
@@ -271,26 +283,18 @@ void InputDispatcher::touchBegin(int id, double x, double y) {
 
 void InputDispatcher::touchMove(int id, double x, double y) {
     State& s = *state_;
-    auto found = s.fingers.find(id);
-    if (found == s.fingers.end()) return;
-    found->second.position = {x, y};
-    ObjectPtr target = s.targetAt(found->second.position);
-    s.hoverFinger(id, target);
-    found = s.fingers.find(id);
-    if (found == s.fingers.end()) return;
-    s.sendTouch(target, TouchEvent::TOUCH_MOVE, true, id, found->second);
+    ObjectPtr target;
+    State::Finger* finger = s.moveFinger(id, {x, y}, target);
+    if (!finger) return;
+    s.sendTouch(target, TouchEvent::TOUCH_MOVE, true, id, *finger);
 }
 
 void InputDispatcher::touchEnd(int id, double x, double y) {
     State& s = *state_;
-    auto found = s.fingers.find(id);
-    if (found == s.fingers.end()) return;
-    found->second.position = {x, y};
-    ObjectPtr target = s.targetAt(found->second.position);
-    s.hoverFinger(id, target);
-    found = s.fingers.find(id);
-    if (found == s.fingers.end()) return;
-    State::Finger finger = found->second;
+    ObjectPtr target;
+    State::Finger* moved = s.moveFinger(id, {x, y}, target);
+    if (!moved) return;
+    State::Finger finger = *moved;
     s.sendTouch(target, TouchEvent::TOUCH_END, true, id, finger);
     s.sendTouch(s.clickTarget(finger.press.lock(), target), TouchEvent::TOUCH_TAP, true, id, finger);
     // The finger leaves the screen: what it was over is left.
