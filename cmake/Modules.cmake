@@ -24,5 +24,6 @@ function(vemo_add_test target)
   target_link_libraries(${target} PRIVATE platform platform_testing GTest::gtest GTest::gmock GTest::gtest_main)
   vemo_warnings(${target})
   include(GoogleTest)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  # Parameterised cases are named by index: their values print as raw bytes.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()
