@@ -7,9 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
 #include "TestFiles.h"
 #include "platform/io/Signature.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/LoopbackPort.h"
 #include "platform/testing/TempDir.h"
 
 namespace update_server {
@@ -18,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::ChildProcess;
+using platform::testing::ChildProcess;
 using testing::readFile;
 using testing::writeFile;
 
@@ -26,11 +27,11 @@ class ToolsTest : public ::testing::Test {
 protected:
     ChildProcess::Result sign(std::vector<std::string> arguments) const {
         arguments.insert(arguments.begin(), VEMO_SIGN);
-        return ChildProcess::run(arguments, work_.path());
+        return ChildProcess::run(arguments, {work_.path()});
     }
     ChildProcess::Result publish(std::vector<std::string> arguments) const {
         arguments.insert(arguments.begin(), {VEMO_PUBLISH, "--root", root_.path().string()});
-        return ChildProcess::run(arguments, work_.path());
+        return ChildProcess::run(arguments, {work_.path()});
     }
     std::string publicKey() const { return readFile(work_.file("demo.pub")).substr(0, 44); }
 
@@ -78,10 +79,10 @@ TEST_F(ToolsTest, PublishedVersionsAreServedUntilSigterm) {
     ASSERT_EQ(placed.exitCode, 0) << placed.errors;
     EXPECT_NE(publish({"--appid", "12", "--ver", "27", "vemo/README=build/client.so"}).exitCode, 0);
 
-    const int port = testing::freeLoopbackPort();
+    const int port = platform::testing::freeLoopbackPort();
     ChildProcess server({VEMO_UPDATE_SERVER, "--root", root_.path().string(), "--port", std::to_string(port),
                          "--rate", "1000000"});
-    ASSERT_TRUE(testing::waitUntilListening(port)) << server.errors();
+    ASSERT_TRUE(platform::testing::waitUntilListening(port)) << server.errors();
     httplib::Client client("127.0.0.1", port);
 
     auto reply = client.Get("/vado/?v=25&appid=12");
@@ -115,9 +116,9 @@ TEST_F(ToolsTest, PublishedVersionsAreServedUntilSigterm) {
 }
 
 TEST_F(ToolsTest, ServerStopsOnSigintAndRefusesBadOptions) {
-    const int port = testing::freeLoopbackPort();
+    const int port = platform::testing::freeLoopbackPort();
     ChildProcess server({VEMO_UPDATE_SERVER, "--root", root_.path().string(), "--port", std::to_string(port)});
-    ASSERT_TRUE(testing::waitUntilListening(port)) << server.errors();
+    ASSERT_TRUE(platform::testing::waitUntilListening(port)) << server.errors();
     server.signal(SIGINT);
     EXPECT_EQ(server.waitForExit(), 0);
 

@@ -1,16 +1,21 @@
 #include "tests/e2e/launcher/RoadFixture.h"
 
+#include <signal.h>
+
 #include <fstream>
 #include <sstream>
 
 #include "platform/io/AtomicFile.h"
 #include "platform/io/Json.h"
 #include "platform/io/Signature.h"
+#include "platform/testing/LoopbackPort.h"
 
 namespace launcher_tests {
 namespace {
 
 using namespace std::chrono_literals;
+using platform::testing::freeLoopbackPort;
+using platform::testing::waitUntilListening;
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -30,22 +35,21 @@ void RoadFixture::SetUp() {
     std::filesystem::create_directories(docs());
     std::filesystem::create_directories(app() / "extensions");
     privateKeyFile_ = work_.path() / "demo.key";
-    ASSERT_EQ(runTool({SIGN_EXE, "keygen", (work_.path() / "demo.pub").string(), privateKeyFile_.string()}), 0);
+    ASSERT_EQ(runTool({SIGN_EXE, "keygen", (work_.path() / "demo.pub").string(), privateKeyFile_.string()}).exitCode, 0);
     publicKey_ = trimmed(readFile(work_.path() / "demo.pub"));
     privateKey_ = trimmed(readFile(privateKeyFile_));
     port_ = freeLoopbackPort();
     std::filesystem::create_directories(serverRoot());
     server_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{UPDATE_SERVER_EXE, "--root", serverRoot().string(), "--port", std::to_string(port_),
-                                 "--log", (work_.path() / "server.log").string()},
-        (work_.path() / "server.out").string());
-    ASSERT_TRUE(waitForListener(port_, 10s)) << readFile(work_.path() / "server.out");
+                                 "--log", (work_.path() / "server.log").string()});
+    ASSERT_TRUE(waitUntilListening(port_, 10s)) << server_->errors();
 }
 
 void RoadFixture::TearDown() {
     if (server_) {
-        server_->terminate();
-        EXPECT_EQ(server_->wait(10s), 0);  // it stops cleanly on SIGTERM
+        server_->signal(SIGTERM);
+        EXPECT_EQ(server_->waitForExit(10s), 0);  // it stops cleanly on SIGTERM
     }
 }
 
@@ -98,14 +102,16 @@ void RoadFixture::publish(int version, const std::vector<std::pair<std::string, 
         platform::AtomicFile::write(path, text);
         argv.push_back(name + "=" + path.string());
     }
-    ASSERT_EQ(runTool(argv), 0) << readFile(work_.path() / "tool.out");
+    const auto published = runTool(argv);
+    ASSERT_EQ(published.exitCode, 0) << published.output << published.errors;
 }
 
 void RoadFixture::placeRepairDownload() {
     const auto module = work_.path() / "repair" / "VEMO.wexa";
     platform::AtomicFile::write(module, clientModule());
     ASSERT_EQ(runTool({PUBLISH_EXE, "--root", serverRoot().string(), "--download", "--key", privateKeyFile_.string(),
-                       "VEMO.so=" + module.string()}),
+                       "VEMO.so=" + module.string()})
+                  .exitCode,
               0);
 }
 
@@ -118,10 +124,10 @@ RoadFixture::Run RoadFixture::runVemo(std::int64_t runForMs, bool quitAfterHandO
     const auto log = work_.path() / ("vemo-" + std::to_string(++runs_) + ".log");
     ChildProcess vemo({VEMO_EXE, "--app-dir", app().string(), "--docs-dir", docs().string(), "--headless",
                        "--run-for", std::to_string(runForMs), "--log", log.string()},
-                      (work_.path() / "vemo.out").string(), env);
+                      {.environment = env});
     Run run;
-    run.exitCode = vemo.wait(std::chrono::milliseconds(runForMs + 60'000));
-    run.log = readFile(log) + readFile(work_.path() / "vemo.out");
+    run.exitCode = vemo.waitForExit(std::chrono::milliseconds(runForMs + 60'000));
+    run.log = readFile(log) + vemo.output() + vemo.errors();
     return run;
 }
 
@@ -135,9 +141,8 @@ std::string RoadFixture::serverLog() const { return readFile(work_.path() / "ser
 
 std::string RoadFixture::readDoc(const std::string& relative) const { return readFile(docs() / relative); }
 
-int RoadFixture::runTool(const std::vector<std::string>& argv) {
-    ChildProcess tool(argv, (work_.path() / "tool.out").string());
-    return tool.wait(30s).value_or(-99);
+RoadFixture::ChildProcess::Result RoadFixture::runTool(const std::vector<std::string>& argv) {
+    return ChildProcess::run(argv);
 }
 
 }  // namespace launcher_tests

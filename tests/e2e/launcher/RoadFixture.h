@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Value.h"
+#include "platform/testing/ChildProcess.h"
 #include "platform/testing/TempDir.h"
-#include "tests/e2e/launcher/ChildProcess.h"
 #include "tests/launcher/support/TestArchive.h"
 
 namespace launcher_tests {
@@ -60,7 +61,9 @@ protected:
     bool docExists(const std::string& relative) const { return std::filesystem::exists(docs() / relative); }
 
 private:
-    int runTool(const std::vector<std::string>& argv);
+    using ChildProcess = platform::testing::ChildProcess;
+
+    ChildProcess::Result runTool(const std::vector<std::string>& argv);
 
     platform::testing::TempDir work_;
     std::filesystem::path privateKeyFile_;

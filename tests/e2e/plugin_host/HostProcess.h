@@ -8,7 +8,7 @@ namespace e2e {
 
 // What a run of plugin-host left behind.
 struct HostRun {
-    int exitCode = -1;  // -1: it did not start or did not exit normally
+    int exitCode = -1;  // -1: it did not end in time
     std::string out;    // standard output
     std::string err;    // standard error
 
@@ -16,9 +16,8 @@ struct HostRun {
     std::vector<std::string> lines() const;
 };
 
-// Runs plugin-host with an argument vector (no shell) and no display, its output caught in
-// files of the folder given.
-HostRun runHost(const std::vector<std::string>& arguments, const std::filesystem::path& workFolder);
+// Runs plugin-host with an argument vector (no shell) and no display.
+HostRun runHost(const std::vector<std::string>& arguments);
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& text);

@@ -45,7 +45,7 @@ protected:
         writeFile(dir_.file("script.txt"), script);
         arguments.insert(arguments.begin(), {"--plugin", PROTRACTOR_MODULE_PATH, "--script", dir_.file("script.txt").string(),
                                              "--log", dir_.file("host.log").string()});
-        return runHost(arguments, dir_.path());
+        return runHost(arguments);
     }
     std::string log() const { return readFile(dir_.file("host.log")); }
     std::string file(const char* name) const { return dir_.file(name).string(); }
@@ -176,7 +176,7 @@ TEST_F(PluginHostProgramTest, RefusesBadUse) {
         EXPECT_EQ(host.exitCode, c.exitCode) << c.message;
         EXPECT_NE(host.err.find(c.message), std::string::npos) << host.err;
     }
-    const HostRun missing = runHost({"--plugin", file("Nothing.so"), "--role", "teacher", "--headless"}, dir_.path());
+    const HostRun missing = runHost({"--plugin", file("Nothing.so"), "--role", "teacher", "--headless"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("Nothing.so"), std::string::npos) << missing.err;
 }

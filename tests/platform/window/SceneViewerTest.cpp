@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,11 +13,10 @@
 #include "platform/display/Stage.h"
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/PixelBuffer.h"
+#include "platform/testing/ChildProcess.h"
 #include "platform/testing/HeadlessStage.h"
 #include "platform/testing/InputInjector.h"
 #include "platform/testing/TempDir.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -111,51 +106,17 @@ TEST_F(SceneTest, DrawsShapesAndTheGlow) {
     EXPECT_GT((halo >> 8) & 0xFF, ((card >> 8) & 0xFF) + 40) << std::hex << halo << " vs " << card;
 }
 
-// Runs the scene viewer executable with an argument vector and the given environment.
-int runViewer(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-              const std::filesystem::path& errorOutput) {
-    std::vector<std::string> argvText = {SCENE_VIEWER_PATH};
-    argvText.insert(argvText.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv, envp;
-    for (auto& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envText = environment;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-// The environment of this test with no display at all.
-std::vector<std::string> environmentWithoutDisplay() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-            entry.rfind("SDL_VIDEODRIVER=", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    return env;
+// Runs the scene viewer executable with no display at all.
+testing::ChildProcess::Result runViewer(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), SCENE_VIEWER_PATH);
+    return testing::ChildProcess::run(arguments, {.withoutDisplay = true});
 }
 
 TEST(SceneViewerProgram, HeadlessRunWritesScreenshotAndTreeDump) {
     testing::TempDir dir;
     const auto shot = dir.file("scene.png"), tree = dir.file("scene.json");
-    ASSERT_EQ(runViewer({"--headless", "--run-for", "200", "--screenshot", shot.string(), "--dump-tree", tree.string()},
-                        environmentWithoutDisplay(), dir.file("stderr")),
-              0)
-        << readFile(dir.file("stderr"));
+    const auto run = runViewer({"--headless", "--run-for", "200", "--screenshot", shot.string(), "--dump-tree", tree.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
 
     const std::string png = readFile(shot);
     auto image = ImageCodec::decode(Bytes(png.begin(), png.end()));
@@ -175,17 +136,16 @@ TEST(SceneViewerProgram, HeadlessRunWritesScreenshotAndTreeDump) {
 TEST(SceneViewerProgram, WithoutADisplayItFallsBackToHeadless) {
     testing::TempDir dir;
     const auto shot = dir.file("scene.png");
-    EXPECT_EQ(runViewer({"--run-for", "100", "--screenshot", shot.string()}, environmentWithoutDisplay(),
-                        dir.file("stderr")),
-              0);
-    EXPECT_NE(readFile(dir.file("stderr")).find("[WindowBackend] no display"), std::string::npos);
+    const auto run = runViewer({"--run-for", "100", "--screenshot", shot.string()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.errors.find("[WindowBackend] no display"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(shot));
 }
 
 TEST(SceneViewerProgram, UnknownOptionExitsWithCodeTwo) {
-    testing::TempDir dir;
-    EXPECT_EQ(runViewer({"--headless", "--fast"}, environmentWithoutDisplay(), dir.file("stderr")), 2);
-    const std::string message = readFile(dir.file("stderr"));
+    const auto run = runViewer({"--headless", "--fast"});
+    EXPECT_EQ(run.exitCode, 2);
+    const std::string& message = run.errors;
     EXPECT_NE(message.find("scene_viewer: unknown option '--fast'"), std::string::npos) << message;
     EXPECT_NE(message.find("usage: scene_viewer"), std::string::npos) << message;
 }
