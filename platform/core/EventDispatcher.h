@@ -24,15 +24,17 @@ class EventDispatcher : public Object {
 public:
     using Listener = std::function<void(Event&)>;
 
-    ListenerId addEventListener(std::string type, Listener listener, bool useCapture = false,
-                                int priority = 0);
+    // Virtual so that an object can hand its registrations to another one (a launcher that
+    // routes them to the stage, a text that routes link listeners to its inner field).
+    virtual ListenerId addEventListener(std::string type, Listener listener, bool useCapture = false,
+                                        int priority = 0);
     // False when the id is not registered here (already removed, or another object's).
-    bool removeEventListener(ListenerId id);
+    virtual bool removeEventListener(ListenerId id);
     void removeEventListeners(std::string_view type);
     void removeAllEventListeners();
-    bool hasEventListener(std::string_view type) const;
+    virtual bool hasEventListener(std::string_view type) const;
     // This object or one on the event's way (ancestors) listens for the type.
-    bool willTrigger(std::string_view type) const;
+    virtual bool willTrigger(std::string_view type) const;
 
     // Sends the event along its way: capture through the ancestors (outermost first), the
     // target, then bubbling back out when the event bubbles. Returns false when a listener

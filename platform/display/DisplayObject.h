@@ -31,9 +31,10 @@ public:
 
     // --- placement
     double x() const { return x_; }
-    void setX(double x);
+    // Virtual for components that remember where they were placed from outside.
+    virtual void setX(double x);
     double y() const { return y_; }
-    void setY(double y);
+    virtual void setY(double y);
     double scaleX() const { return scaleX_; }
     void setScaleX(double scale);
     double scaleY() const { return scaleY_; }
