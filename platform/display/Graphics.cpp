@@ -50,12 +50,6 @@ struct Batch {
     std::vector<Stroke> strokes;
 };
 
-double channel(std::uint32_t rgb, int shift) { return ((rgb >> shift) & 0xFF) / 255.0; }
-
-void setColor(cairo_t* cr, std::uint32_t rgb, double alpha) {
-    cairo_set_source_rgba(cr, channel(rgb, 16), channel(rgb, 8), channel(rgb, 0), std::clamp(alpha, 0.0, 1.0));
-}
-
 void appendPath(cairo_t* cr, const Path& path) {
     for (const PathOp& op : path) {
         switch (op.kind) {
@@ -397,7 +391,7 @@ void Graphics::draw(cairo_t* cr, double alpha, bool smoothing) const {
             appendPath(cr, b.fillPath);
             cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
             if (b.fill.kind == FillStyle::Solid) {
-                setColor(cr, b.fill.rgb, b.fill.alpha * alpha);
+                setSourceColor(cr, b.fill.rgb, b.fill.alpha * alpha);
                 cairo_fill(cr);
             } else {
                 paintImageFill(cr, b.fill, alpha, smoothing);
@@ -408,7 +402,7 @@ void Graphics::draw(cairo_t* cr, double alpha, bool smoothing) const {
             cairo_new_path(cr);
             appendPath(cr, s.path);
             setLine(cr, s.style.thickness > 0 ? s.style.thickness : deviceHairline(cr));
-            setColor(cr, s.style.rgb, s.style.alpha * alpha);
+            setSourceColor(cr, s.style.rgb, s.style.alpha * alpha);
             cairo_stroke(cr);
         }
     }

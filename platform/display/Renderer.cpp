@@ -3,14 +3,12 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
+#include "platform/gfx/CairoPaint.h"
 #include "platform/gfx/PixelBuffer.h"
-#include "platform/gfx/PremultipliedColor.h"
 
 namespace platform {
 namespace {
@@ -60,38 +58,10 @@ Rect deviceArea(cairo_t* cr, const DisplayObject& object, Point grow) {
     return roundOut(area.intersection(clip));
 }
 
-// Applies the colour transform to every drawn pixel of an ARGB32 surface. Pixels nothing
-// was drawn on stay empty, so offsets colour the object and not the space around it.
+// The colour transform over the whole of an offscreen group or filter result.
 void transformPixels(cairo_surface_t* surface, const ColorTransform& color) {
-    // ColorTransform::apply works channel by channel: look each channel up in a table.
-    std::array<std::uint8_t, 256> alpha{}, red{}, green{}, blue{};
-    for (std::uint32_t v = 0; v < 256; ++v) {
-        std::uint32_t mapped = color.apply((v << 24) | (v << 16) | (v << 8) | v);
-        alpha[v] = static_cast<std::uint8_t>(mapped >> 24);
-        red[v] = static_cast<std::uint8_t>(mapped >> 16);
-        green[v] = static_cast<std::uint8_t>(mapped >> 8);
-        blue[v] = static_cast<std::uint8_t>(mapped);
-    }
-    cairo_surface_flush(surface);
-    cairo_surface_t* image = cairo_surface_map_to_image(surface, nullptr);
-    if (cairo_image_surface_get_format(image) == CAIRO_FORMAT_ARGB32) {
-        unsigned char* data = cairo_image_surface_get_data(image);
-        int width = cairo_image_surface_get_width(image);
-        int height = cairo_image_surface_get_height(image);
-        int stride = cairo_image_surface_get_stride(image);
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-            for (int x = 0; x < width; ++x) {
-                if ((row[x] >> 24) == 0) continue;
-                std::uint32_t c = premultiplied::toArgb(row[x]);
-                c = (std::uint32_t(alpha[c >> 24]) << 24) | (std::uint32_t(red[(c >> 16) & 0xFF]) << 16) |
-                    (std::uint32_t(green[(c >> 8) & 0xFF]) << 8) | blue[c & 0xFF];
-                row[x] = premultiplied::fromArgb(c);
-            }
-        }
-        cairo_surface_mark_dirty(image);
-    }
-    cairo_surface_unmap_image(surface, image);
+    transformSurfacePixels(surface, {0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)},
+                           color);
 }
 
 class TreePainter {
@@ -192,11 +162,12 @@ private:
 
         auto content = std::make_shared<PixelBuffer>(static_cast<int>(area.width), static_cast<int>(area.height),
                                                      true, 0x00000000);
-        cairo_t* offscreen = cairo_create(content->surface());
-        cairo_set_antialias(offscreen, cairo_get_antialias(cr));
-        setMatrix(offscreen, currentMatrix(cr).then(Matrix::translation(-area.x, -area.y)));
-        paintBody(offscreen, object, 1);
-        cairo_destroy(offscreen);
+        {
+            CairoContextPtr offscreen(cairo_create(content->surface()));
+            cairo_set_antialias(offscreen.get(), cairo_get_antialias(cr));
+            setMatrix(offscreen.get(), currentMatrix(cr).then(Matrix::translation(-area.x, -area.y)));
+            paintBody(offscreen.get(), object, 1);
+        }
         cairo_surface_flush(content->surface());
 
         std::shared_ptr<PixelBuffer> image = content;
@@ -229,7 +200,7 @@ void drawFocusRect(cairo_t* cr, const Stage& stage) {
     if (!focus || !focus->focusRect()) return;
     Rect r = focus->getBounds(&stage);
     cairo_save(cr);
-    cairo_set_source_rgb(cr, 1, 1, 0);
+    setSourceColor(cr, 0xFFFF00);
     cairo_set_line_width(cr, 1);
     cairo_rectangle(cr, std::floor(r.x) + 0.5, std::floor(r.y) + 0.5, std::ceil(r.width), std::ceil(r.height));
     cairo_stroke(cr);
@@ -247,10 +218,10 @@ void Renderer::drawTree(cairo_t* cr, const DisplayObject& object, const ColorTra
 void Renderer::render(const DisplayObject& object, PixelBuffer& target, const Matrix& matrix,
                       const ColorTransform& color, bool smoothing) const {
     if (target.released() || !usable(matrix)) return;
-    cairo_t* cr = cairo_create(target.surface());
-    setMatrix(cr, matrix);
-    drawTree(cr, object, color, smoothing);
-    cairo_destroy(cr);
+    CairoContextPtr cr(cairo_create(target.surface()));
+    setMatrix(cr.get(), matrix);
+    drawTree(cr.get(), object, color, smoothing);
+    cr.reset();
     cairo_surface_flush(target.surface());
 }
 
@@ -264,16 +235,16 @@ std::shared_ptr<PixelBuffer> Renderer::renderStage(const Stage& stage) const {
 void Renderer::renderStage(const Stage& stage, PixelBuffer& target, const Matrix& matrix) const {
     if (target.released() || !usable(matrix)) return;
     bool low = stage.quality() == StageQuality::Low;
-    cairo_t* cr = cairo_create(target.surface());
+    CairoContextPtr context(cairo_create(target.surface()));
+    cairo_t* cr = context.get();
     setMatrix(cr, matrix);
-    cairo_set_source_rgb(cr, ((stage.color() >> 16) & 0xFF) / 255.0, ((stage.color() >> 8) & 0xFF) / 255.0,
-                         (stage.color() & 0xFF) / 255.0);
+    setSourceColor(cr, stage.color());
     cairo_rectangle(cr, 0, 0, stage.stageWidth(), stage.stageHeight());
     cairo_fill(cr);
     if (low) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     drawTree(cr, stage, {}, !low);
     drawFocusRect(cr, stage);
-    cairo_destroy(cr);
+    context.reset();
     cairo_surface_flush(target.surface());
 }
 
