@@ -212,6 +212,7 @@ void TextField::setBackgroundColor(std::uint32_t rgb) { state_->backgroundColor 
 void TextField::setWidth(double width) {
     double scale = std::abs(scaleX());
     if (!std::isfinite(width) || scale == 0) return;
+    touch();
     state_->width = sanePixels(width / scale);
     layoutChanged();
 }
@@ -219,9 +220,9 @@ void TextField::setWidth(double width) {
 void TextField::setHeight(double height) {
     double scale = std::abs(scaleY());
     if (!std::isfinite(height) || scale == 0) return;
+    touch();
     state_->height = sanePixels(height / scale);
     setScrollV(state_->scrollV);
-    touch();
 }
 
 double TextField::boxWidth() const { return state_->width; }
@@ -320,12 +321,12 @@ void TextField::contentChanged() {
 }
 
 void TextField::layoutChanged() {
+    touch();  // first: an auto-sized box may change below
     state_->layoutDirty = true;
     fitBox();
     // Only a scrolled field needs the new layout now; the others lay out when drawn or measured.
     if (state_->scrollV != 1) state_->scrollV = std::clamp(state_->scrollV, 1, std::max(1, maxScrollV()));
     if (state_->scrollH != 0) state_->scrollH = std::clamp(state_->scrollH, 0.0, maxScrollH());
-    touch();
 }
 
 void TextField::fitBox() {
