@@ -7,6 +7,7 @@
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/FilterReach.h"
 #include "platform/display/RenderCache.h"
 #include "platform/display/Stage.h"
 #include "platform/gfx/CairoPaint.h"
@@ -44,38 +45,21 @@ Rect deviceClip(cairo_t* cr) {
     return {x1, y1, x2 - x1, y2 - y1};
 }
 
-Rect roundOut(const Rect& r) {
-    double x1 = std::floor(r.x), y1 = std::floor(r.y);
-    return {x1, y1, std::ceil(r.right()) - x1, std::ceil(r.bottom()) - y1};
-}
-
 // Device pixels the object's subtree covers within the clip grown by grow; empty when
 // nothing of it can show.
 Rect deviceArea(cairo_t* cr, const DisplayObject& object, Point grow) {
     auto bounds = object.subtreeBounds(currentMatrix(cr), true);
     if (!bounds) return {};
     // One pixel more for antialiased edges.
-    Rect area = roundOut(bounds->inflate(1 + grow.x, 1 + grow.y));
+    Rect area = bounds->inflate(1 + grow.x, 1 + grow.y).roundedOut();
     Rect clip = deviceClip(cr).inflate(grow.x, grow.y);
-    return roundOut(area.intersection(clip));
+    return area.intersection(clip).roundedOut();
 }
 
 // The colour transform over the whole of an offscreen group or filter result.
 void transformPixels(cairo_surface_t* surface, const ColorTransform& color) {
     transformSurfacePixels(surface, {0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)},
                            color);
-}
-
-// Target pixels the filters of the object and of everything below it reach past what the
-// subtree draws.
-double subtreeFilterReach(const DisplayObject& object) {
-    double below = 0;
-    if (const auto* container = dynamic_cast<const DisplayObjectContainer*>(&object)) {
-        for (const auto& child : container->children()) below = std::max(below, subtreeFilterReach(*child));
-    }
-    double own = 0;
-    for (const GlowFilter& f : object.filters()) own += std::max(f.reach().x, f.reach().y);
-    return own + below;
 }
 
 // Cached images larger than this on a side are not kept: they are drawn each time.
@@ -257,9 +241,8 @@ private:
             auto fresh = std::make_unique<RenderCache>();
             fresh->key = key;
             if (auto bounds = object.subtreeBounds(m, true)) {
-                double grow = 1;
-                for (const GlowFilter& f : object.filters()) grow += std::max(f.reach().x, f.reach().y);
-                Rect area = roundOut(bounds->inflate(grow, grow));
+                double grow = 1 + filterReach(object);
+                Rect area = bounds->inflate(grow, grow).roundedOut();
                 if (area.width > kMaxCachedSide || area.height > kMaxCachedSide) {
                     object.setRenderCache(nullptr);
                     return false;

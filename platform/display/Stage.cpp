@@ -9,6 +9,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayEvent.h"
 #include "platform/display/DisplayObjectRegistry.h"
+#include "platform/display/FilterReach.h"
 #include "platform/display/FocusEvent.h"
 #include "platform/display/InputDispatcher.h"
 #include "platform/display/SharedRef.h"
@@ -33,18 +34,6 @@ double alignOffset(int where, double window, double content) {
     if (where == 0) return 0;
     if (where == 1) return (window - content) / 2;
     return window - content;
-}
-
-// Target pixels the filters of the object reach past what it draws.
-double filterReach(const DisplayObject& object) {
-    double reach = 0;
-    for (const GlowFilter& f : object.filters()) reach += std::max(f.reach().x, f.reach().y);
-    return reach;
-}
-
-Rect roundOut(const Rect& r) {
-    double x1 = std::floor(r.x), y1 = std::floor(r.y);
-    return {x1, y1, std::ceil(r.right()) - x1, std::ceil(r.bottom()) - y1};
 }
 
 // Stage units added around every damaged area: the focus rectangle is drawn just outside
@@ -129,17 +118,9 @@ void Stage::addDamage(const DisplayObject& object) {
     }
     auto bounds = object.subtreeBounds(object.concatenatedMatrix(), true);
     if (!bounds) return;
-    double pad = subtreeReach(object);
+    double pad = subtreeFilterReach(object);
     for (const DisplayObject* o = object.parent_; o; o = o->parent_) pad += filterReach(*o);
     addDamage(*bounds, pad);
-}
-
-double Stage::subtreeReach(const DisplayObject& object) {
-    double below = 0;
-    if (const auto* kids = object.childList()) {
-        for (const auto& child : *kids) below = std::max(below, subtreeReach(*child));
-    }
-    return filterReach(object) + below;
 }
 
 void Stage::addDamage(const Rect& stageArea, double devicePad) {
@@ -168,7 +149,7 @@ std::optional<PixelRect> Stage::takeDamage(const Matrix& toTarget, const PixelRe
     damagePad_ = 0;
     if (targetArea.isEmpty() || (!all && !area)) return std::nullopt;
     if (all) return targetArea;
-    Rect device = roundOut(toTarget.apply(*area).inflate(pad, pad));
+    Rect device = toTarget.apply(*area).inflate(pad, pad).roundedOut();
     if (!std::isfinite(device.x) || !std::isfinite(device.y) || !std::isfinite(device.right()) ||
         !std::isfinite(device.bottom()))
         return targetArea;

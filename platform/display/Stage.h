@@ -91,7 +91,6 @@ private:
     // stageArea in stage units, grown by devicePad target pixels when the damage is taken.
     void addDamage(const Rect& stageArea, double devicePad);
     void resolvePendingDamage();
-    static double subtreeReach(const DisplayObject& object);
 
     void onFrame();
     void subtreeLeaving(const DisplayObject& root);  // focus inside it is cleared
