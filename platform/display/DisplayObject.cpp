@@ -74,6 +74,11 @@ DisplayObject::DisplayObject() : serial_(DisplayObjectRegistry::add(this)) {}
 
 DisplayObject::~DisplayObject() { DisplayObjectRegistry::remove(serial_); }
 
+ListenerId DisplayObject::addEventListener(std::string type, Listener listener, bool useCapture, int priority) {
+    DisplayObjectRegistry::listenerAdded(serial_, type);
+    return EventDispatcher::addEventListener(std::move(type), std::move(listener), useCapture, priority);
+}
+
 // Placement and appearance setters do nothing for an unchanged value, so that a program
 // setting the same value every frame does not make the stage redraw.
 void DisplayObject::setX(double x) {

@@ -30,6 +30,10 @@ public:
     DisplayObject();
     ~DisplayObject() override;
 
+    // Also tells the frame broadcasts that the object may listen to them.
+    ListenerId addEventListener(std::string type, Listener listener, bool useCapture = false,
+                                int priority = 0) override;
+
     // --- placement
     double x() const { return x_; }
     // Virtual for components that remember where they were placed from outside.

@@ -70,8 +70,9 @@ struct SdlWindow::Impl {
     ~Impl();
 
     void handle(const SDL_Event& event);
-    // Draws what changed (everything after a resize) and shows it; nothing when nothing did.
-    void present();
+    // Draws what changed (everything after a resize) and shows it; nothing when nothing
+    // did. True when it drew.
+    bool present();
     // Shows the last frame again (the system lost the window's contents).
     void show();
     // Waits on the display connection instead of polling, where SDL tells us what it is.
@@ -146,9 +147,9 @@ SdlWindow::Impl::Impl(Stage& stage, const WindowRequest& request) : stage(stage)
 
     EventLoop& loop = EventLoop::get();
     frameListener = loop.addFrameListener([this] {
-        pumpAll();
-        present();
-        pumpAll();  // events read while presenting wait in SDL's queue, not on the connection
+        if (connectionWatch == 0) pumpAll();
+        // Events read while presenting wait in SDL's queue, not on the connection.
+        if (present()) pumpAll();
     });
     watchDisplayConnection();
     if (connectionWatch == 0) pollTimer = loop.startTimer(kPollIntervalMs, 0, [] { pumpAll(); });
@@ -296,17 +297,17 @@ PixelBuffer& SdlWindow::Impl::frameOfSize(int width, int height) {
     return *frame;
 }
 
-void SdlWindow::Impl::present() {
-    if (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
+bool SdlWindow::Impl::present() {
+    if (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return false;
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(renderer.get(), &width, &height) != 0 || width <= 0 || height <= 0) return;
+    if (SDL_GetRendererOutputSize(renderer.get(), &width, &height) != 0 || width <= 0 || height <= 0) return false;
     const bool resized = !frame || frame->width() != width || frame->height() != height;
     PixelBuffer& target = frameOfSize(width, height);
     const Matrix toWindow = stage.windowTransform(width, height);
     if (resized || toWindow != shownTransform) stage.damageAll();
     shownTransform = toWindow;
     const std::optional<PixelRect> area = stage.takeDamage(toWindow, {0, 0, width, height});
-    if (!area) return;
+    if (!area) return false;
     const Rect drawn{double(area->x), double(area->y), double(area->width), double(area->height)};
     // Only exact fit covers the whole window; other modes leave bars around the stage.
     if (stage.scaleMode() != StageScaleMode::ExactFit) target.fillRect(drawn, 0xFF000000);
@@ -320,6 +321,7 @@ void SdlWindow::Impl::present() {
     SDL_UpdateTexture(texture.get(), &uploaded, first, stride);
     show();
     ++framesPresented;
+    return true;
 }
 
 void SdlWindow::Impl::show() {
