@@ -1,6 +1,5 @@
 #include "toolkit/bitmapui/LayoutReader.h"
 
-#include <deque>
 #include <map>
 
 #include "platform/core/Error.h"
@@ -12,7 +11,9 @@
 #include "toolkit/bitmapui/HxComponent.h"
 #include "toolkit/bitmapui/IHxContainer.h"
 #include "toolkit/bitmapui/IHxEditor.h"
+#include "toolkit/bitmapui/LayoutReaderState.h"
 #include "toolkit/bitmapui/NSEditor.h"
+#include "toolkit/bitmapui/ToolkitContext.h"
 #include "toolkit/manager/LanguageManager.h"
 #include "toolkit/net/StepLoader.h"
 #include "toolkit/net/XmlResult.h"
@@ -31,34 +32,10 @@ constexpr const char* kLib = "HxLib";
 // the build off the end of the stack.
 constexpr int kMaxNesting = 64;
 
-struct Request {
-    std::string url;
-    std::shared_ptr<platform::DisplayObjectContainer> container;
-    std::function<void()> onComplete;
-    bool cached = false;
-};
+using Request = LayoutRequest;
+using ReaderState = LayoutReaderState;
 
-// The reader's state; one set for the whole program.
-struct ReaderState {
-    bool busy = false;  // from the start of a request until its end
-    Request current;
-    XmlElement root;  // the document being built; the null element when none
-    std::string nameString;
-    std::size_t rootStep = 0;
-    // Each document gets a serial, so that a late arrival (its document failed or was
-    // reset) is never placed into another document.
-    std::uint64_t serial = 0;
-    std::uint64_t pausedFor = 0;  // serial of the document waiting for its include
-    bool expectingInclude = false;
-    bool autoFix = false;
-    std::deque<Request> waitList;
-    LayoutReader::IncludeHandler includeHandler;
-};
-
-ReaderState& state() {
-    static ReaderState s;
-    return s;
-}
+ReaderState& state() { return ToolkitContext::current().reader(); }
 
 // Dispatch table. The component issues bind their classes here
 // (table["HxButton"] = &HxButton::classSchema()); until then a name builds nothing.
