@@ -135,19 +135,27 @@ void applyRootAttributes() {
     s.nameString = root.attribute("nameString");
 }
 
-// Builds D's elements from where the walk stopped; pauses at an HxInclude.
+// Builds the root's elements from where the walk stopped; pauses at an HxInclude until it
+// arrives. An include that arrives at once (pooled) lets the walk go on in this loop.
 void buildRoot() {
     ReaderState& s = state();
-    applyRootAttributes();
+    const std::uint64_t serial = s.serial;
     const std::vector<XmlElement> elements = s.root.children();
+    applyRootAttributes();
     while (s.rootStep < elements.size()) {
         const XmlElement element = elements[s.rootStep++];
         if (element.name() == kInclude) {
-            // A pooled include arrives inside this call and resumes the build itself.
-            s.pausedFor = s.serial;
+            s.pausedFor = serial;
             s.expectingInclude = true;
+            s.walkingToInclude = true;
+            s.includePlaced = false;
             LayoutReader::getCompoentByXML(element, s.current.container, "", s.nameString);
-            return;
+            s.walkingToInclude = false;
+            // Not arrived yet (its arrival resumes the walk), or the document has ended.
+            if (!s.includePlaced || !s.busy || s.serial != serial) return;
+            s.includePlaced = false;
+            applyRootAttributes();
+            continue;
         }
         if (const auto component = LayoutReader::getCompoentByXML(element, s.current.container, "", s.nameString))
             s.current.container->addChild(component);
@@ -195,7 +203,8 @@ void resumeWithInclude(const XmlElement& includedRoot) {
         if (!component) throw platform::Error("[HxComponent] 不支持多层包含");
         s.current.container->addChild(component);
     }
-    buildRoot();
+    if (s.walkingToInclude) s.includePlaced = true;
+    else buildRoot();
 }
 
 void onIncludeArrived(bool forRoot, std::uint64_t serial, const Value& result) {
@@ -310,6 +319,8 @@ void LayoutReader::reset() {
     s.rootStep = 0;
     s.pausedFor = 0;
     s.expectingInclude = false;
+    s.walkingToInclude = false;
+    s.includePlaced = false;
     s.autoFix = false;
     s.includeHandler = nullptr;
     ++s.serial;  // whatever is still on its way is dropped

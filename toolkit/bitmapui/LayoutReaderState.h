@@ -35,6 +35,10 @@ struct LayoutReaderState {
     std::uint64_t serial = 0;
     std::uint64_t pausedFor = 0;  // serial of the document waiting for its include
     bool expectingInclude = false;
+    // While the walk asks for an include: a pooled one arrives inside that call and only
+    // marks the walk to go on, so that many includes in a row do not nest calls.
+    bool walkingToInclude = false;
+    bool includePlaced = false;
     bool autoFix = false;
     std::deque<LayoutRequest> waitList;
     std::function<void(const platform::XmlElement& root)> includeHandler;

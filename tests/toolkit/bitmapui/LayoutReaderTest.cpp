@@ -178,6 +178,17 @@ TEST_F(LayoutReaderTest, IncludeInThirdPositionIsPlacedInOrder) {
     EXPECT_EQ(again->numChildren(), 6);
 }
 
+TEST_F(LayoutReaderTest, ThousandsOfPooledIncludesResumeWithoutNesting) {
+    // After the first include is pooled, every later one arrives inside its request.
+    writeFile("inc.xml", "<root>" + widget("i") + "</root>");
+    std::string root = "<root>";
+    for (int i = 0; i < 5000; ++i) root += "<HxInclude src='inc.xml'/>";
+    writeFile("many.xml", root + widget("last") + "</root>");
+    ASSERT_TRUE(build("many.xml", host_));
+    EXPECT_EQ(host_->numChildren(), 5001);
+    EXPECT_EQ(host_->getChildAt(5000)->name(), "last");
+}
+
 TEST_F(LayoutReaderTest, NestedIncludeFailsTheDocumentAndTheNextOneStarts) {
     writeFile("deep.xml", "<root>" + widget("d") + "</root>");
     writeFile("inc.xml", "<root>" + widget("i1") + "<HxInclude src='deep.xml'/></root>");
