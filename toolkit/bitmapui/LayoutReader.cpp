@@ -280,7 +280,10 @@ std::shared_ptr<HxComponent> LayoutReader::getCompoentByXML(const XmlElement& xm
     component->setY(AttributeText::read(xml, "y", AttributeKind::Number).toNumber());
     const std::string name = xml.attribute("name");
     component->setName(name);
-    if (context.container && !name.empty() && context.container->has(name)) context.container->set(name, Value(component));
+    // Only a data field takes the component: a name that is also a host method or property
+    // (x, drawBg) must neither fail the document nor overwrite it.
+    if (context.container && !name.empty() && context.container->hasField(name))
+        context.container->set(name, Value(component));
 
     schema->read(*component, context);
     if (schema->readsChildren()) buildChildren(*component, context);

@@ -248,10 +248,17 @@ TEST_F(LayoutReaderTest, ListenersAreLookedUpOnTheHost) {
 }
 
 TEST_F(LayoutReaderTest, NamedComponentsFillTheHostsFieldOfThatName) {
-    writeFile("f.xml", "<root>" + widget("") + widget("elsewhere") + widget("okButton") + "</root>");
+    host_->setX(5);
+    writeFile("f.xml", "<root>" + widget("") + widget("elsewhere") + widget("okButton") + widget("x") +
+                           widget("drawBg") + widget("onOk") + "</root>");
     ASSERT_TRUE(build("f.xml", host_));
     EXPECT_EQ(host_->okButton.as<TestWidget>(), host_->getChildByName("okButton"));
     EXPECT_FALSE(host_->has("elsewhere"));
+    // Members that are not fields are left alone and the document still completes.
+    EXPECT_EQ(host_->x(), 5);
+    EXPECT_EQ(host_->numChildren(), 6);
+    host_->call("onOk");
+    EXPECT_EQ(host_->okCalls, 1);
 }
 
 TEST_F(LayoutReaderTest, CachedDocumentIsBuiltAtOnceWithoutTransfer) {
