@@ -192,16 +192,18 @@ TEST_F(MainTest, NewLauncherModuleCountsDownToTheInstallerAndQuits) {
     EXPECT_FALSE(handedOff());
 }
 
-TEST_F(MainTest, NewLauncherModuleWithoutProgressAsksForARestart) {
+// A listed file that cannot be fetched is an update failure, not a skipped file: its
+// version stays unwritten and the backup service is asked.
+TEST_F(MainTest, FailedDownloadOfAListedFileIsAnUpdateError) {
     standardApp();
     replyUpdates(R"({"code":0,"data":[{"ver":26,"list":["Main.so.zip"]}]})");
-    server_.serveStatus("/vidaroda/12/26/Main.so.zip", 404);  // fails before any byte of a body
+    server_.serveStatus("/vidaroda/12/26/Main.so.zip", 404);
+    replyUpdates(R"({"code":0,"data":[]})", "/backup/vado/");
     launch();
-    ASSERT_TRUE(runUntil([this] { return main_->status() == "更新完毕，请重新启动应用！"; }));
-    settle();
-    EXPECT_FALSE(handedOff());
-    EXPECT_FALSE(loop().quitRequested());
-    EXPECT_EQ(docs().readText("VEMO/main.conf").value_or("").find("<ver>1026</ver>") != std::string::npos, true);
+    ASSERT_TRUE(runUntil([this] { return handedOff(); }));
+    EXPECT_EQ(main_->errorTimes(), 1);
+    EXPECT_TRUE(main_->bLocal());
+    EXPECT_NE(docs().readText("VEMO/main.conf").value_or("").find("<ver>1025</ver>"), std::string::npos);
 }
 
 TEST_F(MainTest, ClientIdBeforeTheHandOffGivesTheErrorToastAndAfterItIsForwarded) {
