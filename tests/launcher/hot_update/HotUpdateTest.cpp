@@ -344,10 +344,12 @@ TEST_F(HotUpdateTest, QueryNotAnsweredWithinTheDeadlineIsAnError) {
     }
 }
 
+// The module is in the newer entry, so the first file downloaded is another one: only a
+// reading of the whole reply can know about the module at that file's first progress.
 TEST_F(HotUpdateTest, LauncherModuleInTheListIsNoticedBeforeAnyDownload) {
     install("1025", "<mainName>Launch.so</mainName>");
-    reply(R"({"code":0,"data":[{"ver":26,"list":["Launch.so.zip"]}]})");
-    server_.serveSlow("/api/vidaroda/12/26/Launch.so.zip", {"ab", "cd"}, std::chrono::milliseconds(200));
+    reply(R"({"code":0,"data":[{"ver":27,"list":["Launch.so.zip"]},{"ver":26,"list":["first.zip"]}]})");
+    server_.serveSlow("/api/vidaroda/12/26/first.zip", {"ab", "cd"}, std::chrono::milliseconds(200));
     start();
     bool mainSeenAtFirstProgress = false;
     bool seen = false;
@@ -357,6 +359,7 @@ TEST_F(HotUpdateTest, LauncherModuleInTheListIsNoticedBeforeAnyDownload) {
     });
     ASSERT_TRUE(launcher_tests::pumpUntil([&] { return seen; }));
     EXPECT_TRUE(mainSeenAtFirstProgress);
+    EXPECT_EQ(server_.requestCount("/api/vidaroda/12/27/Launch.so.zip"), 0u);
     EXPECT_EQ(client_->mainName(), "Launch.so");
     runToEnd();
 }
