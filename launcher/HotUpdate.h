@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "launcher/ArchiveUnpacker.h"
+#include "launcher/UpdateLimits.h"
+#include "launcher/UpdateReply.h"
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Value.h"
@@ -72,7 +74,8 @@ public:
     static std::optional<platform::Bytes> readByteArray(const std::string& file);
     static bool saveByteArray(const std::string& file, const platform::Bytes& bytes);
 
-    // The URL of an update file, under "/vidaroda/" beside the query's "/vado/".
+    // The URL of an update file, under "/vidaroda/" beside the query's "/vado/"; each part
+    // of the file's name is percent-encoded.
     static std::string fileUrl(const std::string& updateUrl, const std::string& appId, std::int32_t version,
                                const std::string& fileName);
 
@@ -82,15 +85,13 @@ protected:
     const platform::MemberTable& members() const override { return classMembers(); }
 
 private:
-    struct Entry {
-        std::int32_t version;
-        std::vector<std::string> files;
-    };
+    using Entry = UpdateReply::Entry;
 
     void start();
     bool readConfiguration();
     void sendQuery(std::int32_t relative);
     void onReply(const platform::HttpResponse& response);
+    void cancelDeadline();
     void fail(const std::string& why);
     void applyNext();
     void scheduleNext();
@@ -124,11 +125,12 @@ private:
     std::int32_t nowUpdataNum_ = 0;
     std::int32_t nowUpdataTotal_ = 0;
     std::string queryUrl_;
-    platform::Value reply_;
+    UpdateLimits limits_;
     std::shared_ptr<platform::HttpTransfer> transfer_;
     platform::ZipLimits unpackLimits_;
     std::unique_ptr<ArchiveUnpackerJob> unpacking_;  // the downloaded file, while it is written
     platform::TimerId pending_ = 0;
+    platform::TimerId deadline_ = 0;
 };
 
 }  // namespace launcher

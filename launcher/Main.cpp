@@ -26,6 +26,8 @@ namespace {
 
 using native_bridge::ZEvent;
 
+constexpr int kStageWidth = 1280;
+constexpr int kStageHeight = 800;
 constexpr int kLabelY = 750;
 
 platform::Directory documents() { return platform::StandardFolders::documentsDirectory(); }
@@ -86,6 +88,7 @@ void Main::start() {
 void Main::applyDisplaySetup() {
     platform::Stage* s = stage();
     if (!s) throw platform::Error("Main must be on the stage before start()");
+    s->setStageSize(kStageWidth, kStageHeight);
     s->setFrameRate(30);
     s->setScaleMode(platform::StageScaleMode::ExactFit);
     s->setAlign(platform::StageAlign::TopLeft);
@@ -143,7 +146,13 @@ void Main::createStatusLabel() {
     statusLabel_->setWidth(800);
     statusLabel_->setY(kLabelY);
     statusLabel_->setName("statusLabel");
+    centreStatusLabel();
     addChild(statusLabel_);
+}
+
+void Main::centreStatusLabel() {
+    if (const platform::Stage* s = stage())
+        statusLabel_->setX(static_cast<int>(s->stageWidth() - statusLabel_->textWidth()) >> 1);
 }
 
 void Main::readPackagedConfig() {
@@ -379,8 +388,7 @@ void Main::showStatus(const std::string& text) {
     }
     if (!statusLabel_) createStatusLabel();
     statusLabel_->setText(text);
-    if (platform::Stage* s = stage())
-        statusLabel_->setX(static_cast<int>(s->stageWidth() - statusLabel_->textWidth()) >> 1);
+    centreStatusLabel();
 }
 
 void Main::toast(const std::string& message, std::int32_t duration) {

@@ -66,9 +66,12 @@ public:
 
     // Listeners registered on the launcher are registered on its stage (the options are
     // dropped), so that a module subscribing on `father` hears what is announced there.
+    // The questions about listeners are answered by the stage as well.
     platform::ListenerId addEventListener(std::string type, Listener listener, bool useCapture = false,
-                                          int priority = 0);
-    bool removeEventListener(platform::ListenerId id);
+                                          int priority = 0) override;
+    bool removeEventListener(platform::ListenerId id) override;
+    bool hasEventListener(std::string_view type) const override;
+    bool willTrigger(std::string_view type) const override;
 
     // The bridge object handed to MainInfo: a new map on each call.
     platform::Value bridge();
@@ -103,6 +106,7 @@ private:
     void onPermission(const std::string& payload);
     void showLoadingScreen();
     void createStatusLabel();
+    void centreStatusLabel();
     void readPackagedConfig();
     // install (B)
     void install();
