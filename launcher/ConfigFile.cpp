@@ -33,7 +33,15 @@ std::optional<ConfigFile> ConfigFile::read(const platform::Directory& folder, st
 
 bool ConfigFile::has(std::string_view setting) const { return !document_.root().child(setting).isNull(); }
 
-std::string ConfigFile::text(std::string_view setting) const { return document_.root().child(setting).text(); }
+// An element written on lines of its own ("<updateURL>\n  http://...\n</updateURL>") means
+// the text between the white space.
+std::string ConfigFile::text(std::string_view setting) const {
+    const std::string text = document_.root().child(setting).text();
+    constexpr const char* kSpace = " \t\r\n";
+    const auto first = text.find_first_not_of(kSpace);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
 
 std::int32_t ConfigFile::number(std::string_view setting) const { return VersionText::wholeNumber(text(setting)); }
 

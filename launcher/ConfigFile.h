@@ -18,7 +18,7 @@ public:
     static std::optional<ConfigFile> read(const platform::Directory& folder, std::string relativePath);
 
     bool has(std::string_view setting) const;
-    // The setting's text; "" when absent.
+    // The setting's text without the white space around it; "" when absent.
     std::string text(std::string_view setting) const;
     // A setting read as a whole number; 0 when absent or not one.
     std::int32_t number(std::string_view setting) const;

@@ -7,9 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "launcher/ArchiveUnpacker.h"
+#include "launcher/UpdateLimits.h"
+#include "launcher/UpdateReply.h"
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Value.h"
+#include "platform/io/ZipLimits.h"
 
 namespace platform {
 class HttpTransfer;
@@ -19,6 +23,7 @@ struct HttpResponse;
 
 namespace launcher {
 
+class ArchiveUnpackerJob;
 class ConfigFile;
 
 // The hot update client: reads the installed main.conf (or mainlocal.conf in backup mode),
@@ -57,6 +62,9 @@ public:
     // The query sent (empty before it is sent), for the log and for tests.
     const std::string& queryUrl() const { return queryUrl_; }
 
+    // What one update file may unpack to; set before the work starts (right after creation).
+    void setUnpackLimits(const platform::ZipLimits& limits) { unpackLimits_ = limits; }
+
     std::string ver2string(std::int32_t relative) const;
     // Releases the version lists, the configuration, the reply and the downloader.
     void unsetup();
@@ -66,7 +74,8 @@ public:
     static std::optional<platform::Bytes> readByteArray(const std::string& file);
     static bool saveByteArray(const std::string& file, const platform::Bytes& bytes);
 
-    // The URL of an update file, under "/vidaroda/" beside the query's "/vado/".
+    // The URL of an update file, under "/vidaroda/" beside the query's "/vado/"; each part
+    // of the file's name is percent-encoded.
     static std::string fileUrl(const std::string& updateUrl, const std::string& appId, std::int32_t version,
                                const std::string& fileName);
 
@@ -76,20 +85,19 @@ protected:
     const platform::MemberTable& members() const override { return classMembers(); }
 
 private:
-    struct Entry {
-        std::int32_t version;
-        std::vector<std::string> files;
-    };
+    using Entry = UpdateReply::Entry;
 
     void start();
     bool readConfiguration();
     void sendQuery(std::int32_t relative);
     void onReply(const platform::HttpResponse& response);
+    void cancelDeadline();
     void fail(const std::string& why);
     void applyNext();
     void scheduleNext();
     void download(const Entry& entry, const std::string& file);
     void onDownloaded(const platform::Bytes& bytes);
+    void onUnpacked(const ArchiveUnpacker::Result& result);
     void onDownloadFailed(const platform::HttpFailure& failure);
     void fileDone();
     void writeVersion(std::int32_t relative);
@@ -117,9 +125,12 @@ private:
     std::int32_t nowUpdataNum_ = 0;
     std::int32_t nowUpdataTotal_ = 0;
     std::string queryUrl_;
-    platform::Value reply_;
+    UpdateLimits limits_;
     std::shared_ptr<platform::HttpTransfer> transfer_;
+    platform::ZipLimits unpackLimits_;
+    std::unique_ptr<ArchiveUnpackerJob> unpacking_;  // the downloaded file, while it is written
     platform::TimerId pending_ = 0;
+    platform::TimerId deadline_ = 0;
 };
 
 }  // namespace launcher

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/ArchiveUnpacker.h"
 #include "launcher/PackagedConfig.h"
 #include "platform/core/Subscription.h"
 #include "platform/display/Sprite.h"
@@ -23,6 +24,7 @@ class ZInstance;
 
 namespace launcher {
 
+class ArchiveUnpackerJob;
 class HotUpdate;
 class InstallerCountdown;
 class MainModuleDownload;
@@ -64,9 +66,12 @@ public:
 
     // Listeners registered on the launcher are registered on its stage (the options are
     // dropped), so that a module subscribing on `father` hears what is announced there.
+    // The questions about listeners are answered by the stage as well.
     platform::ListenerId addEventListener(std::string type, Listener listener, bool useCapture = false,
-                                          int priority = 0);
-    bool removeEventListener(platform::ListenerId id);
+                                          int priority = 0) override;
+    bool removeEventListener(platform::ListenerId id) override;
+    bool hasEventListener(std::string_view type) const override;
+    bool willTrigger(std::string_view type) const override;
 
     // The bridge object handed to MainInfo: a new map on each call.
     platform::Value bridge();
@@ -101,9 +106,11 @@ private:
     void onPermission(const std::string& payload);
     void showLoadingScreen();
     void createStatusLabel();
+    void centreStatusLabel();
     void readPackagedConfig();
     // install (B)
     void install();
+    void onInstalled(const ArchiveUnpacker::Result& result);
     // update (C)
     void startUpdate(bool backup);
     void onLocalVersion();
@@ -140,6 +147,7 @@ private:
     std::shared_ptr<platform::Object> loadingScreen_;
     std::shared_ptr<platform::TextField> statusLabel_;
     std::shared_ptr<platform::Object> mainRoot_;
+    std::unique_ptr<ArchiveUnpackerJob> unpacking_;  // the install archive, while it is written
     std::unique_ptr<InstallerCountdown> countdown_;
     std::unique_ptr<MainModuleDownload> repair_;
     std::vector<std::shared_ptr<platform::HttpTransfer>> fileLoads_;

@@ -65,6 +65,16 @@ bool Main::removeEventListener(platform::ListenerId id) {
     return removed > 0;
 }
 
+bool Main::hasEventListener(std::string_view type) const {
+    const platform::Stage* s = stage();
+    return s ? s->hasEventListener(type) : false;
+}
+
+bool Main::willTrigger(std::string_view type) const {
+    const platform::Stage* s = stage();
+    return s ? s->willTrigger(type) : false;
+}
+
 void Main::DeviceToast(const std::string& message, std::int32_t duration) { toast(message, duration); }
 void Main::DeviceVideoPlay(const std::string& url) { native_bridge::ZInstance::getInstance()->StarVideoPlay(url); }
 void Main::DeviceVideoRecord(const std::string& savePath, std::int32_t time) {
