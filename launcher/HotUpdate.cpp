@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "launcher/ArchiveUnpacker.h"
+#include "launcher/ArchiveUnpackerJob.h"
 #include "launcher/ConfigFile.h"
 #include "launcher/UpdateReply.h"
 #include "launcher/VersionText.h"
@@ -228,20 +229,27 @@ void HotUpdate::download(const Entry& entry, const std::string& file) {
 
 void HotUpdate::onDownloaded(const platform::Bytes& bytes) {
     const platform::Directory documents = platform::StandardFolders::documentsDirectory();
-    try {
-        documents.writeFile(kUpdateArchive, bytes);
-    } catch (const platform::Error& e) {
-        log("could not save " + nowUpdataFile_ + ": " + e.what());
-        fileDone();
-        return;
-    }
-    const auto result = ArchiveUnpacker::unpackFile(documents.resolve(kUpdateArchive), documents);
+    const auto archive = documents.resolve(kUpdateArchive);
+    // Saving and unpacking run on a worker; the next file follows once they are done.
+    ArchiveUnpackerJob::Callbacks callbacks;
+    callbacks.prepare = [archive, bytes] { platform::AtomicFile::write(archive, bytes); };
+    callbacks.onDone = [this](const ArchiveUnpacker::Result& result) {
+        platform::EventLoop::get().setTimeout(0, [finished = std::shared_ptr(std::move(unpacking_))] {});
+        onUnpacked(result);
+    };
+    unpacking_ = std::make_unique<ArchiveUnpackerJob>(archive, documents.path(), unpackLimits_, std::move(callbacks));
+}
+
+void HotUpdate::onUnpacked(const ArchiveUnpacker::Result& result) {
+    using Outcome = ArchiveUnpacker::Result::Outcome;
     if (result.ok()) {
         ++nowUpdataNum_;
         log("applied " + nowUpdataFile_ + " (" + std::to_string(result.written) + " files)");
+    } else if (result.outcome == Outcome::NotSaved) {
+        log("could not save " + nowUpdataFile_ + ": " + result.reason);
     } else {
         // Counted as a failed download: skipped, and the version is still written.
-        log((result.refused ? "refused " : "skipped ") + nowUpdataFile_ + ": " + result.reason);
+        log((result.refused() ? "refused " : "skipped ") + nowUpdataFile_ + ": " + result.reason);
     }
     fileDone();
 }
@@ -277,6 +285,7 @@ void HotUpdate::unsetup() {
     cancelDeadline();
     if (transfer_) transfer_->cancel();
     transfer_.reset();
+    unpacking_.reset();
 }
 
 std::string HotUpdate::fileUrl(const std::string& updateUrl, const std::string& appId, std::int32_t version,

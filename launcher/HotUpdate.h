@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "launcher/ArchiveUnpacker.h"
 #include "launcher/UpdateLimits.h"
 #include "launcher/UpdateReply.h"
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Value.h"
+#include "platform/io/ZipLimits.h"
 
 namespace platform {
 class HttpTransfer;
@@ -21,6 +23,7 @@ struct HttpResponse;
 
 namespace launcher {
 
+class ArchiveUnpackerJob;
 class ConfigFile;
 
 // The hot update client: reads the installed main.conf (or mainlocal.conf in backup mode),
@@ -59,6 +62,9 @@ public:
     // The query sent (empty before it is sent), for the log and for tests.
     const std::string& queryUrl() const { return queryUrl_; }
 
+    // What one update file may unpack to; set before the work starts (right after creation).
+    void setUnpackLimits(const platform::ZipLimits& limits) { unpackLimits_ = limits; }
+
     std::string ver2string(std::int32_t relative) const;
     // Releases the version lists, the configuration, the reply and the downloader.
     void unsetup();
@@ -91,6 +97,7 @@ private:
     void scheduleNext();
     void download(const Entry& entry, const std::string& file);
     void onDownloaded(const platform::Bytes& bytes);
+    void onUnpacked(const ArchiveUnpacker::Result& result);
     void onDownloadFailed(const platform::HttpFailure& failure);
     void fileDone();
     void writeVersion(std::int32_t relative);
@@ -120,6 +127,8 @@ private:
     std::string queryUrl_;
     UpdateLimits limits_;
     std::shared_ptr<platform::HttpTransfer> transfer_;
+    platform::ZipLimits unpackLimits_;
+    std::unique_ptr<ArchiveUnpackerJob> unpacking_;  // the downloaded file, while it is written
     platform::TimerId pending_ = 0;
     platform::TimerId deadline_ = 0;
 };

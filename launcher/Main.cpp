@@ -1,6 +1,7 @@
 #include "launcher/Main.h"
 
 #include "launcher/ArchiveUnpacker.h"
+#include "launcher/ArchiveUnpackerJob.h"
 #include "launcher/ConfigFile.h"
 #include "launcher/HotUpdate.h"
 #include "launcher/InstallerCountdown.h"
@@ -16,7 +17,8 @@
 #include "platform/host/Application.h"
 #include "platform/host/ModuleLoader.h"
 #include "platform/io/StandardFolders.h"
-#include "platform/io/ZipReader.h"
+#include "platform/io/AtomicFile.h"
+#include "platform/io/TemporaryFile.h"
 #include "platform/net/HttpTransfer.h"
 
 namespace launcher {
@@ -49,6 +51,7 @@ void Main::release() {
     bridgeSubscriptions_.clear();
     moduleListeners_.clear();
     exitSubscription_.reset();
+    unpacking_.reset();
     countdown_.reset();
     repair_.reset();
     fileLoads_.clear();
@@ -60,6 +63,9 @@ void Main::release() {
 
 void Main::start() {
     applyDisplaySetup();
+    // A write cut short by a kill leaves its temporary file; nothing else would remove it.
+    if (const auto stale = platform::TemporaryFile::removeStale(documents().path()))
+        platform::trace("[Main] removed " + std::to_string(stale) + " stale temporary files");
     bridge_ = native_bridge::ZInstance::getInstance();
     bridgeSubscriptions_.push_back(listenToBridge(ZEvent::RECEIVED_PERMISSION, [](Main& m, const std::string& p) {
         m.onPermission(p);
@@ -175,41 +181,45 @@ void Main::readPackagedConfig() {
 
 void Main::install() {
     const std::string archive = DocumentUrl_ + ".zip";
-    const auto bytes = application().readFile(archive);
-    if (!bytes) {
+    std::filesystem::path source, copy;
+    try {
+        source = application().resolve(archive);
+        copy = documents().resolve(archive);
+    } catch (const platform::Error&) {
+    }
+    std::error_code error;
+    if (copy.empty() || !std::filesystem::is_regular_file(source, error)) {
         platform::trace("[Main] install archive " + archive + " is missing or unreadable");
         showStatus("安装包 " + archive + " 无法读取，请重新安装客户端!");
         return;
     }
-    try {
-        documents().writeFile(archive, *bytes);
-    } catch (const platform::Error& e) {
-        platform::trace(std::string("[Main] could not copy the install archive: ") + e.what());
-        showStatus("安装包无法复制到文档目录，请检查存储空间!");
-        return;
+    // Copying and unpacking run on a worker, so the loading screen keeps moving.
+    ArchiveUnpackerJob::Callbacks callbacks;
+    callbacks.prepare = [source, copy] { platform::AtomicFile::copy(source, copy); };
+    callbacks.onOpened = [this] { showStatus("开始解压"); };
+    callbacks.onDone = [this](const ArchiveUnpacker::Result& result) {
+        dropLater(unpacking_);
+        onInstalled(result);
+    };
+    unpacking_ = std::make_unique<ArchiveUnpackerJob>(copy, documents().path(), packaged_->unpackLimits,
+                                                      std::move(callbacks));
+}
+
+void Main::onInstalled(const ArchiveUnpacker::Result& result) {
+    using Outcome = ArchiveUnpacker::Result::Outcome;
+    if (!result.ok()) platform::trace("[Main] install archive not unpacked: " + result.reason);
+    switch (result.outcome) {
+        case Outcome::Written:
+            platform::trace("[Main] installed " + std::to_string(result.written) + " files");
+            showStatus("解压完毕,正在检查更新...");
+            startUpdate(false);
+            return;
+        case Outcome::NotSaved: showStatus("安装包无法复制到文档目录，请检查存储空间!"); return;
+        case Outcome::NotAnArchive: showStatus("安装包已损坏，请重新安装客户端!"); return;
+        case Outcome::UnsafeName: showStatus("安装包含有不安全的文件路径，已拒绝安装!"); return;
+        case Outcome::TooLarge:
+        case Outcome::Failed: showStatus("解压失败，请检查存储空间!"); return;
     }
-    auto reader = [&]() -> std::optional<platform::ZipReader> {
-        try {
-            return platform::ZipReader::openFile(documents().resolve(archive));
-        } catch (const platform::Error& e) {
-            platform::trace(std::string("[Main] install archive cannot be opened: ") + e.what());
-            return std::nullopt;
-        }
-    }();
-    if (!reader) {
-        showStatus("安装包已损坏，请重新安装客户端!");
-        return;
-    }
-    showStatus("开始解压");
-    const auto result = ArchiveUnpacker::unpack(*reader, documents());
-    if (!result.ok()) {
-        platform::trace("[Main] install archive " + std::string(result.refused ? "refused: " : "failed: ") + result.reason);
-        showStatus(result.refused ? "安装包含有不安全的文件路径，已拒绝安装!" : "解压失败，请检查存储空间!");
-        return;
-    }
-    platform::trace("[Main] installed " + std::to_string(result.written) + " files");
-    showStatus("解压完毕,正在检查更新...");
-    startUpdate(false);
 }
 
 // --- update (C)
@@ -217,6 +227,7 @@ void Main::install() {
 void Main::startUpdate(bool backup) {
     if (!backup) showStatus("正在检查更新……");
     update_ = std::make_shared<HotUpdate>(true, DocumentUrl_, backup, packaged_->installerUrl);
+    update_->setUnpackLimits(packaged_->unpackLimits);
     auto on = [this](const char* type, std::function<void(const platform::Event&)> handler) {
         const auto id = update_->addEventListener(type, [handler](platform::Event& e) { handler(e); });
         updateSubscriptions_.emplace_back(update_, id);

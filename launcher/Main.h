@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/ArchiveUnpacker.h"
 #include "launcher/PackagedConfig.h"
 #include "platform/core/Subscription.h"
 #include "platform/display/Sprite.h"
@@ -23,6 +24,7 @@ class ZInstance;
 
 namespace launcher {
 
+class ArchiveUnpackerJob;
 class HotUpdate;
 class InstallerCountdown;
 class MainModuleDownload;
@@ -108,6 +110,7 @@ private:
     void readPackagedConfig();
     // install (B)
     void install();
+    void onInstalled(const ArchiveUnpacker::Result& result);
     // update (C)
     void startUpdate(bool backup);
     void onLocalVersion();
@@ -144,6 +147,7 @@ private:
     std::shared_ptr<platform::Object> loadingScreen_;
     std::shared_ptr<platform::TextField> statusLabel_;
     std::shared_ptr<platform::Object> mainRoot_;
+    std::unique_ptr<ArchiveUnpackerJob> unpacking_;  // the install archive, while it is written
     std::unique_ptr<InstallerCountdown> countdown_;
     std::unique_ptr<MainModuleDownload> repair_;
     std::vector<std::shared_ptr<platform::HttpTransfer>> fileLoads_;

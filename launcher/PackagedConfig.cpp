@@ -11,6 +11,11 @@ constexpr const char* kDefaultHost = "localhost";
 
 std::string orDefault(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 
+// A limit in MiB; 0, negative or absent keeps the default.
+std::uint64_t megabytes(std::int32_t setting, std::uint64_t fallback) {
+    return setting > 0 ? std::uint64_t(setting) << 20 : fallback;
+}
+
 }  // namespace
 
 std::optional<PackagedConfig> PackagedConfig::read(const platform::Directory& application) {
@@ -28,6 +33,9 @@ std::optional<PackagedConfig> PackagedConfig::read(const platform::Directory& ap
     config.downloadBase = withScheme(orDefault(conf->text("downloadHost"), kDefaultHost), "https");
     config.installerUrl =
         withScheme(orDefault(conf->text("installerHost"), kDefaultHost), "http") + "/demo/down/vemo_sp.apk";
+    config.unpackLimits.maxEntryBytes = megabytes(conf->number("unpackEntryLimitMB"), config.unpackLimits.maxEntryBytes);
+    config.unpackLimits.maxArchiveBytes =
+        megabytes(conf->number("unpackArchiveLimitMB"), config.unpackLimits.maxArchiveBytes);
     return config;
 }
 

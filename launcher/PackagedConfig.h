@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/io/ZipLimits.h"
+
 namespace platform {
 class Directory;
 }
@@ -19,6 +21,7 @@ struct PackagedConfig {
     std::string publicKey;      // the key every module in the documents directory is signed with
     std::string downloadBase;   // scheme and host of the main-module download endpoint
     std::string installerUrl;   // the default installer URL
+    platform::ZipLimits unpackLimits;  // unpackEntryLimitMB, unpackArchiveLimitMB: what one archive may write
 
     // Nothing (logged) when main.conf is missing, is not XML or names no documentsUrl.
     static std::optional<PackagedConfig> read(const platform::Directory& application);
