@@ -52,7 +52,7 @@ TEST_F(MainTest, FirstInstallationUpdatesAndHandsOff) {
     ASSERT_TRUE(root);
     EXPECT_GT(stage.getChildIndex(*root), stage.getChildIndex(*main_));
     EXPECT_EQ(main_->loadingScreen(), nullptr);
-    EXPECT_EQ(main_->getChildByName("proBar"), nullptr);
+    EXPECT_EQ(main_->numChildren(), 1);  // the status label alone
     EXPECT_FALSE(main_->mainRoot()->get("mainInfoOnStage").toBool());  // MainInfo came first
 
     const platform::Value b = bridge();
