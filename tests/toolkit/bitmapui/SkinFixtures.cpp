@@ -29,6 +29,11 @@ std::shared_ptr<platform::PixelBuffer> rendered(const platform::DisplayObject& o
     return target;
 }
 
+void SkinTest::SetUp() {
+    ToolkitTest::SetUp();
+    manager::UiResource::me().ready(platform::Value());
+}
+
 void SkinTest::addAtlas(const std::string& nameString, const std::vector<Picture>& pictures) {
     int width = 1, height = 0;
     for (const auto& p : pictures) {

@@ -25,6 +25,8 @@ std::shared_ptr<platform::PixelBuffer> rendered(const platform::DisplayObject& o
 // A toolkit test with skins: atlas entries made from pictures, and picture files.
 class SkinTest : public ToolkitTest {
 protected:
+    // The atlas registry keeps its ready callback between tests; a stale one is dropped.
+    void SetUp() override;
     struct Picture {
         std::string path;
         std::shared_ptr<platform::PixelBuffer> image;
