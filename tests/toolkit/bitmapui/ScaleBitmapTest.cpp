@@ -13,21 +13,10 @@ namespace {
 
 using platform::Rect;
 
-// The source coordinate a target coordinate shows along one axis: the leading cell as it
-// is, the middle tiled, the trailing cell at the far end.
-int sourceOf(int t, int lead, int middle, int trail, int target) {
-    if (t < lead) return t;
-    if (t >= target - trail) return t - (target - trail) + lead + middle;
-    return lead + (t - lead) % middle;
-}
-
-void expectNineCells(const platform::PixelBuffer& shown, int lead, int middle, int trail) {
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            const std::uint32_t want = patternAt(sourceOf(x, lead, middle, trail, shown.width()),
-                                                 sourceOf(y, lead, middle, trail, shown.height()));
-            ASSERT_EQ(shown.getPixel32(x, y), want) << "at " << x << "," << y;
-        }
+::testing::AssertionResult nineCells(const platform::PixelBuffer& shown, int lead, int middle, int trail) {
+    return showsPattern(
+        shown, [&](int x) { return tiledSource(x, lead, middle, trail, shown.width()); },
+        [&](int y) { return tiledSource(y, lead, middle, trail, shown.height()); });
 }
 
 TEST(ScaleBitmapTest, CornersKeepTheirPixelsAndTheCentreIsTiled) {
@@ -36,11 +25,11 @@ TEST(ScaleBitmapTest, CornersKeepTheirPixelsAndTheCentreIsTiled) {
     view.setSize(60, 60);
     ASSERT_EQ(view.bitmapData()->width(), 60);
     ASSERT_EQ(view.bitmapData()->height(), 60);
-    expectNineCells(*view.bitmapData(), 10, 10, 10);
+    EXPECT_TRUE(nineCells(*view.bitmapData(), 10, 10, 10));
     EXPECT_EQ(view.scaleX(), 1);
 
     view.setSize(47, 33);  // a size that is no whole number of tiles
-    expectNineCells(*view.bitmapData(), 10, 10, 10);
+    EXPECT_TRUE(nineCells(*view.bitmapData(), 10, 10, 10));
 }
 
 TEST(ScaleBitmapTest, SizeIsRaisedToTheFixedCells) {
@@ -69,7 +58,7 @@ TEST(ScaleBitmapTest, GridOutsideTheImageFailsAndKeepsTheOldRendering) {
     }
     EXPECT_EQ(view.bitmapData(), before);
     EXPECT_EQ(view.scale9Grid()->x, 10);
-    expectNineCells(*view.bitmapData(), 10, 10, 10);
+    EXPECT_TRUE(nineCells(*view.bitmapData(), 10, 10, 10));
 }
 
 TEST(ScaleBitmapTest, NewImageDropsAGridThatNoLongerFits) {

@@ -23,6 +23,30 @@ std::shared_ptr<platform::PixelBuffer> patterned(int w, int h) {
     return image;
 }
 
+int tiledSource(int t, int lead, int middle, int trail, int target) {
+    if (t < lead) return t;
+    if (t >= target - trail) return t - (target - trail) + lead + middle;
+    return lead + (t - lead) % middle;
+}
+
+int mirroredSource(int t, int lead, int middle, int target) {
+    if (t < lead) return t;
+    if (t >= target - lead) return target - 1 - t;
+    return lead + (t - lead) % middle;
+}
+
+::testing::AssertionResult showsPattern(const platform::PixelBuffer& shown, const std::function<int(int)>& mapX,
+                                        const std::function<int(int)>& mapY) {
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const std::uint32_t want = patternAt(mapX(x), mapY(y)), got = shown.getPixel32(x, y);
+            if (got != want)
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex << got
+                                                     << ", wanted source " << std::dec << mapX(x) << "," << mapY(y);
+        }
+    return ::testing::AssertionSuccess();
+}
+
 std::shared_ptr<platform::PixelBuffer> rendered(const platform::DisplayObject& object, int w, int h) {
     auto target = std::make_shared<platform::PixelBuffer>(w, h, true, 0);
     platform::Renderer().render(object, *target);
