@@ -140,6 +140,7 @@ void HxComponent::setTipDisplayer(std::shared_ptr<ui::ITipDisplayer> displayer) 
 }
 const std::shared_ptr<ui::ITipDisplayer>& HxComponent::tipDisplayer() { return shared().tipDisplayer; }
 void HxComponent::setCmdCaller(std::shared_ptr<platform::Object> caller) { shared().cmdCaller = std::move(caller); }
+const std::shared_ptr<platform::Object>& HxComponent::cmdCaller() { return shared().cmdCaller; }
 const std::shared_ptr<ui::IUserInfoContainer>& HxComponent::proBindingSource() {
     return shared().proBindingSource;
 }
@@ -173,30 +174,24 @@ void HxComponent::setIncludeParser(std::function<void(const platform::XmlElement
 const ComponentSchema& HxComponent::classSchema() {
     static const auto schema =
         ComponentSchemaOf<HxComponent>("HxComponent", nullptr, &platform::Sprite::classMembers())
-            .property("moveAction", [](const HxComponent& c) { return c.moveAction(); },
-                      [](HxComponent& c, const Value& v) { c.setMoveAction(v.toInt()); })
-            .property("startX", [](const HxComponent& c) { return c.startX; },
-                      [](HxComponent& c, const Value& v) { c.startX = v.toNumber(); })
-            .property("startY", [](const HxComponent& c) { return c.startY; },
-                      [](HxComponent& c, const Value& v) { c.startY = v.toNumber(); })
-            .getter("relx", [](const HxComponent& c) { return c.relx(); })
-            .getter("rely", [](const HxComponent& c) { return c.rely(); })
-            .getter("trueWidth", [](const HxComponent& c) { return c.trueWidth(); })
-            .getter("trueHeight", [](const HxComponent& c) { return c.trueHeight(); })
+            .property("moveAction", &HxComponent::moveAction, &HxComponent::setMoveAction)
+            .field("startX", &HxComponent::startX)
+            .field("startY", &HxComponent::startY)
+            .getter("relx", &HxComponent::relx)
+            .getter("rely", &HxComponent::rely)
+            .getter("trueWidth", &HxComponent::trueWidth)
+            .getter("trueHeight", &HxComponent::trueHeight)
             .field("data", &HxComponent::data)
             .method("setSize", [](HxComponent& c, const platform::ValueList& a) {
                 c.setSize(a.size() > 0 ? platform::NumberText::toUint32(a[0].toNumber()) : 0,
                           a.size() > 1 ? platform::NumberText::toUint32(a[1].toNumber()) : 0);
             })
-            .method("setRelPos", [](HxComponent& c, const platform::ValueList& a) {
-                c.setRelPos(a.size() > 0 ? a[0].toString() : "", a.size() > 1 ? a[1].toString() : "",
-                            a.size() > 2 && a[2].toBool());
-            })
-            .method("add2Me", [](HxComponent& c, const platform::ValueList&) { c.add2Me(); })
-            .method("show", [](HxComponent& c, const platform::ValueList&) { c.show(); })
-            .method("unsetup", [](HxComponent& c, const platform::ValueList&) { c.unsetup(); })
-            .method("closeAutoDispose", [](HxComponent& c, const platform::ValueList&) { c.closeAutoDispose(); })
-            .method("parseToXML", [](HxComponent& c, const platform::ValueList&) { return c.parseToXML(); })
+            .method("setRelPos", &HxComponent::setRelPos)
+            .method("add2Me", &HxComponent::add2Me)
+            .method("show", &HxComponent::show)
+            .method("unsetup", &HxComponent::unsetup)
+            .method("closeAutoDispose", &HxComponent::closeAutoDispose)
+            .method("parseToXML", &HxComponent::parseToXML)
             .editorField("$canEdit", &HxComponent::canEdit_);
     return schema;
 }
@@ -352,26 +347,24 @@ void HxComponent::publicJson(platform::ValueMap& record) const {
     record["moveAction"] = moveAction_;
 }
 
-std::string HxComponent::parseToXML() const {
-    const ComponentSchema& s = schema();
-    if (!s.hasElement()) return {};
-    std::string out = "<" + s.className() + (s.exportsCommon() ? publicXML() : " ") + s.xmlAttributes(*this);
-    if (!s.readsChildren()) return out + "/>\n";
-    out += ">\n";
+std::string HxComponent::parseToXML() const { return schema().xml(*this); }
+
+platform::ValueMap HxComponent::parseToJson() const { return schema().json(*this); }
+
+std::string HxComponent::exportBody() const {
+    std::string out;
     for (const auto& child : children())
         if (const auto component = std::dynamic_pointer_cast<HxComponent>(child))
             out += component->parseToXML() + "\n";
-    return out + "</" + s.className() + ">\n";
+    return out;
 }
 
-platform::ValueMap HxComponent::parseToJson() const {
-    platform::ValueMap record;
-    const ComponentSchema& s = schema();
-    if (!s.hasElement()) return record;
-    if (s.exportsCommon()) publicJson(record);
-    record["Class"] = s.className();
-    s.jsonAttributes(*this, record);
-    return record;
+platform::ValueList HxComponent::exportList() const {
+    platform::ValueList list;
+    for (const auto& child : children())
+        if (const auto component = std::dynamic_pointer_cast<HxComponent>(child))
+            list.emplace_back(component->parseToJson());
+    return list;
 }
 
 platform::ValueMap HxComponent::getAs() const { return CodeExport::as3(className(), name(), listenerCode()); }

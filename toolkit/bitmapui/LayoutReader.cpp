@@ -9,7 +9,13 @@
 #include "platform/io/XmlDocument.h"
 #include "toolkit/bitmapui/AttributeText.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/bitmapui/HxBitmap.h"
 #include "toolkit/bitmapui/HxComponent.h"
+#include "toolkit/bitmapui/HxLoop.h"
+#include "toolkit/bitmapui/HxMirrorBox.h"
+#include "toolkit/bitmapui/HxMirrorLoop.h"
+#include "toolkit/bitmapui/HxShape.h"
+#include "toolkit/bitmapui/HxWindow.h"
 #include "toolkit/bitmapui/IHxContainer.h"
 #include "toolkit/bitmapui/IHxEditor.h"
 #include "toolkit/bitmapui/NSEditor.h"
@@ -60,17 +66,17 @@ ReaderState& state() {
     return s;
 }
 
-// Dispatch table. The component issues bind their classes here
-// (table["HxButton"] = &HxButton::classSchema()); until then a name builds nothing.
+// Dispatch table: element name -> component class. A name whose class is not built yet
+// builds nothing.
 std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
     static std::map<std::string, const ComponentSchema*, std::less<>> table = {
-        {"HxWindow", nullptr},     {"HxText", nullptr},       {"HxButtonGroup", nullptr},
+        {"HxWindow", &HxWindow::classSchema()},     {"HxText", nullptr},       {"HxButtonGroup", nullptr},
         {"HxFlyBox", nullptr},     {"HxHBox", nullptr},       {"HxVBox", nullptr},
-        {"HxMirrorBox", nullptr},  {"HxImageBox", nullptr},   {"HxButton", nullptr},
-        {"HxRadioBtn", nullptr},   {"HxMirrorLoop", nullptr}, {"HxLoop", nullptr},
-        {"HxSelecter", nullptr},   {"HxTable", nullptr},      {"HxBitmap", nullptr},
+        {"HxMirrorBox", &HxMirrorBox::classSchema()},  {"HxImageBox", nullptr},   {"HxButton", nullptr},
+        {"HxRadioBtn", nullptr},   {"HxMirrorLoop", &HxMirrorLoop::classSchema()}, {"HxLoop", &HxLoop::classSchema()},
+        {"HxSelecter", nullptr},   {"HxTable", nullptr},      {"HxBitmap", &HxBitmap::classSchema()},
         {"HxReel", nullptr},       {"HxFrameMovie", nullptr}, {"HxBitmapNumber", nullptr},
-        {"HxShape", nullptr},      {"HxCharacter", nullptr},
+        {"HxShape", &HxShape::classSchema()},      {"HxCharacter", nullptr},
     };
     return table;
 }
