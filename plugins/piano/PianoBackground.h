@@ -1,14 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/display/Sprite.h"
-#include "platform/gfx/Rect.h"
+
+namespace halvern::bitmapui {
+class HxMirrorBox;
+class HxMirrorLoop;
+}  // namespace halvern::bitmapui
 
 namespace plugins {
 
-// The piano's stretchable background: a top band 115 high over the whole width, and
-// below it, at (5, 100), a body 10 narrower and 340 high. Never narrower than 635. The
+// The piano's stretchable background: a top band 115 high over the whole width (a mirror
+// loop of the picture BitmapBg cut at 35), and below it, at (5, 100), a body 10 narrower
+// and 340 high (a mirror box of BitmapBg2 with the corner cuts 7 and 7). Never narrower than 635. The
 // parts are made when the background is first added to the stage; a width given before
 // then is applied at that moment.
 class PianoBackground : public platform::Sprite {
@@ -22,14 +28,16 @@ public:
     void resize(std::uint32_t width);
     double storedWidth() const { return width_; }
     bool built() const { return built_; }
-    // Where the band and the body are, once built.
-    platform::Rect band() const { return {0, 0, width_, _topH}; }
-    platform::Rect body() const { return {5, 100, width_ - 10, 340}; }
+    // The band and the body, once built.
+    const std::shared_ptr<halvern::bitmapui::HxMirrorLoop>& band() const { return band_; }
+    const std::shared_ptr<halvern::bitmapui::HxMirrorBox>& body() const { return body_; }
 
 private:
     void build();
     void layOut();
 
+    std::shared_ptr<halvern::bitmapui::HxMirrorLoop> band_;
+    std::shared_ptr<halvern::bitmapui::HxMirrorBox> body_;
     double width_ = _minW;
     bool built_ = false;
 };

@@ -146,28 +146,30 @@ void closeButton(cairo_t* cr) {
     cairo_stroke(cr);
 }
 
-// The top band: a dark wooden lid, repeated sideways from its middle.
+// The top band's left end and middle (cut at 35): a dark wooden lid, its left corners
+// rounded; the loop mirrors the end to the right and tiles the middle between.
 void bandPicture(cairo_t* cr) {
     cairo_pattern_t* lid = cairo_pattern_create_linear(0, 0, 0, 115);
     cairo_pattern_add_color_stop_rgb(lid, 0, 0.36, 0.22, 0.12);
     cairo_pattern_add_color_stop_rgb(lid, 0.7, 0.25, 0.14, 0.07);
     cairo_pattern_add_color_stop_rgb(lid, 1, 0.15, 0.08, 0.04);
-    roundedRect(cr, 0, 0, 70, 115, 10);
+    roundedRect(cr, 0, 0, 90, 115, 12);  // past the right side: only the left corners show
     cairo_set_source(cr, lid);
     cairo_fill(cr);
     cairo_pattern_destroy(lid);
-    cairo_rectangle(cr, 0, 6, 70, 2);
+    cairo_rectangle(cr, 6, 6, 64, 2);
     cairo_set_source_rgba(cr, 1, 0.85, 0.6, 0.25);
     cairo_fill(cr);
 }
 
-// The body beneath the keys: a warm panel with rounded corners (cut 7 from each side).
+// The top-left quarter of the body beneath the keys (corner cuts 7): a rounded corner,
+// the rim along the top and the left, and the panel's warm wood.
 void bodyPicture(cairo_t* cr) {
-    roundedRect(cr, 0, 0, 40, 40, 7);
+    roundedRect(cr, 0, 0, 60, 60, 7);
     cairo_set_source_rgb(cr, 0.20, 0.12, 0.06);
     cairo_fill(cr);
-    roundedRect(cr, 2, 2, 36, 36, 5);
-    cairo_set_source_rgb(cr, 0.30, 0.18, 0.09);
+    roundedRect(cr, 3, 3, 60, 60, 5);
+    cairo_set_source_rgb(cr, 0.32, 0.19, 0.10);
     cairo_fill(cr);
 }
 
