@@ -29,6 +29,7 @@ public:
         Getter get;   // empty for a method
         Setter set;   // empty for read-only properties and methods
         Method call;  // empty for a property
+        bool field = false;  // a plain data member, as opposed to a computed property
     };
 
     explicit MemberTable(std::string className, const MemberTable* base = nullptr)
@@ -83,7 +84,8 @@ template <class T, class M, class C>
 MemberTable::Member field(M C::*member) {
     return {[member](const Object& o) { return ValueTraits<M>::to(static_cast<const T&>(o).*member); },
             [member](Object& o, const Value& v) { static_cast<T&>(o).*member = ValueTraits<M>::from(v); },
-            {}};
+            {},
+            true};
 }
 
 template <class T, class G>

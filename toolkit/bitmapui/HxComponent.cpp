@@ -10,9 +10,12 @@
 #include "platform/display/Stage.h"
 #include "platform/io/NumberText.h"
 #include "toolkit/bitmapui/CodeExport.h"
+#include "toolkit/bitmapui/ComponentServices.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxStyle.h"
 #include "toolkit/bitmapui/LayoutReader.h"
+#include "toolkit/bitmapui/StyleSettings.h"
+#include "toolkit/bitmapui/ToolkitContext.h"
 #include "toolkit/ui/ITipDisplayer.h"
 #include "toolkit/ui/IUserInfoContainer.h"
 
@@ -25,20 +28,7 @@ std::string HxComponent::DEFAULT_NAMESPACE = "default";
 
 namespace {
 
-// Toolkit-wide state of the component base; one set for the program.
-struct Shared {
-    std::vector<std::weak_ptr<HxComponent>> moveList;
-    platform::ListenerId moveTick = 0;
-    std::shared_ptr<ui::ITipDisplayer> tipDisplayer;
-    std::shared_ptr<platform::Object> cmdCaller;
-    std::shared_ptr<ui::IUserInfoContainer> proBindingSource;
-    std::string projectPath;
-};
-
-Shared& shared() {
-    static Shared state;
-    return state;
-}
+ComponentServices& shared() { return ToolkitContext::current().components(); }
 
 std::vector<std::string> splitAtSpaces(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -54,7 +44,7 @@ std::vector<std::string> splitAtSpaces(const std::string& text, char separator) 
 }  // namespace
 
 HxComponent::HxComponent() {
-    if (HxStyle::autoRelease)
+    if (HxStyle::settings().autoRelease)
         autoReleaseListener_ =
             addEventListener(DisplayEvent::REMOVED_FROM_STAGE, [this](platform::Event&) { unsetup(); });
 }
@@ -64,30 +54,29 @@ HxComponent::~HxComponent() = default;
 // --- toolkit-wide services
 
 const std::shared_ptr<HxComponent>& HxComponent::me() {
-    static const std::shared_ptr<HxComponent> ticker = std::make_shared<HxComponent>();
+    auto& ticker = shared().ticker;
+    if (!ticker) ticker = std::make_shared<HxComponent>();
     return ticker;
 }
 
 void HxComponent::addMoveList(const std::shared_ptr<HxComponent>& target) {
     if (!target) return;
-    Shared& s = shared();
+    ComponentServices& s = shared();
     s.moveList.push_back(target);
-    if (s.moveTick == 0)
-        s.moveTick = me()->addEventListener(DisplayEvent::ENTER_FRAME, [](platform::Event&) { onMoveTick(); });
+    if (s.moveTick.id() == 0)
+        s.moveTick = platform::Subscription(
+            me(), me()->addEventListener(DisplayEvent::ENTER_FRAME, [](platform::Event&) { onMoveTick(); }));
 }
 
 std::size_t HxComponent::moveListSize() { return shared().moveList.size(); }
 
 void HxComponent::onMoveTick() {
-    Shared& s = shared();
+    ComponentServices& s = shared();
     for (std::size_t i = s.moveList.size(); i-- > 0;) {
         const auto component = s.moveList[i].lock();
         if (!component || stepEntryAnimation(*component)) s.moveList.erase(s.moveList.begin() + i);
     }
-    if (s.moveList.empty() && s.moveTick != 0) {
-        me()->removeEventListener(s.moveTick);
-        s.moveTick = 0;
-    }
+    if (s.moveList.empty()) s.moveTick.reset();
 }
 
 // One fifth of the remaining way per tick, snapping when close. True when the component

@@ -187,6 +187,11 @@ TEST(MemberTable, MemberPointersConvertThroughValueTraits) {
     EXPECT_EQ(g.level(), 0);
     EXPECT_EQ(g.call("describe"), Value("short"));
     EXPECT_THROW(g.set("title", Value("x")), platform::Error);  // read-only
+    // Only data members count as fields.
+    EXPECT_TRUE(g.hasField("width"));
+    EXPECT_FALSE(g.hasField("level"));
+    EXPECT_FALSE(g.hasField("describe"));
+    EXPECT_FALSE(g.hasField("nothing"));
 }
 
 TEST(MemberTable, MemberFunctionPointersDispatchVirtually) {

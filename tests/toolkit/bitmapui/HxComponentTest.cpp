@@ -10,6 +10,7 @@
 #include "platform/display/Stage.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "toolkit/bitmapui/HxStyle.h"
+#include "toolkit/bitmapui/StyleSettings.h"
 #include "toolkit/bitmapui/NSEditor.h"
 
 namespace halvern::bitmapui::testing {
@@ -351,7 +352,7 @@ TEST_F(HxComponentTest, EditorMembersAreReachableOnlyThroughTheEditorScope) {
 TEST_F(HxComponentTest, AutoReleaseFollowsTheSettingAtConstruction) {
     auto before = widgetOnStage();
     before->setup(oneSkin());
-    HxStyle::autoRelease = true;
+    HxStyle::settings().autoRelease = true;
     auto released = widgetOnStage();
     released->setup(oneSkin());
     auto kept = widgetOnStage();
