@@ -153,7 +153,7 @@ TEST_F(DamageTest, DamagedFramesAreThePixelsOfAWholeRender) {
             change.apply(scene);
             std::optional<PixelRect> damage = scene.stage.takeDamage(toTarget, target);
             if (damage) Renderer().renderStage(scene.stage, shown, toTarget, *damage);
-            if (change.local && damage) EXPECT_LT(damage->width * damage->height, target.width * target.height / 4);
+            if (change.local && damage) { EXPECT_LT(damage->width * damage->height, target.width * target.height / 4); }
 
             Scene fresh;
             change.apply(fresh);
