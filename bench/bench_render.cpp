@@ -1,6 +1,9 @@
 // A 1280 × 800 frame of 500 bitmaps and 500 shapes: our display tree through our Renderer
 // against the same picture drawn with cairo directly (the same source surfaces, target,
-// filters, paths and line styles), in one run, with the ratio printed at the end.
+// filters, paths and line styles), in one run, with the ratio printed at the end. Then
+// what a window's frame costs against that full redraw: one object moved, nothing
+// changed; 200 glowing labels against the same labels plain; and the processor time an
+// idle window takes per second of wall time.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -15,12 +18,19 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
+#include <chrono>
+
 #include "platform/core/EventLoop.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/gfx/GlowFilter.h"
 #include "platform/gfx/PixelBuffer.h"
+#include "platform/host/WindowBackend.h"
 
 #include "RatioReporter.h"
 
@@ -228,8 +238,112 @@ double differingShare() {
     return double(differing) / (kWidth * kHeight);
 }
 
+// --- a window's frames: the damage taken and drawn, as SdlWindow does
+
+// Draws what changed since the last call into target, the way a window's frame does.
+void drawFrame(platform::Stage& stage, PixelBuffer& target, const platform::Renderer& renderer) {
+    if (auto area = stage.takeDamage({}, {0, 0, target.width(), target.height()}))
+        renderer.renderStage(stage, target, {}, *area);
+}
+
+void BM_FrameOneMoved(benchmark::State& state) {
+    platform::EventLoop::get().useManualClock();
+    auto stage = buildStage(picture());
+    PixelBuffer target(kWidth, kHeight, false, 0xFF000000);
+    platform::Renderer renderer;
+    drawFrame(*stage, target, renderer);
+    platform::DisplayObject& moving = *stage->getChildAt(kBitmaps / 2);
+    const double home = moving.x();
+    bool away = false;
+    for (auto _ : state) {
+        away = !away;
+        moving.setX(home + (away ? 7 : 0));
+        drawFrame(*stage, target, renderer);
+        benchmark::DoNotOptimize(target.surface());
+    }
+}
+
+void BM_FrameUnchanged(benchmark::State& state) {
+    platform::EventLoop::get().useManualClock();
+    auto stage = buildStage(picture());
+    PixelBuffer target(kWidth, kHeight, false, 0xFF000000);
+    platform::Renderer renderer;
+    drawFrame(*stage, target, renderer);
+    for (auto _ : state) {
+        drawFrame(*stage, target, renderer);
+        benchmark::DoNotOptimize(target.surface());
+    }
+}
+
+constexpr int kLabels = 200;
+
+// 200 short labels over the stage, glowing or plain, redrawn whole each time.
+void renderLabels(benchmark::State& state, bool glowing) {
+    platform::EventLoop::get().useManualClock();
+    platform::Stage stage(kWidth, kHeight);
+    stage.setColor(kBackground);
+    for (int i = 0; i < kLabels; ++i) {
+        auto label = std::make_shared<platform::TextField>();
+        label->setX(20 + (i % 10) * 125);
+        label->setY(20 + (i / 10) * 38);
+        label->setWidth(110);
+        label->setHeight(26);
+        label->setText("标签 label " + std::to_string(i));
+        label->setTextColor(0xFFFFFF);
+        if (glowing) {
+            platform::GlowFilter glow;
+            glow.color = 0xFFCC00;
+            glow.blurX = glow.blurY = 6;
+            label->setFilters({glow});
+        }
+        stage.addChild(label);
+    }
+    PixelBuffer target(kWidth, kHeight, false, 0xFF000000);
+    platform::Renderer renderer;
+    for (auto _ : state) {
+        renderer.renderStage(stage, target);
+        benchmark::DoNotOptimize(target.surface());
+    }
+}
+
+void BM_LabelsGlowing(benchmark::State& state) { renderLabels(state, true); }
+void BM_LabelsPlain(benchmark::State& state) { renderLabels(state, false); }
+
+// Processor time per second of wall time while the stage of 1,000 objects sits in a
+// window (an SDL one when there is a display, else headless) on the real clock.
+double idleShare(bool headless) {
+    platform::EventLoop& loop = platform::EventLoop::get();
+    loop.useRealClock();
+    auto stage = buildStage(picture());
+    platform::WindowRequest request;
+    request.headless = headless;
+    auto window = platform::WindowBackend::create(*stage, request);
+    loop.runFor(500);  // the first frame and the window's own start-up
+    auto cpu = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double cpuStart = cpu();
+    const auto wallStart = std::chrono::steady_clock::now();
+    loop.runFor(3000);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double share = (cpu() - cpuStart) / wall;
+    std::printf("idle %s window: %.3f%% of a core (%s)\n", headless ? "headless" : "SDL", 100 * share,
+                window->headless() ? "headless" : "with a display");
+    window.reset();
+    stage.reset();
+    loop.useManualClock();
+    return share;
+}
+
 BENCHMARK(BM_RenderOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_RenderCairo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_FrameOneMoved)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+BENCHMARK(BM_FrameUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+BENCHMARK(BM_LabelsGlowing)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+BENCHMARK(BM_LabelsPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 
 
 }  // namespace
@@ -239,5 +353,15 @@ int main(int argc, char** argv) {
     if (!runBenchmarks(argc, argv, reporter)) return 1;
     reporter.printRatio("render ours/cairo", "BM_RenderOurs", "BM_RenderCairo");
     std::printf("pixels differing between the two pictures: %.3f%%\n", 100 * differingShare());
+    // Four decimals: these ratios are far below one.
+    auto printFineRatio = [&reporter](const char* label, const char* ours, const char* peer) {
+        const double a = reporter.mean(ours), b = reporter.mean(peer);
+        if (a > 0 && b > 0) std::printf("%s ratio: %.4f\n", label, a / b);
+    };
+    printFineRatio("one object moved / full redraw", "BM_FrameOneMoved", "BM_RenderOurs");
+    printFineRatio("unchanged frame / full redraw", "BM_FrameUnchanged", "BM_RenderOurs");
+    reporter.printRatio("200 labels glowing / plain", "BM_LabelsGlowing", "BM_LabelsPlain");
+    idleShare(true);
+    if (platform::WindowBackend::displayAvailable()) idleShare(false);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/gfx/CairoPaint.h"
@@ -38,6 +39,7 @@ struct FillStyle {
     std::uint32_t rgb = 0;
     double alpha = 1;
     std::shared_ptr<PixelBuffer> bitmap;
+    std::uint64_t seenVersion = 0;  // of bitmap's pixels when last drawn or checked
     Matrix matrix;
     bool repeat = true;
     bool smooth = false;
@@ -178,6 +180,29 @@ void paintImageFill(cairo_t* cr, const FillStyle& fill, double alpha, bool smoot
 }  // namespace
 
 struct Graphics::Impl {
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl() { withImageFills().erase(this); }
+
+    // Drawings with image fills, whose pixels may change under them.
+    static std::unordered_set<Impl*>& withImageFills() {
+        static std::unordered_set<Impl*> drawings;
+        return drawings;
+    }
+    // Notes the fills whose image was written since last seen; true when there was one.
+    bool imageFillsChanged() {
+        bool changed = false;
+        for (Batch& b : batches) {
+            if (b.fill.kind != FillStyle::Image || !b.fill.bitmap || b.fill.bitmap->version() == b.fill.seenVersion)
+                continue;
+            b.fill.seenVersion = b.fill.bitmap->version();
+            changed = true;
+        }
+        return changed;
+    }
+
+    std::function<void()> changeListener;
     std::vector<Batch> batches;
     std::optional<LineStyle> line;
     bool strokeOpen = false;  // the current batch's last stroke takes new segments
@@ -234,11 +259,24 @@ Graphics::~Graphics() = default;
 Graphics::Graphics(Graphics&&) noexcept = default;
 Graphics& Graphics::operator=(Graphics&&) noexcept = default;
 
+void Graphics::setChangeListener(std::function<void()> listener) { impl_->changeListener = std::move(listener); }
+
+void Graphics::changing() const {
+    if (impl_->changeListener) impl_->changeListener();
+}
+
+void Graphics::noticePixelChanges() {
+    for (Impl* drawing : Impl::withImageFills()) {
+        if (drawing->imageFillsChanged() && drawing->changeListener) drawing->changeListener();
+    }
+}
+
 void Graphics::clear() {
     changing();
-    auto revision = impl_->revision;
-    impl_ = std::make_unique<Impl>();
-    impl_->revision = revision + 1;
+    auto fresh = std::make_unique<Impl>();
+    fresh->revision = impl_->revision + 1;
+    fresh->changeListener = std::move(impl_->changeListener);
+    impl_ = std::move(fresh);
 }
 
 void Graphics::beginFill(std::uint32_t rgb, double alpha) {
@@ -255,6 +293,8 @@ void Graphics::beginBitmapFill(std::shared_ptr<PixelBuffer> bitmap, const Matrix
     FillStyle fill;
     fill.kind = FillStyle::Image;
     fill.bitmap = std::move(bitmap);
+    if (fill.bitmap) fill.seenVersion = fill.bitmap->version();
+    Impl::withImageFills().insert(impl_.get());
     fill.matrix = matrix;
     fill.repeat = repeat;
     fill.smooth = smooth;

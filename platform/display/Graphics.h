@@ -61,17 +61,18 @@ public:
     // Changes with every command; lets owners notice new drawing.
     std::uint64_t revision() const;
 
-    // Called before each change of the drawing; the owning display object marks itself.
-    void setChangeListener(std::function<void()> listener) { changeListener_ = std::move(listener); }
+    // Called before each change of the drawing, and when the pixels of an image fill were
+    // written; the owning display object marks itself changed.
+    void setChangeListener(std::function<void()> listener);
+    // Tells every drawing whose image fills were written since the last call (stages and
+    // the renderer call it before drawing).
+    static void noticePixelChanges();
 
 private:
-    void changing() const {
-        if (changeListener_) changeListener_();
-    }
+    void changing() const;
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::function<void()> changeListener_;
 };
 
 }  // namespace platform

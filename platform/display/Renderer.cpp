@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/FilterReach.h"
+#include "platform/display/PixelChanges.h"
 #include "platform/display/RenderCache.h"
 #include "platform/display/Stage.h"
 #include "platform/gfx/CairoPaint.h"
@@ -284,7 +284,7 @@ void Renderer::drawTree(cairo_t* cr, const DisplayObject& object, const ColorTra
 
 void Renderer::drawTree(cairo_t* cr, const DisplayObject& object, const ColorTransform& color, bool smoothing,
                         const std::optional<Rect>& cullArea) {
-    Bitmap::noticePixelChanges();  // so that cached images see pixel writes
+    noticePixelChanges();  // so that cached images see pixel writes
     cairo_save(cr);
     TreePainter(smoothing, cullArea).paint(cr, object, color, 1);
     cairo_restore(cr);

@@ -6,12 +6,12 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/MemberTable.h"
-#include "platform/display/Bitmap.h"
 #include "platform/display/DisplayEvent.h"
 #include "platform/display/DisplayObjectRegistry.h"
 #include "platform/display/FilterReach.h"
 #include "platform/display/FocusEvent.h"
 #include "platform/display/InputDispatcher.h"
+#include "platform/display/PixelChanges.h"
 #include "platform/display/SharedRef.h"
 
 namespace platform {
@@ -97,7 +97,7 @@ void Stage::setColor(std::uint32_t rgb) {
 }
 
 bool Stage::hasDamage() {
-    Bitmap::noticePixelChanges();
+    noticePixelChanges();
     return damagedAll_ || damage_ || !pendingDamage_.empty();
 }
 
@@ -130,7 +130,7 @@ void Stage::addDamage(const Rect& stageArea, double devicePad) {
 }
 
 void Stage::resolvePendingDamage() {
-    Bitmap::noticePixelChanges();
+    noticePixelChanges();
     auto pending = std::move(pendingDamage_);
     pendingDamage_.clear();
     for (DisplayObject* object : pending) {

@@ -147,7 +147,9 @@ SdlWindow::Impl::Impl(Stage& stage, const WindowRequest& request) : stage(stage)
 
     EventLoop& loop = EventLoop::get();
     frameListener = loop.addFrameListener([this] {
-        if (connectionWatch == 0) pumpAll();
+        // Also on ticks: SDL gathers some events (input methods) from elsewhere than the
+        // display connection.
+        pumpAll();
         // Events read while presenting wait in SDL's queue, not on the connection.
         if (present()) pumpAll();
     });

@@ -46,6 +46,8 @@ struct Scene {
     std::shared_ptr<Bitmap> picture;
     std::shared_ptr<PixelBuffer> pixels;
     std::shared_ptr<TextField> label;
+    std::shared_ptr<PixelBuffer> pattern;  // an image fill
+    std::shared_ptr<Shape> patterned;
 
     Scene() {
         stage.setColor(0xF0F0F0);
@@ -78,8 +80,14 @@ struct Scene {
         label->setWidth(60);
         label->setHeight(20);
         label->setText("damage");
+        pattern = std::make_shared<PixelBuffer>(4, 4, true, 0xFF4080C0);
+        patterned = std::make_shared<Shape>();
+        patterned->graphics().beginBitmapFill(pattern);
+        patterned->graphics().drawRect(0, 0, 14, 10);
+        patterned->setX(40);
+        patterned->setY(75);
         for (auto o : std::initializer_list<std::shared_ptr<DisplayObject>>{plain, stroked, glowing, group, cached,
-                                                                            picture, label})
+                                                                            picture, label, patterned})
             stage.addChild(o);
     }
 };
@@ -104,6 +112,7 @@ const Change kChanges[] = {
     {"text edit", [](Scene& s) { s.label->replaceText(0, 2, "WW"); }, true},
     {"text box grows", [](Scene& s) { s.label->setWidth(90); }, true},
     {"bitmap pixel write", [](Scene& s) { s.pixels->fillRect({2, 2, 4, 3}, 0xFFFFFF00); }, true},
+    {"image fill pixel write", [](Scene& s) { s.pattern->setPixel32(1, 1, 0xFFFF0000); }, true},
     {"bitmap buffer released", [](Scene& s) { s.pixels->release(); }, true},
     {"bitmap data replaced", [](Scene& s) { s.picture->setBitmapData(std::make_shared<PixelBuffer>(4, 4, true, 0xFF00FF00)); }, true},
     {"filter change", [](Scene& s) { s.glowing->setFilters({glow(12)}); }, true},

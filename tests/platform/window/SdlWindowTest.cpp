@@ -13,6 +13,7 @@
 #include "platform/display/DisplayEvent.h"
 #include "platform/display/KeyEvent.h"
 #include "platform/display/PointerEvent.h"
+#include "platform/display/Renderer.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextEvent.h"
@@ -147,6 +148,46 @@ TEST_F(SdlWindowTest, FrameTicksPresentTheStageScaledToTheWindow) {
     EXPECT_EQ(shownPixel(170, 210), 0xFFFF0000u);
     EXPECT_EQ(shownPixel(150, 210), 0xFF336699u);
     EXPECT_EQ(shownPixel(170, 190), 0xFF336699u);
+}
+
+// After frames that each drew and uploaded only what changed, the window shows exactly
+// what a whole render of the stage at the window's size gives.
+TEST_F(SdlWindowTest, PartialFramesAddUpToTheWholePicture) {
+    stage_->setFrameRate(30);
+    stage_->setColor(0x203040);
+    std::vector<std::shared_ptr<Shape>> dots;
+    for (int i = 0; i < 6; ++i) {
+        auto dot = std::make_shared<Shape>();
+        dot->graphics().lineStyle(3, 0xFFFFFF);
+        dot->graphics().beginFill(0x30A0F0 + 0x202000 * i);
+        dot->graphics().drawCircle(0, 0, 25 + 5 * i);
+        dot->setX(100 + 180 * i);
+        dot->setY(120 + 90 * i);
+        stage_->addChild(dot);
+        dots.push_back(dot);
+    }
+    int frame = 0;
+    stage_->addEventListener(DisplayEvent::ENTER_FRAME, [&](Event&) {
+        ++frame;
+        for (std::size_t i = 0; i < dots.size(); ++i) {
+            if ((frame + static_cast<int>(i)) % 3 == 0) dots[i]->setX(dots[i]->x() + 13.7);
+            if (i == 2) dots[i]->setAlpha(0.3 + 0.1 * (frame % 5));
+        }
+        if (frame == 10) stage_->removeChild(*dots[4]);
+    });
+    advance(1000);
+    ASSERT_GT(window_->framesPresented(), 20);
+
+    PixelBuffer whole(640, 400, false, 0xFF000000);
+    Renderer().renderStage(*stage_, whole, stage_->windowTransform(640, 400));
+    std::vector<std::uint32_t> shown(640 * 400);
+    SDL_Renderer* renderer = SDL_GetRenderer(window_->sdlWindow());
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 640 * 4), 0);
+    int differing = 0;
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 640; ++x) differing += shown[y * 640 + x] != whole.getPixel32(x, y);
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // Frames draw only when the stage changed, whoever listens to the frame tick.
