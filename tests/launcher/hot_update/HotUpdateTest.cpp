@@ -399,6 +399,21 @@ TEST(HotUpdateFileUrl, VadoBecomesVidarodaAndEachPartOfTheNameIsEncoded) {
     EXPECT_EQ(HotUpdate::fileUrl("http://h/vado/", "7", 3, "课件.zip"), "http://h/vidaroda/7/3/%E8%AF%BE%E4%BB%B6.zip");
 }
 
+TEST(ConfigFileText, WhiteSpaceAroundATextSettingIsDroppedNotInside) {
+    platform::testing::TempDir dir;
+    const auto folder = platform::Directory::readOnly(dir.path());
+    const auto conf = launcher::ConfigFile::fromText(
+        folder, "main.conf",
+        "<c>\n <updateURL>\n\t http://h/vado/ \r\n</updateURL><mainName> Main  Module.so </mainName>"
+        "<blank> \n </blank><ver>\n 1025 \n</ver></c>");
+    ASSERT_TRUE(conf);
+    EXPECT_EQ(conf->text("updateURL"), "http://h/vado/");
+    EXPECT_EQ(conf->text("mainName"), "Main  Module.so");
+    EXPECT_EQ(conf->text("blank"), "");
+    EXPECT_TRUE(conf->has("blank"));
+    EXPECT_EQ(conf->number("ver"), 1025);
+}
+
 // In a child process: a rewrite whose temporary file cannot grow past 16 bytes. Exits
 // with 0 when the rewrite reported its failure.
 [[noreturn]] void rewriteUnderSizeLimit(const platform::Directory& dir) {
