@@ -110,6 +110,7 @@ void HotUpdate::sendQuery(std::int32_t relative) {
         fail("no updateURL in " + mainConfPath_);
         return;
     }
+    queriedVersion_ = relative;
     queryUrl_ = host_ + "?v=" + std::to_string(relative) + (verDebug_ != 0 ? "&debug=1" : "") + "&appid=" + appId_;
     log("query " + queryUrl_);
     platform::HttpTransfer::Callbacks callbacks;
@@ -146,7 +147,8 @@ void HotUpdate::fail(const std::string& why) {
 }
 
 void HotUpdate::onReply(const platform::HttpResponse& response) {
-    UpdateReply reply = UpdateReply::parse(response.text(), currentVersion_, mainName_, limits_);
+    // Only versions above the one asked from are taken: an update never goes back.
+    UpdateReply reply = UpdateReply::parse(response.text(), queriedVersion_, mainName_, limits_);
     if (reply.failed()) {
         fail("reply refused: " + reply.failure());
         return;

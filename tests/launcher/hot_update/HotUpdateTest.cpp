@@ -278,6 +278,16 @@ TEST_F(HotUpdateTest, MalformedOrOlderEntriesNeverLowerTheInstalledVersion) {
         EXPECT_EQ(client_->version(), 25);
         EXPECT_EQ(client_->ver2string(client_->version()), "2.0.25");
     }
+    // A legacy ver is asked from its relative version, and nothing below that is taken either.
+    install("1.7.25");
+    events_.clear();
+    reply(R"({"data":[{"ver":10,"list":["old.zip"]}]})");
+    start();
+    runToEnd();
+    EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "version", "complete"}));
+    EXPECT_EQ(installedVer(), "1025");
+    EXPECT_EQ(server_.requestCount("/api/vidaroda/12/10/old.zip"), 0u);
+
     EXPECT_TRUE(log().contains("skipped entry 0 5: not a version with a list of file names"));
     EXPECT_TRUE(log().contains("skipped entry 2 {"));
     EXPECT_TRUE(log().contains("version 3 is not above 25"));
