@@ -64,8 +64,8 @@ TemporaryFile::TemporaryFile(std::filesystem::path target)
     if (error) fail(target_, "cannot create its folder", error.value());
 
     static std::atomic<unsigned> counter{0};
-    const std::string stem =
-        "." + startOf(target_.filename().string()) + std::string(kMarker) + std::to_string(::getpid()) + "-";
+    std::string stem = ".";
+    stem.append(startOf(target_.filename().string())).append(kMarker).append(std::to_string(::getpid())).append("-");
     for (int attempt = 0; attempt < 100; ++attempt) {
         path_ = target_.parent_path() / (stem + std::to_string(counter.fetch_add(1)));
         // 0666 lets the umask decide the mode, as for any newly created file.

@@ -53,7 +53,7 @@ TEST_F(MainArchiveTest, StaleTemporaryFilesAreRemovedBeforeTheInstall) {
     standardApp();
     const std::string dead = "99999999";
     const std::string running = std::to_string(::getppid());
-    for (const std::string name : {"VEMO/.main.conf.tmp-" + dead + "-78", "VEMO/lessons/.l034.dat.tmp-" + dead + "-3",
+    for (const std::string& name : {"VEMO/.main.conf.tmp-" + dead + "-78", "VEMO/lessons/.l034.dat.tmp-" + dead + "-3",
                                    "VEMO/.busy.dat.tmp-" + running + "-1", std::string("VEMO/.notes.tmp")})
         docs().writeText(name, "left over");
     platform::AtomicFile::write(docs_.path().parent_path() / ("." + docs_.path().filename().string() + ".tmp-" + dead + "-1"),

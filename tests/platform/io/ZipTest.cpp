@@ -316,9 +316,10 @@ TEST(ZipLimitsTest, BombsAreRefusedWithFlatMemory) {
 
         const auto refusal = reader.refusal(dir.path(), options);
         EXPECT_EQ(refusal.has_value(), c.refusedByHeader);
-        if (refusal) EXPECT_EQ(refusal->kind, ZipReader::Refusal::Kind::TooLarge);
-        if (c.stated <= c.limits.maxArchiveBytes || c.stated > c.limits.maxEntryBytes)
+        if (refusal) { EXPECT_EQ(refusal->kind, ZipReader::Refusal::Kind::TooLarge); }
+        if (c.stated <= c.limits.maxArchiveBytes || c.stated > c.limits.maxEntryBytes) {
             EXPECT_THROW(reader.content(0, c.limits.maxEntryBytes), Error);
+        }
         EXPECT_THROW(reader.extractAll(dir.path(), options), Error);
         EXPECT_EQ(treeOf(dir.path()), (std::vector<std::string>{"VEMO", "VEMO/zeros.dat"}));
         std::ifstream in(dir.file("VEMO/zeros.dat"));

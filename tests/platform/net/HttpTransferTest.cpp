@@ -1,8 +1,5 @@
 #include "platform/net/HttpTransfer.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <optional>
 #include <thread>
@@ -15,6 +12,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/net/HttpSettings.h"
 #include "platform/testing/HttpTestServer.h"
+#include "platform/testing/LoopbackListener.h"
 #include "platform/testing/ManualClockTest.h"
 
 namespace platform {
@@ -26,28 +24,6 @@ using ::testing::IsEmpty;
 using testing::HttpTestServer;
 
 constexpr std::int64_t kWaitMs = 20'000;
-
-// A port on 127.0.0.1 that is bound but not listening, so connecting to it is refused.
-class RefusingPort {
-public:
-    RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-    ~RefusingPort() { ::close(fd_); }
-    int port() const { return port_; }
-
-private:
-    int fd_;
-    int port_ = 0;
-};
 
 // Everything one transfer reported, and on which thread.
 struct Outcome {
@@ -193,7 +169,7 @@ TEST_F(HttpTransferTest, AnErrorStatusIsAFailureCarryingTheStatus) {
 }
 
 TEST_F(HttpTransferTest, TransportFailuresCarryNoStatus) {
-    const RefusingPort refusing;
+    const testing::LoopbackListener refusing(testing::LoopbackListener::Mode::Refusing);
     server_.serveDropped("/dropped.bin", std::string(100, 'd'), 1000);
     server_.serveRedirect("/loop", "/loop");
     const std::string cases[] = {
