@@ -21,8 +21,13 @@ std::optional<ConfigFile> ConfigFile::read(const platform::Directory& folder, st
         platform::trace("[ConfigFile] " + relativePath + " is missing in " + folder.nativePath());
         return std::nullopt;
     }
+    return fromText(folder, std::move(relativePath), *text);
+}
+
+std::optional<ConfigFile> ConfigFile::fromText(const platform::Directory& folder, std::string relativePath,
+                                               std::string_view text) {
     try {
-        auto document = platform::XmlDocument::parse(*text);
+        auto document = platform::XmlDocument::parse(text);
         if (document.root().isNull()) throw platform::Error("no root element");
         return ConfigFile(folder, std::move(relativePath), std::move(document));
     } catch (const platform::Error& e) {
@@ -51,9 +56,11 @@ void ConfigFile::setText(std::string_view setting, std::string_view value) {
     element.setText(value);
 }
 
+std::string ConfigFile::toText() const { return document_.toXml(); }
+
 bool ConfigFile::save() const {
     try {
-        folder_.writeText(relativePath_, document_.toXml());
+        folder_.writeText(relativePath_, toText());
         return true;
     } catch (const platform::Error& e) {
         platform::trace("[ConfigFile] could not rewrite " + relativePath_ + ": " + e.what());

@@ -72,8 +72,8 @@ HotUpdate::HotUpdate(bool isAndroid, std::string documentsUrl, bool backup, std:
       backup_(backup),
       baseVersion_(VersionText::kDefaultBase),
       mainName_("Main.so"),
-      apkURL_(defaultApkUrl.empty() ? kFallbackApkUrl : std::move(defaultApkUrl)) {
-    mainconfpath_ = documentsUrl_ + (backup_ ? "/mainlocal.conf" : "/main.conf");
+      apkUrl_(defaultApkUrl.empty() ? kFallbackApkUrl : std::move(defaultApkUrl)) {
+    mainConfPath_ = documentsUrl_ + (backup_ ? "/mainlocal.conf" : "/main.conf");
     pending_ = platform::EventLoop::get().setTimeout(0, [this] {
         pending_ = 0;
         start();
@@ -108,26 +108,26 @@ void HotUpdate::start() {
 bool HotUpdate::readConfiguration() {
     const platform::Directory folder = isAndroid_ ? platform::StandardFolders::documentsDirectory()
                                                   : platform::StandardFolders::applicationDirectory();
-    auto conf = ConfigFile::read(folder, mainconfpath_);
+    auto conf = ConfigFile::read(folder, mainConfPath_);
     if (!conf) {
         // Silence here would leave the launcher waiting forever; an error lets it try the backup.
-        fail("no readable configuration " + mainconfpath_);
+        fail("no readable configuration " + mainConfPath_);
         return false;
     }
     mainConf_ = std::make_unique<ConfigFile>(std::move(*conf));
     localVersion_ = mainConf_->number("ver");
     if (mainConf_->has("baseVersion")) baseVersion_ = mainConf_->number("baseVersion");
     if (mainConf_->has("mainName")) mainName_ = mainConf_->text("mainName");
-    if (mainConf_->has("apkURL")) apkURL_ = mainConf_->text("apkURL");
+    if (mainConf_->has("apkURL")) apkUrl_ = mainConf_->text("apkURL");
     appId_ = mainConf_->text("appid");
     limits_ = UpdateLimits::from(*mainConf_);
-    nowUpdataVer_ = std::max(0, localVersion_ - baseVersion_);
+    currentVersion_ = std::max(0, localVersion_ - baseVersion_);
     return true;
 }
 
 void HotUpdate::sendQuery(std::int32_t relative) {
     if (host_.empty()) {
-        fail("no updateURL in " + mainconfpath_);
+        fail("no updateURL in " + mainConfPath_);
         return;
     }
     queryUrl_ = host_ + "?v=" + std::to_string(relative) + (verDebug_ != 0 ? "&debug=1" : "") + "&appid=" + appId_;
@@ -166,33 +166,33 @@ void HotUpdate::fail(const std::string& why) {
 }
 
 void HotUpdate::onReply(const platform::HttpResponse& response) {
-    UpdateReply reply = UpdateReply::parse(response.text(), nowUpdataVer_, mainName_, limits_);
+    UpdateReply reply = UpdateReply::parse(response.text(), currentVersion_, mainName_, limits_);
     if (reply.failed()) {
         fail("reply refused: " + reply.failure());
         return;
     }
     for (const auto& line : reply.skipped()) log("skipped " + line);
-    nowUpdataTotal_ = reply.fileCount();
+    filesListed_ = reply.fileCount();
     updateMain_ = reply.updateMain();
-    updataList_ = reply.takeEntries();
-    log("versions to apply: " + std::to_string(updataList_.size()) + ", files: " + std::to_string(nowUpdataTotal_));
+    versions_ = reply.takeEntries();
+    log("versions to apply: " + std::to_string(versions_.size()) + ", files: " + std::to_string(filesListed_));
     applyNext();
 }
 
 void HotUpdate::applyNext() {
-    while (nowUpdating_ < updataList_.size()) {
-        const Entry& entry = updataList_[nowUpdating_];
-        if (nowUpdatingP_ == 0) nowUpdataVer_ = entry.version;
-        if (nowUpdatingP_ < entry.files.size()) {
-            download(entry, entry.files[nowUpdatingP_]);
+    while (entryIndex_ < versions_.size()) {
+        const Entry& entry = versions_[entryIndex_];
+        if (fileIndex_ == 0) currentVersion_ = entry.version;
+        if (fileIndex_ < entry.files.size()) {
+            download(entry, entry.files[fileIndex_]);
             return;
         }
         writeVersion(entry.version);
-        ++nowUpdating_;
-        nowUpdatingP_ = 0;
+        ++entryIndex_;
+        fileIndex_ = 0;
         if (!mainConf_) return;  // released by a listener of "version"
     }
-    log("complete at version " + std::to_string(nowUpdataVer_));
+    log("complete at version " + std::to_string(currentVersion_));
     dispatch(COMPLETE);
 }
 
@@ -205,7 +205,7 @@ void HotUpdate::scheduleNext() {
 }
 
 void HotUpdate::download(const Entry& entry, const std::string& file) {
-    nowUpdataFile_ = file;
+    currentFile_ = file;
     if (file.find(mainName_) != std::string::npos) updateMain_ = true;
     const std::string url = fileUrl(host_, appId_, entry.version, file);
     log("download " + url);
@@ -243,13 +243,13 @@ void HotUpdate::onDownloaded(const platform::Bytes& bytes) {
 void HotUpdate::onUnpacked(const ArchiveUnpacker::Result& result) {
     using Outcome = ArchiveUnpacker::Result::Outcome;
     if (result.ok()) {
-        ++nowUpdataNum_;
-        log("applied " + nowUpdataFile_ + " (" + std::to_string(result.written) + " files)");
+        ++filesDownloaded_;
+        log("applied " + currentFile_ + " (" + std::to_string(result.written) + " files)");
     } else if (result.outcome == Outcome::NotSaved) {
-        log("could not save " + nowUpdataFile_ + ": " + result.reason);
+        log("could not save " + currentFile_ + ": " + result.reason);
     } else {
         // Counted as a failed download: skipped, and the version is still written.
-        log((result.refused() ? "refused " : "skipped ") + nowUpdataFile_ + ": " + result.reason);
+        log((result.refused() ? "refused " : "skipped ") + currentFile_ + ": " + result.reason);
     }
     fileDone();
 }
@@ -257,18 +257,18 @@ void HotUpdate::onUnpacked(const ArchiveUnpacker::Result& result) {
 // A file that did not arrive ends the run before its version is written, so that the next
 // query asks again from the last version whose files all arrived.
 void HotUpdate::onDownloadFailed(const platform::HttpFailure& failure) {
-    fail("download of " + nowUpdataFile_ + " failed: " + failure.message);
+    fail("download of " + currentFile_ + " failed: " + failure.message);
 }
 
 void HotUpdate::fileDone() {
-    ++nowUpdatingP_;
+    ++fileIndex_;
     scheduleNext();
 }
 
 void HotUpdate::writeVersion(std::int32_t relative) {
     if (!mainConf_) return;
     mainConf_->setText("ver", std::to_string(std::int64_t(baseVersion_) + relative));
-    if (mainConf_->save()) log(mainconfpath_ + " ver " + mainConf_->text("ver"));
+    if (mainConf_->save()) log(mainConfPath_ + " ver " + mainConf_->text("ver"));
     dispatch(VERSION);
 }
 
@@ -279,8 +279,8 @@ void HotUpdate::dropTransfer() {
 }
 
 void HotUpdate::unsetup() {
-    updataList_.clear();
-    nowUpdating_ = nowUpdatingP_ = 0;
+    versions_.clear();
+    entryIndex_ = fileIndex_ = 0;
     mainConf_.reset();
     cancelDeadline();
     if (transfer_) transfer_->cancel();
@@ -324,9 +324,9 @@ const platform::MemberTable& HotUpdate::classMembers() {
             .getter("version", [](const HotUpdate& h) { return h.version(); })
             .getter("updateMain", [](const HotUpdate& h) { return h.updateMain(); })
             .getter("progress", [](const HotUpdate& h) { return h.progress(); })
-            .getter("updataNum", [](const HotUpdate& h) { return h.updataNum(); })
-            .getter("updataTotal", [](const HotUpdate& h) { return h.updataTotal(); })
-            .getter("apkURL", [](const HotUpdate& h) { return h.apkURL(); })
+            .getter("updataNum", [](const HotUpdate& h) { return h.filesDownloaded(); })
+            .getter("updataTotal", [](const HotUpdate& h) { return h.filesListed(); })
+            .getter("apkURL", [](const HotUpdate& h) { return h.apkUrl(); })
             .method("ver2string", [](HotUpdate& h, const Args& a) { return h.ver2string(a.empty() ? 0 : a[0].toInt()); })
             .method("unsetup", [](HotUpdate& h, const Args&) { h.unsetup(); });
     return table;

@@ -31,9 +31,10 @@ class ConfigFile;
 // into the documents directory and raises `ver` in the configuration after each version.
 //
 // Notifications: "localversion" (configuration read), "version" (after each rewrite),
-// "error" (configuration or query failed; the work ends), "progress" (payload: a map with
-// bytesLoaded and bytesTotal of the current file), "complete" (nothing or everything
-// applied). The work starts on the loop's next turn, so listeners attached right after
+// "error" (configuration or query failed, the reply was refused, or a listed file did not
+// arrive; the work ends and the version of an unfinished entry stays unwritten),
+// "progress" (payload: a map with bytesLoaded and bytesTotal of the current file),
+// "complete" (nothing or everything applied; a file whose content is refused is skipped). The work starts on the loop's next turn, so listeners attached right after
 // construction hear "localversion". Use from the event loop thread.
 class HotUpdate : public platform::EventDispatcher {
 public:
@@ -52,12 +53,12 @@ public:
 
     std::int32_t baseVersion() const { return baseVersion_; }
     std::int32_t localVersion() const { return localVersion_; }
-    std::int32_t version() const { return nowUpdataVer_; }
+    std::int32_t version() const { return currentVersion_; }
     bool updateMain() const { return updateMain_; }
     std::int32_t progress() const { return progress_; }
-    std::int32_t updataNum() const { return nowUpdataNum_; }
-    std::int32_t updataTotal() const { return nowUpdataTotal_; }
-    const std::string& apkURL() const { return apkURL_; }
+    std::int32_t filesDownloaded() const { return filesDownloaded_; }
+    std::int32_t filesListed() const { return filesListed_; }
+    const std::string& apkUrl() const { return apkUrl_; }
     const std::string& mainName() const { return mainName_; }
     // The query sent (empty before it is sent), for the log and for tests.
     const std::string& queryUrl() const { return queryUrl_; }
@@ -106,24 +107,24 @@ private:
     bool isAndroid_;
     std::string documentsUrl_;
     bool backup_;
-    std::string mainconfpath_;
+    std::string mainConfPath_;
     std::unique_ptr<ConfigFile> mainConf_;
     std::int32_t localVersion_ = 0;
     std::int32_t baseVersion_;
     std::string mainName_;
-    std::string apkURL_;
+    std::string apkUrl_;
     std::string host_;
     std::string appId_;
     std::int32_t verDebug_ = 0;
-    std::int32_t nowUpdataVer_ = 0;
-    std::vector<Entry> updataList_;
-    std::size_t nowUpdating_ = 0;
-    std::size_t nowUpdatingP_ = 0;
-    std::string nowUpdataFile_;
+    std::int32_t currentVersion_ = 0;
+    std::vector<Entry> versions_;
+    std::size_t entryIndex_ = 0;
+    std::size_t fileIndex_ = 0;
+    std::string currentFile_;
     bool updateMain_ = false;
     std::int32_t progress_ = 0;
-    std::int32_t nowUpdataNum_ = 0;
-    std::int32_t nowUpdataTotal_ = 0;
+    std::int32_t filesDownloaded_ = 0;
+    std::int32_t filesListed_ = 0;
     std::string queryUrl_;
     UpdateLimits limits_;
     std::shared_ptr<platform::HttpTransfer> transfer_;

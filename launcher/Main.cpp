@@ -59,7 +59,7 @@ void Main::release() {
     mainRoot_.reset();
 }
 
-// --- start-up (A)
+// --- start-up
 
 void Main::start() {
     applyDisplaySetup();
@@ -82,7 +82,7 @@ void Main::start() {
         m.forward(ZEvent::RECEIVED_SCREENSHOT_URL, p, false);
     }));
     platform::trace("[Main] waiting for the device permission");
-    bridge_->CheckPermission("");
+    bridge_->checkPermission("");
 }
 
 void Main::applyDisplaySetup() {
@@ -161,10 +161,10 @@ void Main::readPackagedConfig() {
         showStatus("配置文件 main.conf 无法读取，请重新安装客户端!");
         return;
     }
-    DocumentUrl_ = packaged_->documentsUrl;
-    DocAppId_ = packaged_->appId;
+    documentUrl_ = packaged_->documentsUrl;
+    docAppId_ = packaged_->appId;
     appMainVer_ = packaged_->ver;
-    const auto installed = ConfigFile::read(documents(), DocumentUrl_ + "/main.conf");
+    const auto installed = ConfigFile::read(documents(), documentUrl_ + "/main.conf");
     if (!installed) {
         platform::trace("[Main] no installed main.conf: first installation");
         install();
@@ -177,10 +177,10 @@ void Main::readPackagedConfig() {
     else startUpdate(false);
 }
 
-// --- install (B)
+// --- install
 
 void Main::install() {
-    const std::string archive = DocumentUrl_ + ".zip";
+    const std::string archive = documentUrl_ + ".zip";
     std::filesystem::path source, copy;
     try {
         source = application().resolve(archive);
@@ -222,11 +222,11 @@ void Main::onInstalled(const ArchiveUnpacker::Result& result) {
     }
 }
 
-// --- update (C)
+// --- update
 
 void Main::startUpdate(bool backup) {
     if (!backup) showStatus("正在检查更新……");
-    update_ = std::make_shared<HotUpdate>(true, DocumentUrl_, backup, packaged_->installerUrl);
+    update_ = std::make_shared<HotUpdate>(true, documentUrl_, backup, packaged_->installerUrl);
     update_->setUnpackLimits(packaged_->unpackLimits);
     auto on = [this](const char* type, std::function<void(const platform::Event&)> handler) {
         const auto id = update_->addEventListener(type, [handler](platform::Event& e) { handler(e); });
@@ -252,15 +252,15 @@ void Main::onProgress(const platform::Value& payload) {
     showStatus("当前版本: " + update_->ver2string(update_->localVersion() - update_->baseVersion()) +
                " ,请下载最新版本!");
     dropUpdateSubscriptions();
-    countdown_ = std::make_unique<InstallerCountdown>(update_->apkURL(), [this](const std::string& text) {
+    countdown_ = std::make_unique<InstallerCountdown>(update_->apkUrl(), [this](const std::string& text) {
         showStatus(text);
     });
 }
 
 void Main::onUpdateError() {
     showStatus("版本更新失败，请尝试重新连接或重新安装客户端!");
-    ++ErrorTimes_;
-    if (ErrorTimes_ >= 3) {
+    ++errorTimes_;
+    if (errorTimes_ >= 3) {
         platform::trace("[Main] update failed three times; stopping");
         dropUpdateSubscriptions();
         return;
@@ -295,7 +295,7 @@ void Main::onUpdateComplete() {
 
 void Main::dropUpdateSubscriptions() { updateSubscriptions_.clear(); }
 
-// --- hand-off (H)
+// --- hand-off
 
 void Main::handOff() {
     const ModuleTrust trust(packaged_->publicKey);
@@ -360,7 +360,7 @@ void Main::loadMainModule(const platform::Bytes& module) {
         stage()->addChild(display);
 }
 
-// --- forwarding (F)
+// --- forwarding of native results
 
 void Main::forward(const std::string& code, const std::string& payload, bool toastOnFailure) {
     int failure = 0;
@@ -393,7 +393,7 @@ void Main::showStatus(const std::string& text) {
 
 void Main::toast(const std::string& message, std::int32_t duration) {
     platform::trace("[Main] toast: " + message);
-    if (bridge_) bridge_->ShowToast(message, duration);
+    if (bridge_) bridge_->showToast(message, duration);
 }
 
 platform::Subscription Main::listenOnStage(const std::string& type, std::function<void(platform::Event&)> listener) {

@@ -179,8 +179,8 @@ TEST_F(HotUpdateTest, VersionsAreAppliedOldestFirstAndRaiseTheConfiguration) {
     EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "version", "version", "complete"}));
     EXPECT_EQ(versions_, (std::vector<std::string>{"1026", "1027"}));
     EXPECT_EQ(client_->version(), 27);
-    EXPECT_EQ(client_->updataTotal(), 3);
-    EXPECT_EQ(client_->updataNum(), 3);
+    EXPECT_EQ(client_->filesListed(), 3);
+    EXPECT_EQ(client_->filesDownloaded(), 3);
     EXPECT_GT(progressReports_, 0);
     EXPECT_EQ(documents().readText("VEMO/a.txt"), "A27");
     EXPECT_EQ(documents().readText("VEMO/sub/b.txt"), "B26");
@@ -210,7 +210,7 @@ TEST_F(HotUpdateTest, RefusedUpdateFilesAreSkippedAndTheirVersionStillWritten) {
 
     EXPECT_EQ(versions_, (std::vector<std::string>{"1026", "1027", "1028"}));
     EXPECT_EQ(events_.back(), "complete");
-    EXPECT_EQ(client_->updataNum(), 1);
+    EXPECT_EQ(client_->filesDownloaded(), 1);
     EXPECT_EQ(documents().readText("VEMO/good.txt"), "good");
     // The archive with an escaping entry is refused whole.
     EXPECT_FALSE(documents().exists("VEMO/fine.txt"));
@@ -292,7 +292,7 @@ TEST_F(HotUpdateTest, FileNamesThatNeedEncodingAreDownloaded) {
     start();
     runToEnd();
     EXPECT_EQ(events_.back(), "complete");
-    EXPECT_EQ(client_->updataNum(), 1);
+    EXPECT_EQ(client_->filesDownloaded(), 1);
     EXPECT_EQ(documents().readText("VEMO/skin.txt"), "S");
 }
 
@@ -371,13 +371,13 @@ TEST_F(HotUpdateTest, DefaultsWhenSettingsAreAbsent) {
     runToEnd();
     EXPECT_EQ(client_->baseVersion(), 1000);
     EXPECT_EQ(client_->mainName(), "Main.so");
-    EXPECT_EQ(client_->apkURL(), "http://installer.test/demo/down/vemo_sp.apk");
+    EXPECT_EQ(client_->apkUrl(), "http://installer.test/demo/down/vemo_sp.apk");
 
     install("1025", "<apkURL>http://other/x.apk</apkURL><baseVersion>900</baseVersion>");
     events_.clear();
     start();
     runToEnd();
-    EXPECT_EQ(client_->apkURL(), "http://other/x.apk");
+    EXPECT_EQ(client_->apkUrl(), "http://other/x.apk");
     EXPECT_EQ(client_->version(), 125);
 }
 

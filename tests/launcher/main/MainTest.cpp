@@ -52,7 +52,7 @@ TEST_F(MainTest, FirstInstallationUpdatesAndHandsOff) {
     ASSERT_TRUE(root);
     EXPECT_GT(stage.getChildIndex(*root), stage.getChildIndex(*main_));
     EXPECT_EQ(main_->loadingScreen(), nullptr);
-    EXPECT_EQ(main_->getChildByName("proBar"), nullptr);
+    EXPECT_EQ(main_->numChildren(), 1);  // the status label alone
     EXPECT_FALSE(main_->mainRoot()->get("mainInfoOnStage").toBool());  // MainInfo came first
 
     const platform::Value b = bridge();
@@ -318,10 +318,10 @@ TEST_F(MainTest, CreateFileFailsForAnImageItCannotEncodeOrWrite) {
     ASSERT_TRUE(runUntil([this] { return handedOff(); }));
     platform::PixelBuffer released(4, 4);
     released.release();
-    EXPECT_THROW(main_->CreateFile("VEMO/shots/released.jpg", released), platform::Error);
+    EXPECT_THROW(main_->createFile("VEMO/shots/released.jpg", released), platform::Error);
     EXPECT_FALSE(docs().exists("VEMO/shots/released.jpg"));
     const platform::PixelBuffer image(4, 4);
-    EXPECT_THROW(main_->CreateFile("VEMO/lessons", image), platform::Error);  // a folder is there
+    EXPECT_THROW(main_->createFile("VEMO/lessons", image), platform::Error);  // a folder is there
     EXPECT_EQ(docs().readText("VEMO/lessons/one.txt"), "lesson one");
     EXPECT_THROW(bridge().get("father").asObject()->call("CreateFile", {"VEMO/x.jpg"}), platform::Error);
 }
@@ -424,14 +424,14 @@ TEST_F(MainTest, FileOperationsOfFather) {
     EXPECT_EQ(texts, std::vector<std::string>{"文本"});
 
     platform::PixelBuffer image(8, 8, false, 0xFF336699);
-    const std::string written = main_->CreateFile("VEMO/shots/a.jpg", image);
+    const std::string written = main_->createFile("VEMO/shots/a.jpg", image);
     EXPECT_EQ(written, docs_.file("VEMO/shots/a.jpg").string());
     const auto jpeg = docs().readFile("VEMO/shots/a.jpg");
     ASSERT_TRUE(jpeg && jpeg->size() > 2);
     EXPECT_EQ((*jpeg)[0], 0xFF);
     EXPECT_EQ((*jpeg)[1], 0xD8);
 
-    main_->UpdateLbl("hello");
+    main_->updateLabel("hello");
     EXPECT_EQ(main_->statusLabel()->text(), "hello");
 }
 

@@ -51,16 +51,16 @@ TEST_F(ZInstanceTest, OneInstanceWithOneContext) {
 
 TEST_F(ZInstanceTest, OperationsCallTheNamedNativeFunctions) {
     const auto z = ZInstance::getInstance();
-    z->StarVideoRecordHD("a.mp4", 30);
-    z->StarVideoRecord("b.mp4", 60);
-    z->StarVideoPlay("http://v");
-    z->ShowToast("hello");
-    z->RequestPermission();
-    z->Vibrator(5);
-    z->CheckPermission();
-    z->CameraHD("c.jpg", 15);
-    z->ScreenShot();
-    z->StarGeTuiService();
+    z->startVideoRecordHD("a.mp4", 30);
+    z->startVideoRecord("b.mp4", 60);
+    z->startVideoPlay("http://v");
+    z->showToast("hello");
+    z->requestPermission();
+    z->vibrate(5);
+    z->checkPermission();
+    z->cameraHD("c.jpg", 15);
+    z->screenShot();
+    z->startGeTuiService();
 
     const std::vector<std::pair<std::string, ExtensionArguments>> expected = {
         {"Star_Video_Record_HD", {std::string("a.mp4"), 30}},
@@ -154,9 +154,9 @@ TEST_F(ZInstanceWithoutExtension, OperationsDoNothingAndTheFolderIsPutBack) {
         int heard = 0;
         const platform::Subscription permission(z, z->addEventListener(ZEvent::RECEIVED_PERMISSION,
                                                                        [&heard](platform::Event&) { ++heard; }));
-        z->ShowToast("nobody");
-        z->CheckPermission();
-        z->ScreenShot();
+        z->showToast("nobody");
+        z->checkPermission();
+        z->screenShot();
         z->call("Vibrator", {3});
         advance(0);
         EXPECT_EQ(heard, 0);
