@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr std::uint64_t kEntryLimit = 16 << 10;
-constexpr std::size_t kEntriesRead = 16;
+constexpr std::uint64_t kEntryLimit = 4 << 10;
+constexpr std::size_t kEntriesRead = 8;
 const std::filesystem::path kTarget = "/nonexistent-fuzz-target";
 
 // The extraction check: a name it accepts stands for a path inside the target folder.

@@ -18,13 +18,13 @@ ArchiveUnpacker::Result ArchiveUnpacker::unpack(const platform::ZipReader& archi
     };
     options.stop = stop;
     Result result;
-    if (const auto refused = archive.refusal(documents, options)) {
-        using Kind = platform::ZipReader::Refusal::Kind;
-        result.outcome = refused->kind == Kind::UnsafeName ? Result::Outcome::UnsafeName : Result::Outcome::TooLarge;
-        result.reason = refused->reason;
-        return result;
-    }
     try {
+        if (const auto refused = archive.refusal(documents, options)) {
+            using Kind = platform::ZipReader::Refusal::Kind;
+            result.outcome = refused->kind == Kind::UnsafeName ? Result::Outcome::UnsafeName : Result::Outcome::TooLarge;
+            result.reason = refused->reason;
+            return result;
+        }
         result.written = archive.extractAll(documents, options);
     } catch (const platform::Error& e) {
         result.outcome = Result::Outcome::Failed;

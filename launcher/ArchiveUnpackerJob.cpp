@@ -1,6 +1,7 @@
 #include "launcher/ArchiveUnpackerJob.h"
 
-#include "platform/core/Error.h"
+#include <exception>
+
 #include "platform/core/EventLoop.h"
 
 namespace launcher {
@@ -19,7 +20,7 @@ ArchiveUnpackerJob::ArchiveUnpackerJob(std::filesystem::path archive, std::files
         ArchiveUnpacker::Result result;
         try {
             if (callbacks.prepare) callbacks.prepare();
-        } catch (const platform::Error& e) {
+        } catch (const std::exception& e) {
             result.outcome = ArchiveUnpacker::Result::Outcome::NotSaved;
             result.reason = e.what();
             post([onDone = callbacks.onDone, result] { onDone(result); });
@@ -28,7 +29,12 @@ ArchiveUnpackerJob::ArchiveUnpackerJob(std::filesystem::path archive, std::files
         auto onOpened = [&post, &callbacks] {
             if (callbacks.onOpened) post(callbacks.onOpened);
         };
-        result = ArchiveUnpacker::unpackFile(archive, documents, limits, stopped.get(), onOpened);
+        try {
+            result = ArchiveUnpacker::unpackFile(archive, documents, limits, stopped.get(), onOpened);
+        } catch (const std::exception& e) {  // nothing may leave a worker thread
+            result.outcome = ArchiveUnpacker::Result::Outcome::Failed;
+            result.reason = e.what();
+        }
         post([onDone = callbacks.onDone, result] { onDone(result); });
     });
 }

@@ -14,6 +14,7 @@
 #include "platform/io/FileUrl.h"
 #include "platform/io/StandardFolders.h"
 #include "platform/net/HttpTransfer.h"
+#include "platform/net/UrlQuery.h"
 
 namespace launcher {
 namespace {
@@ -30,34 +31,13 @@ std::filesystem::path localPath(const std::string& file) {
     return platform::StandardFolders::documentsDirectory().resolve(file);
 }
 
-// Characters a URL path segment may carry as they are (RFC 3986 unreserved); any other
-// byte of an update file's name is sent percent-encoded.
-bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
-std::string encodeSegment(std::string_view segment) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const unsigned char c : segment) {
-        if (isUnreserved(c)) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += kHex[c >> 4];
-            encoded += kHex[c & 0xF];
-        }
-    }
-    return encoded;
-}
-
-// Each "/"-separated part of the name on its own, so that folders in the name stay folders.
+// Each "/"-separated part of an update file's name percent-encoded on its own, so that a
+// space or "#" cannot break the URL and folders in the name stay folders.
 std::string encodePath(std::string_view path) {
     std::string encoded;
     for (std::size_t start = 0;;) {
         const auto slash = path.find('/', start);
-        encoded += encodeSegment(path.substr(start, slash - start));
+        encoded += platform::percentEncode(path.substr(start, slash - start));
         if (slash == std::string_view::npos) return encoded;
         encoded += '/';
         start = slash + 1;
@@ -130,6 +110,7 @@ void HotUpdate::sendQuery(std::int32_t relative) {
         fail("no updateURL in " + mainConfPath_);
         return;
     }
+    queriedVersion_ = relative;
     queryUrl_ = host_ + "?v=" + std::to_string(relative) + (verDebug_ != 0 ? "&debug=1" : "") + "&appid=" + appId_;
     log("query " + queryUrl_);
     platform::HttpTransfer::Callbacks callbacks;
@@ -166,7 +147,8 @@ void HotUpdate::fail(const std::string& why) {
 }
 
 void HotUpdate::onReply(const platform::HttpResponse& response) {
-    UpdateReply reply = UpdateReply::parse(response.text(), currentVersion_, mainName_, limits_);
+    // Only versions above the one asked from are taken: an update never goes back.
+    UpdateReply reply = UpdateReply::parse(response.text(), queriedVersion_, mainName_, limits_);
     if (reply.failed()) {
         fail("reply refused: " + reply.failure());
         return;

@@ -126,6 +126,7 @@ private:
     std::int32_t filesDownloaded_ = 0;
     std::int32_t filesListed_ = 0;
     std::string queryUrl_;
+    std::int32_t queriedVersion_ = 0;
     UpdateLimits limits_;
     std::shared_ptr<platform::HttpTransfer> transfer_;
     platform::ZipLimits unpackLimits_;

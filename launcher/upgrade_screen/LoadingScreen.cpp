@@ -25,7 +25,7 @@ void place(platform::DisplayObject& object, const platform::XmlElement& element)
 LoadingScreen::LoadingScreen() {
     const auto document = platform::XmlDocument::parse(UpgradeMedia::layout());
     build(document.root());
-    if (!TipsInfo_ || !jinduTF_ || !proBar_) throw platform::Error("the loading screen's layout lacks a part");
+    if (!tipsInfo_ || !jinduTF_ || !proBar_) throw platform::Error("the loading screen's layout lacks a part");
 }
 
 LoadingScreen::~LoadingScreen() = default;
@@ -44,7 +44,7 @@ void LoadingScreen::build(const platform::XmlElement& root) {
             graphics().endFill();
         } else if (kind == "TextField") {
             auto field = makeText(element);
-            if (field->name() == "TipsInfo") TipsInfo_ = field;
+            if (field->name() == "TipsInfo") tipsInfo_ = field;
             if (field->name() == "jinduTF") jinduTF_ = field;
             addChild(field);
         } else if (kind == "LoadBar") {
@@ -82,28 +82,28 @@ std::shared_ptr<LoadBar> LoadingScreen::makeBar(const platform::XmlElement& elem
     return bar;
 }
 
-void LoadingScreen::UpdatePro(int i, bool b) {
-    proBar_->gotoAndStop(i);
-    if (b) ChangJinDu(std::to_string(i) + "%");
+void LoadingScreen::showProgress(int picture, bool withPercent) {
+    proBar_->gotoAndStop(picture);
+    if (withPercent) changePercentText(std::to_string(picture) + "%");
 }
 
-void LoadingScreen::ChangInfo(const std::string& text) { TipsInfo_->setText(text); }
+void LoadingScreen::changeInfo(const std::string& text) { tipsInfo_->setText(text); }
 
-void LoadingScreen::ChangJinDu(const std::string& text) { jinduTF_->setText(text); }
+void LoadingScreen::changePercentText(const std::string& text) { jinduTF_->setText(text); }
 
 const platform::MemberTable& LoadingScreen::classMembers() {
     using Args = platform::ValueList;
     static const auto table =
         platform::MemberTableOf<LoadingScreen>("LoadingScreen", &Sprite::classMembers())
-            .getter("TipsInfo", [](const LoadingScreen& s) { return s.TipsInfo_; })
+            .getter("TipsInfo", [](const LoadingScreen& s) { return s.tipsInfo_; })
             .getter("jinduTF", [](const LoadingScreen& s) { return s.jinduTF_; })
             .getter("proBar", [](const LoadingScreen& s) { return s.proBar_; })
             .method("UpdatePro", [](LoadingScreen& s, const Args& a) {
-                s.UpdatePro(a.size() > 0 && !a[0].isNull() ? a[0].toInt() : 7,
+                s.showProgress(a.size() > 0 && !a[0].isNull() ? a[0].toInt() : 7,
                             a.size() > 1 && !a[1].isNull() ? a[1].toBool() : true);
             })
-            .method("ChangInfo", [](LoadingScreen& s, const Args& a) { s.ChangInfo(a.empty() ? "" : a[0].toString()); })
-            .method("ChangJinDu", [](LoadingScreen& s, const Args& a) { s.ChangJinDu(a.empty() ? "" : a[0].toString()); });
+            .method("ChangInfo", [](LoadingScreen& s, const Args& a) { s.changeInfo(a.empty() ? "" : a[0].toString()); })
+            .method("ChangJinDu", [](LoadingScreen& s, const Args& a) { s.changePercentText(a.empty() ? "" : a[0].toString()); });
     return table;
 }
 

@@ -23,12 +23,12 @@ public:
     LoadingScreen();
     ~LoadingScreen() override;
 
-    // Shows picture i of the bar; with b also the percentage text "i%".
-    void UpdatePro(int i = 7, bool b = true);
-    void ChangInfo(const std::string& text);
-    void ChangJinDu(const std::string& text);
+    // Shows that picture of the bar and stays on it; withPercent also writes "<picture>%".
+    void showProgress(int picture = 7, bool withPercent = true);
+    void changeInfo(const std::string& text);
+    void changePercentText(const std::string& text);
 
-    platform::TextField& tipsInfo() const { return *TipsInfo_; }
+    platform::TextField& tipsInfo() const { return *tipsInfo_; }
     platform::TextField& jinduTF() const { return *jinduTF_; }
     LoadBar& proBar() const { return *proBar_; }
 
@@ -42,7 +42,7 @@ private:
     std::shared_ptr<platform::TextField> makeText(const platform::XmlElement& element);
     std::shared_ptr<LoadBar> makeBar(const platform::XmlElement& element);
 
-    std::shared_ptr<platform::TextField> TipsInfo_;
+    std::shared_ptr<platform::TextField> tipsInfo_;
     std::shared_ptr<platform::TextField> jinduTF_;
     std::shared_ptr<LoadBar> proBar_;
 };

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/io/AtomicFile.h"
 #include "platform/io/Json.h"
@@ -36,10 +37,7 @@ void RoadFixture::SetUp() {
     privateKey_ = trimmed(readFile(privateKeyFile_));
     port_ = freeLoopbackPort();
     std::filesystem::create_directories(serverRoot());
-    server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{UPDATE_SERVER_EXE, "--root", serverRoot().string(), "--port", std::to_string(port_),
-                                 "--log", (work_.path() / "server.log").string()});
-    ASSERT_TRUE(waitUntilListening(port_, 10s)) << server_->errors();
+    startServer();
 }
 
 void RoadFixture::TearDown() {
@@ -47,6 +45,30 @@ void RoadFixture::TearDown() {
         server_->signal(SIGTERM);
         EXPECT_EQ(server_->waitForExit(10s), 0);  // it stops cleanly on SIGTERM
     }
+}
+
+void RoadFixture::startServer(const std::vector<std::string>& options) {
+    std::vector<std::string> argv{UPDATE_SERVER_EXE, "--root", serverRoot().string(), "--port", std::to_string(port_),
+                                  "--log", (work_.path() / "server.log").string()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    server_ = std::make_unique<ChildProcess>(argv);
+    ASSERT_TRUE(waitUntilListening(port_, 10s)) << server_->errors();
+}
+
+void RoadFixture::stopServer(int signal) {
+    if (!server_) return;
+    server_->signal(signal);
+    server_->waitForExit(10s);
+    server_.reset();
+}
+
+bool RoadFixture::serverLogged(const std::string& fragment, std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+        if (serverLog().find(fragment) != std::string::npos) return true;
+        std::this_thread::sleep_for(10ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
 }
 
 platform::Bytes RoadFixture::clientModule() {
@@ -116,14 +138,25 @@ void RoadFixture::placeServerFile(const std::string& relative, const platform::B
 }
 
 RoadFixture::Run RoadFixture::runVemo(std::int64_t runForMs, bool quitAfterHandOff, const std::vector<std::string>& env) {
+    Started started = startVemo(runForMs, quitAfterHandOff, env);
+    return finish(started);
+}
+
+RoadFixture::Started RoadFixture::startVemo(std::int64_t runForMs, bool quitAfterHandOff,
+                                            const std::vector<std::string>& env) {
     if (quitAfterHandOff) platform::AtomicFile::write(docs() / "quit-after-handoff", std::string_view("yes"));
     const auto log = work_.path() / ("vemo-" + std::to_string(++runs_) + ".log");
-    ChildProcess vemo({VEMO_EXE, "--app-dir", app().string(), "--docs-dir", docs().string(), "--headless",
-                       "--run-for", std::to_string(runForMs), "--log", log.string()},
-                      {.environment = env});
+    auto vemo = std::make_unique<ChildProcess>(
+        std::vector<std::string>{VEMO_EXE, "--app-dir", app().string(), "--docs-dir", docs().string(), "--headless",
+                                 "--run-for", std::to_string(runForMs), "--log", log.string()},
+        ChildProcess::Options{.environment = env});
+    return Started{std::move(vemo), log, runForMs};
+}
+
+RoadFixture::Run RoadFixture::finish(Started& started) {
     Run run;
-    run.exitCode = vemo.waitForExit(std::chrono::milliseconds(runForMs + 60'000));
-    run.log = readFile(log) + vemo.output() + vemo.errors();
+    run.exitCode = started.vemo->waitForExit(std::chrono::milliseconds(started.runForMs + 60'000));
+    run.log = readFile(started.log) + started.vemo->output() + started.vemo->errors();
     return run;
 }
 

@@ -54,6 +54,20 @@ protected:
 
     // Runs vemo headless on the workspace; quitAfterHandOff lets the client announce "exit".
     Run runVemo(std::int64_t runForMs, bool quitAfterHandOff = true, const std::vector<std::string>& env = {});
+    // The same in two halves, so that a test can act on the server while vemo runs.
+    struct Started {
+        std::unique_ptr<platform::testing::ChildProcess> vemo;
+        std::filesystem::path log;
+        std::int64_t runForMs;
+    };
+    Started startVemo(std::int64_t runForMs, bool quitAfterHandOff = true, const std::vector<std::string>& env = {});
+    Run finish(Started& started);
+
+    // Starts vemo-update-server on the workspace's port with extra options; stops it with a signal.
+    void startServer(const std::vector<std::string>& options = {});
+    void stopServer(int signal);
+    // Waits (polling) until the server's request log holds the fragment.
+    bool serverLogged(const std::string& fragment, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
     // The bridge the client module received (null before a hand-off).
     platform::Value handoff() const;
     std::string serverLog() const;

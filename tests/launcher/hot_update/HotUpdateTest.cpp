@@ -278,6 +278,16 @@ TEST_F(HotUpdateTest, MalformedOrOlderEntriesNeverLowerTheInstalledVersion) {
         EXPECT_EQ(client_->version(), 25);
         EXPECT_EQ(client_->ver2string(client_->version()), "2.0.25");
     }
+    // A legacy ver is asked from its relative version, and nothing below that is taken either.
+    install("1.7.25");
+    events_.clear();
+    reply(R"({"data":[{"ver":10,"list":["old.zip"]}]})");
+    start();
+    runToEnd();
+    EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "version", "complete"}));
+    EXPECT_EQ(installedVer(), "1025");
+    EXPECT_EQ(server_.requestCount("/api/vidaroda/12/10/old.zip"), 0u);
+
     EXPECT_TRUE(log().contains("skipped entry 0 5: not a version with a list of file names"));
     EXPECT_TRUE(log().contains("skipped entry 2 {"));
     EXPECT_TRUE(log().contains("version 3 is not above 25"));
@@ -397,6 +407,21 @@ TEST(HotUpdateFileUrl, VadoBecomesVidarodaAndEachPartOfTheNameIsEncoded) {
     EXPECT_EQ(HotUpdate::fileUrl("http://h/vado/", "7", 3, "img/a b.zip"), "http://h/vidaroda/7/3/img/a%20b.zip");
     EXPECT_EQ(HotUpdate::fileUrl("http://h/vado/", "7", 3, "x?y#z%&.zip"), "http://h/vidaroda/7/3/x%3Fy%23z%25%26.zip");
     EXPECT_EQ(HotUpdate::fileUrl("http://h/vado/", "7", 3, "课件.zip"), "http://h/vidaroda/7/3/%E8%AF%BE%E4%BB%B6.zip");
+}
+
+TEST(ConfigFileText, WhiteSpaceAroundATextSettingIsDroppedNotInside) {
+    platform::testing::TempDir dir;
+    const auto folder = platform::Directory::readOnly(dir.path());
+    const auto conf = launcher::ConfigFile::fromText(
+        folder, "main.conf",
+        "<c>\n <updateURL>\n\t http://h/vado/ \r\n</updateURL><mainName> Main  Module.so </mainName>"
+        "<blank> \n </blank><ver>\n 1025 \n</ver></c>");
+    ASSERT_TRUE(conf);
+    EXPECT_EQ(conf->text("updateURL"), "http://h/vado/");
+    EXPECT_EQ(conf->text("mainName"), "Main  Module.so");
+    EXPECT_EQ(conf->text("blank"), "");
+    EXPECT_TRUE(conf->has("blank"));
+    EXPECT_EQ(conf->number("ver"), 1025);
 }
 
 // In a child process: a rewrite whose temporary file cannot grow past 16 bytes. Exits

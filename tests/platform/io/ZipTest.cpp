@@ -365,5 +365,14 @@ TEST(ZipReaderTest, DamagedEntryWritesNothingOfTheArchive) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
 }
 
+TEST(ZipReaderTest, StoppedExtractionWritesNothing) {
+    testing::TempDir dir;
+    const std::atomic<bool> stop{true};
+    ZipReader::Extraction options;
+    options.stop = &stop;
+    EXPECT_THROW(ZipReader::openBytes(makeZip(sampleEntries)).extractAll(dir.path(), options), Error);
+    EXPECT_TRUE(treeOf(dir.path()).empty());
+}
+
 }  // namespace
 }  // namespace platform
