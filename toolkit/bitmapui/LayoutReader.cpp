@@ -37,8 +37,8 @@ using ReaderState = LayoutReaderState;
 
 ReaderState& state() { return ToolkitContext::current().reader(); }
 
-// Dispatch table. The component issues bind their classes here
-// (table["HxButton"] = &HxButton::classSchema()); until then a name builds nothing.
+// Element name -> the schema of the class it builds. The toolkit's own element names are
+// known from the start; one whose class has not registered (registerElement) builds nothing.
 std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
     static std::map<std::string, const ComponentSchema*, std::less<>> table = {
         {"HxWindow", nullptr},     {"HxText", nullptr},       {"HxButtonGroup", nullptr},
@@ -55,9 +55,8 @@ std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
 void start(Request request);
 void buildRoot();
 
-// A toolkit element whose component class is not built yet: it builds nothing, but is
-// not a fault of the document, so includes and containers pass over it. Once every class
-// is bound, this is never true and the failure rule applies as it stands.
+// A toolkit element whose component class has not registered: it builds nothing, but is
+// not a fault of the document, so includes and containers pass over it instead of failing.
 bool pendingElement(const std::string& name) {
     const auto& table = dispatchTable();
     const auto it = table.find(name);
