@@ -69,7 +69,7 @@ platform::ValueMap ComponentSchema::json(const HxComponent& component) const {
     return record;
 }
 
-void ComponentSchema::addAttribute(Attribute attribute, bool asStep) {
+void ComponentSchema::addAttribute(Attribute attribute, bool asStep, bool inXml) {
     if (asStep) {
         const std::string name = attribute.name;
         const AttributeKind kind = attribute.kind;
@@ -79,7 +79,7 @@ void ComponentSchema::addAttribute(Attribute attribute, bool asStep) {
         });
     }
     attributes_.push_back(std::move(attribute));
-    if (!customXmlOrder_) xmlOrder_.push_back(attributes_.size() - 1);
+    if (!customXmlOrder_ && inXml) xmlOrder_.push_back(attributes_.size() - 1);
     if (!customJsonOrder_) jsonOrder_.push_back(attributes_.size() - 1);
 }
 

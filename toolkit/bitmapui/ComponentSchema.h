@@ -74,7 +74,8 @@ public:
     platform::ValueMap json(const HxComponent& component) const;
 
 protected:
-    void addAttribute(Attribute attribute, bool asStep);
+    // asStep: read from the element when the steps run; inXml: written by the layout export.
+    void addAttribute(Attribute attribute, bool asStep, bool inXml = true);
     void addStep(Action action) { steps_.push_back(std::move(action)); }
     // The member of that name in the public or editor table (inherited ones included).
     const platform::MemberTable::Member& memberOrThrow(std::string_view name) const;
@@ -114,7 +115,7 @@ private:
 //           .property("lable", &HxButton::lable, &HxButton::setLable)  // public member
 //           .method("setSize", &HxButton::setSize)                     // arguments converted
 //           .attribute("file", AttributeKind::Text, "data")            // read into a member, exported from it
-//           .exported("skinId", AttributeKind::Text, "data")           // exported only
+//           .recordKey("skinId", AttributeKind::Text, "data")          // in the record only
 //           .attribute("cutx", AttributeKind::Int32, "$cutX")
 //           .step([](HxButton& b, const LayoutContext& c) { b.init(c.projPath + b.dataText(), c.nameString); })
 //           .attribute("lable", AttributeKind::Text, &HxButton::lable, &HxButton::setLable)
@@ -243,11 +244,11 @@ public:
         addMemberAttribute(std::move(name), kind, member, form, true);
         return std::move(*this);
     }
-    // An attribute that is only exported, from a declared member: a second key for one value
-    // ("skinId" beside "file").
-    ComponentSchemaOf&& exported(std::string name, AttributeKind kind, std::string_view member,
-                                 ExportForm form = {}) && {
-        addMemberAttribute(std::move(name), kind, member, form, false);
+    // A key of the record export only, from a declared member: a second key for one value
+    // ("skinId" beside "file"). Not read, and not in the layout element.
+    ComponentSchemaOf&& recordKey(std::string name, AttributeKind kind, std::string_view member,
+                                  ExportForm form = {}) && {
+        addMemberAttribute(std::move(name), kind, member, form, false, false);
         return std::move(*this);
     }
     // An attribute with its own reading and export: get(const T&) or a const member function;
@@ -283,14 +284,14 @@ public:
 
 private:
     void addMemberAttribute(std::string name, AttributeKind kind, std::string_view member, ExportForm form,
-                            bool read) {
+                            bool read, bool inXml = true) {
         const auto& m = memberOrThrow(member);
         Setter set;
         if (m.set && read) set = [s = m.set](HxComponent& c, const platform::Value& v) { s(toObject(c), v); };
         addAttribute({std::move(name), kind,
                       [g = m.get](const HxComponent& c) { return g ? g(toObject(c)) : platform::Value(); },
                       std::move(set), form},
-                     read);
+                     read, inXml);
     }
 
     static T& self(HxComponent& c) { return static_cast<T&>(c); }

@@ -1,6 +1,7 @@
 // The export framing and value forms a component class declares in its schema.
 #include <gtest/gtest.h>
 
+#include "platform/io/XmlDocument.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxComponent.h"
 
@@ -43,9 +44,8 @@ public:
                                        .exportAs("Band")
                                        .emptyPair()
                                        .attribute("file", AttributeKind::Text, "data")
-                                       .exported("skinId", AttributeKind::Text, "data")
-                                       .attribute("x", AttributeKind::Number, &Strip::x, &Strip::setX)
-                                       .exportXml({"file", "x"});
+                                       .recordKey("skinId", AttributeKind::Text, "data")
+                                       .attribute("x", AttributeKind::Number, &Strip::x, &Strip::setX);
         return schema;
     }
     const ComponentSchema& schema() const override { return classSchema(); }
@@ -97,6 +97,13 @@ TEST(ExportForm, CommonBlockClassKeyAndElementNameAreDeclared) {
     EXPECT_EQ(record.at("name"), Value("s"));  // the record keeps the common keys
     EXPECT_EQ(record.at("skinId"), Value("skins/a.png"));
     EXPECT_EQ(record.at("file"), Value("skins/a.png"));
+
+    // Read back through the same declarations (x through its member-function setter).
+    const auto document = platform::XmlDocument::parse(strip->parseToXML());
+    auto back = std::make_shared<Strip>();
+    Strip::classSchema().read(*back, LayoutContext{document.root(), nullptr, "", ""});
+    EXPECT_EQ(back->data, Value("skins/a.png"));
+    EXPECT_EQ(back->x(), 12.5);
 }
 
 TEST(ExportForm, BodyComesFromTheClass) {
