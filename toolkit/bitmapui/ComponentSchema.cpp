@@ -83,6 +83,21 @@ void ComponentSchema::addAttribute(Attribute attribute, bool asStep, bool inXml)
     if (!customJsonOrder_) jsonOrder_.push_back(attributes_.size() - 1);
 }
 
+void ComponentSchema::copyElement(const ComponentSchema& other) {
+    readsChildren_ = other.readsChildren_;
+    commonInXml_ = other.commonInXml_;
+    commonInJson_ = other.commonInJson_;
+    classKey_ = other.classKey_;
+    spacing_ = other.spacing_;
+    end_ = other.end_;
+    elementName_ = other.elementName();
+    attributes_ = other.attributes_;
+    steps_ = other.steps_;
+    xmlOrder_ = other.xmlOrder_;
+    jsonOrder_ = other.jsonOrder_;
+    customXmlOrder_ = customJsonOrder_ = true;  // further attributes do not join the exports
+}
+
 const platform::MemberTable::Member& ComponentSchema::memberOrThrow(std::string_view name) const {
     if (const auto* m = members_.find(name)) return *m;
     if (const auto* m = editorMembers_.find(name)) return *m;

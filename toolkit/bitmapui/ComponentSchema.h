@@ -74,6 +74,8 @@ public:
     platform::ValueMap json(const HxComponent& component) const;
 
 protected:
+    // Takes over another class's element: steps, attributes, framing and element name.
+    void copyElement(const ComponentSchema& other);
     // asStep: read from the element when the steps run; inXml: written by the layout export.
     void addAttribute(Attribute attribute, bool asStep, bool inXml = true);
     void addStep(Action action) { steps_.push_back(std::move(action)); }
@@ -139,7 +141,9 @@ private:
 //   .withoutCommonXml() / .withoutCommonJson() / .withoutCommonExport()
 //   .withoutClassKey()               the record carries no "Class"
 //   .exportAs("HxReel")              element name and "Class" of another element
-// A class whose export fits none of these overrides parseToXML or parseToJson.
+//   .elementOf(HxReel::classSchema()) read and written as that class's element, built as T
+// A class that declares no element of its own exports itself as the nearest base class
+// that does. A class whose export fits none of these overrides parseToXML or parseToJson.
 template <class T>
 class ComponentSchemaOf : public ComponentSchema {
 public:
@@ -189,6 +193,13 @@ public:
     // The record has no "Class" key.
     ComponentSchemaOf&& withoutClassKey() && {
         classKey_ = false;
+        return std::move(*this);
+    }
+    // Reads and exports the element exactly as the given class (a base of T) does: its
+    // steps, attributes, framing and element name; only the factory stays this class's, so
+    // the element builds a T, and a saved T reads back as that class.
+    ComponentSchemaOf&& elementOf(const ComponentSchema& other) && {
+        copyElement(other);
         return std::move(*this);
     }
     // Both exports name the element so, a base class's element for instance, so that a saved

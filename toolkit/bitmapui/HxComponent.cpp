@@ -336,9 +336,20 @@ void HxComponent::publicJson(platform::ValueMap& record) const {
     record["moveAction"] = moveAction_;
 }
 
-std::string HxComponent::parseToXML() const { return schema().xml(*this); }
+namespace {
 
-platform::ValueMap HxComponent::parseToJson() const { return schema().json(*this); }
+// The schema whose element the component is written as: its own, or its nearest base's.
+const ComponentSchema& exportingSchema(const ComponentSchema& own) {
+    const ComponentSchema* s = &own;
+    while (!s->hasElement() && s->base()) s = s->base();
+    return *s;
+}
+
+}  // namespace
+
+std::string HxComponent::parseToXML() const { return exportingSchema(schema()).xml(*this); }
+
+platform::ValueMap HxComponent::parseToJson() const { return exportingSchema(schema()).json(*this); }
 
 std::string HxComponent::exportBody() const {
     std::string out;

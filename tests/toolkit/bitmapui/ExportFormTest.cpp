@@ -68,6 +68,42 @@ public:
     platform::ValueList exportList() const override { return {Value("a")}; }
 };
 
+// No element of its own: written as its base.
+class HoverCaption : public Caption {
+public:
+    static const ComponentSchema& classSchema() {
+        static const auto schema = ComponentSchemaOf<HoverCaption>("HoverCaption", &Caption::classSchema());
+        return schema;
+    }
+    const ComponentSchema& schema() const override { return classSchema(); }
+};
+
+// Read and written as its base's element, built as itself.
+class MovingStrip : public Strip {
+public:
+    static const ComponentSchema& classSchema() {
+        static const auto schema = ComponentSchemaOf<MovingStrip>("MovingStrip", &Strip::classSchema())
+                                       .create([](const LayoutContext&) { return std::make_shared<MovingStrip>(); })
+                                       .elementOf(Strip::classSchema());
+        return schema;
+    }
+    const ComponentSchema& schema() const override { return classSchema(); }
+};
+
+TEST(ExportForm, SubclassesExportAsTheirBaseElement) {
+    auto hover = std::make_shared<HoverCaption>();
+    EXPECT_EQ(hover->parseToXML().rfind("<Caption  name=''", 0), 0u) << hover->parseToXML();
+    EXPECT_EQ(hover->parseToJson().at("Class"), Value("Caption"));
+
+    const auto document = platform::XmlDocument::parse("<MovingStrip file='m.png' x='3'/>");
+    const LayoutContext context{document.root(), nullptr, "", ""};
+    const auto built = MovingStrip::classSchema().create(context);
+    ASSERT_TRUE(std::dynamic_pointer_cast<MovingStrip>(built));
+    MovingStrip::classSchema().read(*built, context);
+    EXPECT_EQ(built->parseToXML(), "<Band file='m.png' x='3' ></Band>\n");
+    EXPECT_EQ(built->parseToJson().at("skinId"), Value("m.png"));
+}
+
 TEST(ExportForm, LayoutFramingAndValueForms) {
     auto caption = std::make_shared<Caption>();
     caption->setName("c");
