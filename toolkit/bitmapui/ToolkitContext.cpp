@@ -3,15 +3,11 @@
 #include <utility>
 
 #include "toolkit/bitmapui/ComponentServices.h"
-#include "toolkit/bitmapui/HxComponent.h"
 #include "toolkit/bitmapui/LayoutReaderState.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 #include "toolkit/manager/LanguageManager.h"
 #include "toolkit/manager/UiResource.h"
 #include "toolkit/net/StepLoader.h"
-#include "toolkit/ui/ITipDisplayer.h"
-#include "toolkit/ui/IUserInfoContainer.h"
-#include "toolkit/bitmapui/IHxEditor.h"
 
 namespace halvern::bitmapui {
 
