@@ -8,7 +8,13 @@
 #include "platform/io/XmlDocument.h"
 #include "toolkit/bitmapui/AttributeText.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/bitmapui/HxBitmap.h"
 #include "toolkit/bitmapui/HxComponent.h"
+#include "toolkit/bitmapui/HxLoop.h"
+#include "toolkit/bitmapui/HxMirrorBox.h"
+#include "toolkit/bitmapui/HxMirrorLoop.h"
+#include "toolkit/bitmapui/HxShape.h"
+#include "toolkit/bitmapui/HxWindow.h"
 #include "toolkit/bitmapui/IHxContainer.h"
 #include "toolkit/bitmapui/IHxEditor.h"
 #include "toolkit/bitmapui/LayoutReaderState.h"
@@ -37,17 +43,17 @@ using ReaderState = LayoutReaderState;
 
 ReaderState& state() { return ToolkitContext::current().reader(); }
 
-// Element name -> the schema of the class it builds. The toolkit's own element names are
-// known from the start; one whose class has not registered (registerElement) builds nothing.
+// Element name -> the schema of the class it builds. A toolkit element name whose class
+// is not built yet builds nothing.
 std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
     static std::map<std::string, const ComponentSchema*, std::less<>> table = {
-        {"HxWindow", nullptr},     {"HxText", nullptr},       {"HxButtonGroup", nullptr},
+        {"HxWindow", &HxWindow::classSchema()},     {"HxText", nullptr},       {"HxButtonGroup", nullptr},
         {"HxFlyBox", nullptr},     {"HxHBox", nullptr},       {"HxVBox", nullptr},
-        {"HxMirrorBox", nullptr},  {"HxImageBox", nullptr},   {"HxButton", nullptr},
-        {"HxRadioBtn", nullptr},   {"HxMirrorLoop", nullptr}, {"HxLoop", nullptr},
-        {"HxSelecter", nullptr},   {"HxTable", nullptr},      {"HxBitmap", nullptr},
+        {"HxMirrorBox", &HxMirrorBox::classSchema()},  {"HxImageBox", nullptr},   {"HxButton", nullptr},
+        {"HxRadioBtn", nullptr},   {"HxMirrorLoop", &HxMirrorLoop::classSchema()}, {"HxLoop", &HxLoop::classSchema()},
+        {"HxSelecter", nullptr},   {"HxTable", nullptr},      {"HxBitmap", &HxBitmap::classSchema()},
         {"HxReel", nullptr},       {"HxFrameMovie", nullptr}, {"HxBitmapNumber", nullptr},
-        {"HxShape", nullptr},      {"HxCharacter", nullptr},
+        {"HxShape", &HxShape::classSchema()},      {"HxCharacter", nullptr},
     };
     return table;
 }
