@@ -96,10 +96,7 @@ void HxLoop::onSkin(const SkinLookup::Skin& skin) {
         platform::trace("[HxLoop] 无效的素材设置");
         return;
     }
-    auto pieces = makeResource(*skin.pixels, cutSize1_, cutSize2_, workMode_);
-    if (!pieces) return;
-    setup(std::move(*pieces));
-    if (width_ > 0 && height_ > 0) setSize(static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_));
+    SkinPieces::install(*this, makeResource(*skin.pixels, cutSize1_, cutSize2_, workMode_));
 }
 
 void HxLoop::draw() {

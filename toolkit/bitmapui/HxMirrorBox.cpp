@@ -77,10 +77,7 @@ void HxMirrorBox::onSkin(const SkinLookup::Skin& skin) {
         platform::trace("[HxMirroBox] 无效的素材设置");
         return;
     }
-    auto pieces = makeResource(*skin.pixels, cutx_, cuty_);
-    if (!pieces) return;
-    setup(std::move(*pieces));
-    if (width_ > 0 && height_ > 0) setSize(static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_));
+    SkinPieces::install(*this, makeResource(*skin.pixels, cutx_, cuty_));
 }
 
 void HxMirrorBox::setSize(std::uint32_t w, std::uint32_t h) {

@@ -80,10 +80,7 @@ void HxMirrorLoop::onSkin(const SkinLookup::Skin& skin) {
         platform::trace("[HxMirrorLoop] 无效的素材设置");
         return;
     }
-    auto pieces = makeResource(*skin.pixels, cutSize_, workMode_);
-    if (!pieces) return;
-    setup(std::move(*pieces));
-    if (width_ > 0 && height_ > 0) setSize(static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_));
+    SkinPieces::install(*this, makeResource(*skin.pixels, cutSize_, workMode_));
 }
 
 void HxMirrorLoop::draw() {
