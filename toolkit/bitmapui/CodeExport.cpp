@@ -11,8 +11,8 @@ constexpr const char* kDisposeHandler = "dispose(e:MouseEvent)";
 
 bool CodeExport::isNamed(const std::string& name) { return !name.empty() && name.rfind("instance", 0) != 0; }
 
-platform::ValueMap CodeExport::as3(const std::string& className, const std::string& name,
-                                   const std::string& listenerCode) {
+platform::ValueMap CodeExport::packageCode(const std::string& className, const std::string& name,
+                                           const std::string& listenerCode) {
     platform::ValueMap record;
     record["importcode"] = "\timport com.halvern.bitmapui." + className + ";\n";
     record["name"] = isNamed(name) ? "\t\tpublic var " + name + ":" + className + ";\n" : "";
@@ -22,8 +22,8 @@ platform::ValueMap CodeExport::as3(const std::string& className, const std::stri
     return record;
 }
 
-platform::ValueMap CodeExport::typeScript(const std::string& className, const std::string& name,
-                                          const std::string& listenerCode) {
+platform::ValueMap CodeExport::namespaceCode(const std::string& className, const std::string& name,
+                                             const std::string& listenerCode) {
     platform::ValueMap record;
     record["importcode"] = "";
     const bool named = isNamed(name);

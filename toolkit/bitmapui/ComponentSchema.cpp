@@ -69,7 +69,7 @@ platform::ValueMap ComponentSchema::json(const HxComponent& component) const {
     return record;
 }
 
-void ComponentSchema::addAttribute(Attribute attribute, bool asStep) {
+void ComponentSchema::addAttribute(Attribute attribute, bool asStep, bool inXml) {
     if (asStep) {
         const std::string name = attribute.name;
         const AttributeKind kind = attribute.kind;
@@ -79,8 +79,23 @@ void ComponentSchema::addAttribute(Attribute attribute, bool asStep) {
         });
     }
     attributes_.push_back(std::move(attribute));
-    if (!customXmlOrder_) xmlOrder_.push_back(attributes_.size() - 1);
+    if (!customXmlOrder_ && inXml) xmlOrder_.push_back(attributes_.size() - 1);
     if (!customJsonOrder_) jsonOrder_.push_back(attributes_.size() - 1);
+}
+
+void ComponentSchema::copyElement(const ComponentSchema& other) {
+    readsChildren_ = other.readsChildren_;
+    commonInXml_ = other.commonInXml_;
+    commonInJson_ = other.commonInJson_;
+    classKey_ = other.classKey_;
+    spacing_ = other.spacing_;
+    end_ = other.end_;
+    elementName_ = other.elementName();
+    attributes_ = other.attributes_;
+    steps_ = other.steps_;
+    xmlOrder_ = other.xmlOrder_;
+    jsonOrder_ = other.jsonOrder_;
+    customXmlOrder_ = customJsonOrder_ = true;  // further attributes do not join the exports
 }
 
 const platform::MemberTable::Member& ComponentSchema::memberOrThrow(std::string_view name) const {

@@ -74,7 +74,10 @@ public:
     platform::ValueMap json(const HxComponent& component) const;
 
 protected:
-    void addAttribute(Attribute attribute, bool asStep);
+    // Takes over another class's element: steps, attributes, framing and element name.
+    void copyElement(const ComponentSchema& other);
+    // asStep: read from the element when the steps run; inXml: written by the layout export.
+    void addAttribute(Attribute attribute, bool asStep, bool inXml = true);
     void addStep(Action action) { steps_.push_back(std::move(action)); }
     // The member of that name in the public or editor table (inherited ones included).
     const platform::MemberTable::Member& memberOrThrow(std::string_view name) const;
@@ -114,7 +117,7 @@ private:
 //           .property("lable", &HxButton::lable, &HxButton::setLable)  // public member
 //           .method("setSize", &HxButton::setSize)                     // arguments converted
 //           .attribute("file", AttributeKind::Text, "data")            // read into a member, exported from it
-//           .exported("skinId", AttributeKind::Text, "data")           // exported only
+//           .recordKey("skinId", AttributeKind::Text, "data")          // in the record only
 //           .attribute("cutx", AttributeKind::Int32, "$cutX")
 //           .step([](HxButton& b, const LayoutContext& c) { b.init(c.projPath + b.dataText(), c.nameString); })
 //           .attribute("lable", AttributeKind::Text, &HxButton::lable, &HxButton::setLable)
@@ -138,7 +141,9 @@ private:
 //   .withoutCommonXml() / .withoutCommonJson() / .withoutCommonExport()
 //   .withoutClassKey()               the record carries no "Class"
 //   .exportAs("HxReel")              element name and "Class" of another element
-// A class whose export fits none of these overrides parseToXML or parseToJson.
+//   .elementOf(HxReel::classSchema()) read and written as that class's element, built as T
+// A class that declares no element of its own exports itself as the nearest base class
+// that does. A class whose export fits none of these overrides parseToXML or parseToJson.
 template <class T>
 class ComponentSchemaOf : public ComponentSchema {
 public:
@@ -188,6 +193,13 @@ public:
     // The record has no "Class" key.
     ComponentSchemaOf&& withoutClassKey() && {
         classKey_ = false;
+        return std::move(*this);
+    }
+    // Reads and exports the element exactly as the given class (a base of T) does: its
+    // steps, attributes, framing and element name; only the factory stays this class's, so
+    // the element builds a T, and a saved T reads back as that class.
+    ComponentSchemaOf&& elementOf(const ComponentSchema& other) && {
+        copyElement(other);
         return std::move(*this);
     }
     // Both exports name the element so, a base class's element for instance, so that a saved
@@ -243,11 +255,11 @@ public:
         addMemberAttribute(std::move(name), kind, member, form, true);
         return std::move(*this);
     }
-    // An attribute that is only exported, from a declared member: a second key for one value
-    // ("skinId" beside "file").
-    ComponentSchemaOf&& exported(std::string name, AttributeKind kind, std::string_view member,
-                                 ExportForm form = {}) && {
-        addMemberAttribute(std::move(name), kind, member, form, false);
+    // A key of the record export only, from a declared member: a second key for one value
+    // ("skinId" beside "file"). Not read, and not in the layout element.
+    ComponentSchemaOf&& recordKey(std::string name, AttributeKind kind, std::string_view member,
+                                  ExportForm form = {}) && {
+        addMemberAttribute(std::move(name), kind, member, form, false, false);
         return std::move(*this);
     }
     // An attribute with its own reading and export: get(const T&) or a const member function;
@@ -283,14 +295,14 @@ public:
 
 private:
     void addMemberAttribute(std::string name, AttributeKind kind, std::string_view member, ExportForm form,
-                            bool read) {
+                            bool read, bool inXml = true) {
         const auto& m = memberOrThrow(member);
         Setter set;
         if (m.set && read) set = [s = m.set](HxComponent& c, const platform::Value& v) { s(toObject(c), v); };
         addAttribute({std::move(name), kind,
                       [g = m.get](const HxComponent& c) { return g ? g(toObject(c)) : platform::Value(); },
                       std::move(set), form},
-                     read);
+                     read, inXml);
     }
 
     static T& self(HxComponent& c) { return static_cast<T&>(c); }

@@ -29,6 +29,7 @@ struct ComponentServices {
     std::shared_ptr<ui::IUserInfoContainer> proBindingSource;
     std::shared_ptr<IHxEditor> editor;
     std::string projectPath;  // of the layout element built last
+    std::string defaultNamespace = "default";
 };
 
 }  // namespace halvern::bitmapui

@@ -24,13 +24,12 @@ namespace halvern::bitmapui {
 using platform::DisplayEvent;
 using platform::Value;
 
-std::string HxComponent::DEFAULT_NAMESPACE = "default";
-
 namespace {
 
 ComponentServices& shared() { return ToolkitContext::current().components(); }
 
-std::vector<std::string> splitAtSpaces(const std::string& text, char separator) {
+// The parts of the text between separators, empty ones included.
+std::vector<std::string> splitAt(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (true) {
@@ -136,6 +135,7 @@ const std::shared_ptr<ui::IUserInfoContainer>& HxComponent::proBindingSource() {
 void HxComponent::setProBindingSource(std::shared_ptr<ui::IUserInfoContainer> source) {
     shared().proBindingSource = std::move(source);
 }
+std::string& HxComponent::defaultNamespace() { return shared().defaultNamespace; }
 const std::string& HxComponent::projectPath() { return shared().projectPath; }
 void HxComponent::setProjectPath(std::string path) { shared().projectPath = std::move(path); }
 
@@ -297,7 +297,7 @@ void HxComponent::runScript(const std::string& script) {
         platform::trace("[HxComponent] script is null or cmd_caller is not defined.");
         return;
     }
-    const std::vector<std::string> words = splitAtSpaces(script, ' ');
+    const std::vector<std::string> words = splitAt(script, ' ');
     const std::string& function = words[0];
     try {
         if (!caller->has(function)) return;
@@ -306,7 +306,7 @@ void HxComponent::runScript(const std::string& script) {
         if (words.size() > 1) {
             const std::string& word = words[1];
             if (word.find(',') != std::string::npos)
-                for (auto& part : splitAtSpaces(word, ',')) args.emplace_back(std::move(part));
+                for (auto& part : splitAt(word, ',')) args.emplace_back(std::move(part));
             else
                 args.emplace_back(word);
         }
@@ -336,9 +336,20 @@ void HxComponent::publicJson(platform::ValueMap& record) const {
     record["moveAction"] = moveAction_;
 }
 
-std::string HxComponent::parseToXML() const { return schema().xml(*this); }
+namespace {
 
-platform::ValueMap HxComponent::parseToJson() const { return schema().json(*this); }
+// The schema whose element the component is written as: its own, or its nearest base's.
+const ComponentSchema& exportingSchema(const ComponentSchema& own) {
+    const ComponentSchema* s = &own;
+    while (!s->hasElement() && s->base()) s = s->base();
+    return *s;
+}
+
+}  // namespace
+
+std::string HxComponent::parseToXML() const { return exportingSchema(schema()).xml(*this); }
+
+platform::ValueMap HxComponent::parseToJson() const { return exportingSchema(schema()).json(*this); }
 
 std::string HxComponent::exportBody() const {
     std::string out;
@@ -356,8 +367,8 @@ platform::ValueList HxComponent::exportList() const {
     return list;
 }
 
-platform::ValueMap HxComponent::getAs() const { return CodeExport::as3(className(), name(), listenerCode()); }
-platform::ValueMap HxComponent::getTs() const { return CodeExport::typeScript(className(), name(), listenerCode()); }
+platform::ValueMap HxComponent::getAs() const { return CodeExport::packageCode(className(), name(), listenerCode()); }
+platform::ValueMap HxComponent::getTs() const { return CodeExport::namespaceCode(className(), name(), listenerCode()); }
 
 // --- release
 

@@ -43,8 +43,8 @@ using ReaderState = LayoutReaderState;
 
 ReaderState& state() { return ToolkitContext::current().reader(); }
 
-// Dispatch table: element name -> component class. A name whose class is not built yet
-// builds nothing.
+// Element name -> the schema of the class it builds. The toolkit's own element names are
+// known from the start; one whose class has not registered (registerElement) builds nothing.
 std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
     static std::map<std::string, const ComponentSchema*, std::less<>> table = {
         {"HxWindow", &HxWindow::classSchema()},     {"HxText", nullptr},       {"HxButtonGroup", nullptr},
@@ -61,9 +61,8 @@ std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
 void start(Request request);
 void buildRoot();
 
-// A toolkit element whose component class is not built yet: it builds nothing, but is
-// not a fault of the document, so includes and containers pass over it. Once every class
-// is bound, this is never true and the failure rule applies as it stands.
+// A toolkit element whose component class has not registered: it builds nothing, but is
+// not a fault of the document, so includes and containers pass over it instead of failing.
 bool pendingElement(const std::string& name) {
     const auto& table = dispatchTable();
     const auto it = table.find(name);

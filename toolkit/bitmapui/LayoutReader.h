@@ -25,7 +25,8 @@ class HxComponent;
 
 // Builds screens from layout documents: one document at a time (later requests wait in
 // order), its root configuring the host container, one component per child element by the
-// dispatch table, HxInclude one level deep, and the failure rule. Also offers the shared
+// dispatch table, HxInclude one level deep, and a faulty element failing the whole document
+// (its callback dropped, the components placed so far kept). Also offers the shared
 // steps that component elements use: child elements, listener lookup, translated texts
 // and binding registration. HxComponent's static operations are its public face.
 class LayoutReader {

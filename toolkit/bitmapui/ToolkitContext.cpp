@@ -2,16 +2,13 @@
 
 #include <utility>
 
+#include "platform/core/EventLoop.h"
 #include "toolkit/bitmapui/ComponentServices.h"
-#include "toolkit/bitmapui/HxComponent.h"
 #include "toolkit/bitmapui/LayoutReaderState.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 #include "toolkit/manager/LanguageManager.h"
 #include "toolkit/manager/UiResource.h"
 #include "toolkit/net/StepLoader.h"
-#include "toolkit/ui/ITipDisplayer.h"
-#include "toolkit/ui/IUserInfoContainer.h"
-#include "toolkit/bitmapui/IHxEditor.h"
 
 namespace halvern::bitmapui {
 
@@ -41,13 +38,13 @@ ToolkitContext& ToolkitContext::current() {
 void ToolkitContext::reset() {
     net::StepLoader::resetShared();
     manager::LanguageManager::clear();
-    // The old context goes only after the new one is in place, so that whatever its
-    // release runs finds a context.
     auto fresh = std::make_unique<ToolkitContext>();
     // Serials go on counting, so that nothing addressed to an old document matches a new one.
     if (slot()) fresh->reader().serial = slot()->reader().serial + 1;
-    auto old = std::exchange(slot(), std::move(fresh));
-    old.reset();
+    // The old context is released from the loop, not here: a reset from inside a toolkit
+    // callback (a document's completion) must not pull the state from under its caller.
+    std::shared_ptr<ToolkitContext> old = std::exchange(slot(), std::move(fresh));
+    if (old) platform::EventLoop::get().post([old] {});
 }
 
 }  // namespace halvern::bitmapui

@@ -24,8 +24,9 @@ public:
     ~ToolkitContext();
 
     static ToolkitContext& current();
-    // Replaces the current context with a fresh one, and also cancels the step loader's
-    // transfers, empties its pool and forgets the language table.
+    // Replaces the current context with a fresh one (the old one is released from the event
+    // loop), and also cancels the step loader's transfers, empties its pool and forgets the
+    // language table.
     static void reset();
 
     ComponentServices& components() { return *components_; }

@@ -58,7 +58,9 @@ public:
 
     static std::string os();       // "Mac" or "Win"
     static bool isDesktop();
-    static bool isLoading();       // true when no transfer is in flight (see the issue note)
+    // True when no transfer is in flight: the published name says the opposite, and callers
+    // rely on this sense.
+    static bool isLoading();
 
     // Forgets the whole shared state: cancels the transfer in flight, empties the queue and
     // the pool, drops the instances made by me() and the progress binding. For a program

@@ -1,6 +1,7 @@
 // The export framing and value forms a component class declares in its schema.
 #include <gtest/gtest.h>
 
+#include "platform/io/XmlDocument.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxComponent.h"
 
@@ -43,9 +44,8 @@ public:
                                        .exportAs("Band")
                                        .emptyPair()
                                        .attribute("file", AttributeKind::Text, "data")
-                                       .exported("skinId", AttributeKind::Text, "data")
-                                       .attribute("x", AttributeKind::Number, &Strip::x, &Strip::setX)
-                                       .exportXml({"file", "x"});
+                                       .recordKey("skinId", AttributeKind::Text, "data")
+                                       .attribute("x", AttributeKind::Number, &Strip::x, &Strip::setX);
         return schema;
     }
     const ComponentSchema& schema() const override { return classSchema(); }
@@ -67,6 +67,42 @@ public:
     std::string exportBody() const override { return "    <TR text='a' />\n"; }
     platform::ValueList exportList() const override { return {Value("a")}; }
 };
+
+// No element of its own: written as its base.
+class HoverCaption : public Caption {
+public:
+    static const ComponentSchema& classSchema() {
+        static const auto schema = ComponentSchemaOf<HoverCaption>("HoverCaption", &Caption::classSchema());
+        return schema;
+    }
+    const ComponentSchema& schema() const override { return classSchema(); }
+};
+
+// Read and written as its base's element, built as itself.
+class MovingStrip : public Strip {
+public:
+    static const ComponentSchema& classSchema() {
+        static const auto schema = ComponentSchemaOf<MovingStrip>("MovingStrip", &Strip::classSchema())
+                                       .create([](const LayoutContext&) { return std::make_shared<MovingStrip>(); })
+                                       .elementOf(Strip::classSchema());
+        return schema;
+    }
+    const ComponentSchema& schema() const override { return classSchema(); }
+};
+
+TEST(ExportForm, SubclassesExportAsTheirBaseElement) {
+    auto hover = std::make_shared<HoverCaption>();
+    EXPECT_EQ(hover->parseToXML().rfind("<Caption  name=''", 0), 0u) << hover->parseToXML();
+    EXPECT_EQ(hover->parseToJson().at("Class"), Value("Caption"));
+
+    const auto document = platform::XmlDocument::parse("<MovingStrip file='m.png' x='3'/>");
+    const LayoutContext context{document.root(), nullptr, "", ""};
+    const auto built = MovingStrip::classSchema().create(context);
+    ASSERT_TRUE(std::dynamic_pointer_cast<MovingStrip>(built));
+    MovingStrip::classSchema().read(*built, context);
+    EXPECT_EQ(built->parseToXML(), "<Band file='m.png' x='3' ></Band>\n");
+    EXPECT_EQ(built->parseToJson().at("skinId"), Value("m.png"));
+}
 
 TEST(ExportForm, LayoutFramingAndValueForms) {
     auto caption = std::make_shared<Caption>();
@@ -97,6 +133,13 @@ TEST(ExportForm, CommonBlockClassKeyAndElementNameAreDeclared) {
     EXPECT_EQ(record.at("name"), Value("s"));  // the record keeps the common keys
     EXPECT_EQ(record.at("skinId"), Value("skins/a.png"));
     EXPECT_EQ(record.at("file"), Value("skins/a.png"));
+
+    // Read back through the same declarations (x through its member-function setter).
+    const auto document = platform::XmlDocument::parse(strip->parseToXML());
+    auto back = std::make_shared<Strip>();
+    Strip::classSchema().read(*back, LayoutContext{document.root(), nullptr, "", ""});
+    EXPECT_EQ(back->data, Value("skins/a.png"));
+    EXPECT_EQ(back->x(), 12.5);
 }
 
 TEST(ExportForm, BodyComesFromTheClass) {

@@ -402,12 +402,12 @@ TEST_F(LayoutReaderTest, CodeExportDeclaresNamedMembers) {
     EXPECT_EQ(w->getAs().at("name").toString(), "");
     EXPECT_EQ(w->getTs().at("checkcode").toString(), "");
 
-    EXPECT_EQ(CodeExport::typeScript("HxText", "title", "").at("checkcode").toString(), "");
-    EXPECT_THAT(CodeExport::typeScript("HxWindow", "win", "").at("checkcode").toString(), HasSubstr("x2 = 10"));
-    EXPECT_THAT(CodeExport::as3("HxButton", "b", "onOk(e:MouseEvent)").at("listener").toString(),
+    EXPECT_EQ(CodeExport::namespaceCode("HxText", "title", "").at("checkcode").toString(), "");
+    EXPECT_THAT(CodeExport::namespaceCode("HxWindow", "win", "").at("checkcode").toString(), HasSubstr("x2 = 10"));
+    EXPECT_THAT(CodeExport::packageCode("HxButton", "b", "onOk(e:MouseEvent)").at("listener").toString(),
                 HasSubstr("public function onOk(e:MouseEvent):void"));
-    EXPECT_EQ(CodeExport::as3("HxButton", "b", "dispose(e:MouseEvent)").at("listener").toString(), "");
-    EXPECT_EQ(CodeExport::typeScript("HxButton", "b", "dispose").at("listener").toString(), "");
+    EXPECT_EQ(CodeExport::packageCode("HxButton", "b", "dispose(e:MouseEvent)").at("listener").toString(), "");
+    EXPECT_EQ(CodeExport::namespaceCode("HxButton", "b", "dispose").at("listener").toString(), "");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "TestComponents.h"
 #include "ToolkitTest.h"
 #include "platform/core/DynamicObject.h"
+#include "platform/core/Error.h"
+#include "platform/display/Sprite.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/XmlDocument.h"
 #include "toolkit/bitmapui/HxStyle.h"
@@ -39,7 +41,6 @@ TEST_F(ToolkitContextTest, ResetForgetsServicesAnimationsPathsStyleAndAtlas) {
     ToolkitContext::reset();
 
     EXPECT_EQ(HxComponent::moveListSize(), 0u);
-    EXPECT_TRUE(oldTicker.expired());  // and its frame tick with it
     EXPECT_FALSE(HxComponent::cmdCaller());
     EXPECT_EQ(HxComponent::projectPath(), "");
     EXPECT_FALSE(HxStyle::settings().autoRelease);
@@ -49,6 +50,25 @@ TEST_F(ToolkitContextTest, ResetForgetsServicesAnimationsPathsStyleAndAtlas) {
     const double x = moving->x();
     tick(3);
     EXPECT_EQ(moving->x(), x);
+    EXPECT_TRUE(oldTicker.expired());  // released from the loop, its frame tick with it
+}
+
+TEST_F(ToolkitContextTest, ResetInsideADocumentsCompletionLeavesTheReaderSound) {
+    writeFile("a.xml", "<root><TestWidget name='a'/></root>");
+    writeFile("b.xml", "<root><TestWidget name='b'/></root>");
+    auto first = std::make_shared<platform::Sprite>();
+    auto second = std::make_shared<platform::Sprite>();
+    bool secondDone = false;
+    HxComponent::getComponentByURL("a.xml", first, [] {
+        ToolkitContext::reset();
+        throw platform::Error("after the reset");
+    });
+    waitFor([] { return !LayoutReader::busy(); });
+    HxComponent::getComponentByURL("b.xml", second, [&] { secondDone = true; });
+    waitFor([&] { return secondDone; });
+    EXPECT_EQ(first->numChildren(), 1);
+    EXPECT_EQ(second->numChildren(), 1);
+    EXPECT_TRUE(log().contains("[HxComponent] 处理配置文件a.xml失败，报错信息：\nafter the reset"));
 }
 
 }  // namespace
