@@ -99,7 +99,7 @@ const ComponentSchema& HxBitmap::classSchema() {
                 if (!b.script_.empty() || b.clickAlpha_ != b.defaultAlpha_) b.setBeButton(true);
             })
             .attribute("src", AttributeKind::Text, [](const HxBitmap& b) { return b.src_; }, nullptr)
-            .attribute("skinId", AttributeKind::Text, [](const HxBitmap& b) { return b.src_; }, nullptr)
+            .recordKey("skinId", AttributeKind::Text, "$src")
             .exportXml({"src", "alpha", "click_alpha", "global_click", "width", "height", "zoom", "buttonMode", "script"})
             .exportJson({"skinId", "src", "alpha", "click_alpha", "global_click", "zoom", "buttonMode", "width", "height",
                          "script"});

@@ -39,7 +39,7 @@ const ComponentSchema& HxLoop::classSchema() {
             .editorProperty("$nameString", [](const L& l) { return l.nameString_; },
                             [](L& l, const Value& v) { l.nameString_ = v.toString(); })
             .attribute("file", AttributeKind::Text, [](const L& l) { return l.data.toString(); }, nullptr)
-            .attribute("skinId", AttributeKind::Text, [](const L& l) { return l.data.toString(); }, nullptr)
+            .recordKey("skinId", AttributeKind::Text, "data")
             .attribute("name", AttributeKind::Text, [](const L& l) { return l.name(); }, nullptr)
             .attribute("width", AttributeKind::Uint32, [](const L& l) { return l.width(); }, nullptr)
             .attribute("height", AttributeKind::Uint32, [](const L& l) { return l.height(); }, nullptr)

@@ -40,7 +40,7 @@ const ComponentSchema& HxMirrorBox::classSchema() {
             .attribute("cutx", AttributeKind::Uint32, [](const B& b) { return b.cutx_; }, nullptr)
             .attribute("cuty", AttributeKind::Uint32, [](const B& b) { return b.cuty_; }, nullptr)
             .attribute("file", AttributeKind::Text, [](const B& b) { return b.data.toString(); }, nullptr)
-            .attribute("skinId", AttributeKind::Text, [](const B& b) { return b.data.toString(); }, nullptr)
+            .recordKey("skinId", AttributeKind::Text, "data")
             .step([](B& b, const LayoutContext& c) {
                 const auto& e = c.element;
                 b.setSize(e.uint32Attribute("width"), e.uint32Attribute("height"));

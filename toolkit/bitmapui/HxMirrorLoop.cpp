@@ -34,7 +34,7 @@ const ComponentSchema& HxMirrorLoop::classSchema() {
             .editorProperty("$nameString", [](const L& l) { return l.nameString_; },
                             [](L& l, const Value& v) { l.nameString_ = v.toString(); })
             .attribute("file", AttributeKind::Text, [](const L& l) { return l.data.toString(); }, nullptr)
-            .attribute("skinId", AttributeKind::Text, [](const L& l) { return l.data.toString(); }, nullptr)
+            .recordKey("skinId", AttributeKind::Text, "data")
             .attribute("width", AttributeKind::Uint32, [](const L& l) { return l.width(); }, nullptr)
             .attribute("height", AttributeKind::Uint32, [](const L& l) { return l.height(); }, nullptr)
             .attribute("workmode", AttributeKind::Int32, [](const L& l) { return l.workMode_; }, nullptr)
