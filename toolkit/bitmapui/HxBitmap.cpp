@@ -10,8 +10,10 @@
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/NumberText.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/bitmapui/ComponentServices.h"
 #include "toolkit/bitmapui/HoverTip.h"
 #include "toolkit/bitmapui/SkinLookup.h"
+#include "toolkit/bitmapui/ToolkitContext.h"
 
 namespace halvern::bitmapui {
 
@@ -20,10 +22,7 @@ using platform::Value;
 
 namespace {
 
-std::weak_ptr<HxBitmap>& clicked() {
-    static std::weak_ptr<HxBitmap> last;
-    return last;
-}
+std::weak_ptr<HxBitmap>& clicked() { return ToolkitContext::current().components().globalClicker; }
 
 // An opacity attribute: absent, empty or not a number is fully opaque.
 double opacityAttribute(const platform::XmlElement& element, std::string_view name) {
