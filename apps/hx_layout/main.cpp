@@ -8,6 +8,7 @@
 
 #include "LayoutExport.h"
 #include "LayoutHost.h"
+#include "LayoutWatcher.h"
 #include "LoggingEditor.h"
 #include "PreviewSession.h"
 #include "ScriptCaller.h"
@@ -54,6 +55,7 @@ platform::ProgramOptions declareOptions() {
     options.addValueOption("--export-xml", "FILE", "write the components as layout text");
     options.addValueOption("--export-json", "FILE", "write the components as a JSON array");
     options.addValueOption("--script", "FILE", "play a timed input script on the manual clock once built");
+    options.addFlag("--watch", "build the document again whenever its files change, in the same window");
     return options;
 }
 
@@ -117,25 +119,38 @@ int main(int argc, char** argv) {
     try {
         platform::ProgramRunner runner(options);
         platform::StandardFolders::setApplicationDirectory(*options.value("--root"));
-        const bool batch = runsBatch(options);
+        const bool watch = options.flag("--watch");
+        const bool batch = !watch && runsBatch(options);
         if (batch) platform::EventLoop::get().useManualClock();
 
         auto stage = std::make_shared<platform::Stage>(kWidth, kHeight);
-        auto host = std::make_shared<hx_layout::LayoutHost>(kWidth, kHeight);
-        for (const auto& name : commaList(options.value("--fields"))) host->addField(name);
-        for (const auto& name : commaList(options.value("--handlers"))) host->addHandler(name);
-        stage->addChild(host);
+        const auto makeHost = [&options] {
+            auto host = std::make_shared<hx_layout::LayoutHost>(kWidth, kHeight);
+            for (const auto& name : commaList(options.value("--fields"))) host->addField(name);
+            for (const auto& name : commaList(options.value("--handlers"))) host->addHandler(name);
+            return host;
+        };
         // Scripts of clicked components are logged.
         halvern::bitmapui::HxComponent::setCmdCaller(std::make_shared<hx_layout::ScriptCaller>());
         if (options.flag("--editor")) halvern::bitmapui::NSEditor::setEditor(std::make_shared<hx_layout::LoggingEditor>());
 
         const std::string layout = *options.value("--layout");
-        hx_layout::PreviewSession session({options.value("--atlas").value_or(""), options.value("--lang").value_or(""), layout},
-                                          host);
-        if (batch) return runBatch(runner, stage, session, *host, layout, script);
-
+        const hx_layout::PreviewSession::Settings settings{options.value("--atlas").value_or(""),
+                                                           options.value("--lang").value_or(""), layout};
         platform::WindowRequest request;
         request.title = "hx-layout " + layout;
+        request.headless = options.headless();
+        if (watch) {
+            auto window = platform::WindowBackend::create(*stage, request);
+            hx_layout::LayoutWatcher watcher(*stage, settings, makeHost);
+            watcher.start();
+            return runner.run(*window);
+        }
+        const auto host = makeHost();
+        stage->addChild(host);
+        hx_layout::PreviewSession session(settings, host);
+        if (batch) return runBatch(runner, stage, session, *host, layout, script);
+
         auto window = platform::WindowBackend::create(*stage, request);
         session.start();
         return runner.run(*window);

@@ -16,6 +16,7 @@ class IUserInfoContainer;
 
 namespace halvern::bitmapui {
 
+class HxBitmap;
 class HxComponent;
 class IHxEditor;
 
@@ -30,6 +31,7 @@ struct ComponentServices {
     std::shared_ptr<IHxEditor> editor;
     std::string projectPath;  // of the layout element built last
     std::string defaultNamespace = "default";
+    std::weak_ptr<HxBitmap> globalClicker;  // the bitmap of the clicked set clicked last
 };
 
 }  // namespace halvern::bitmapui

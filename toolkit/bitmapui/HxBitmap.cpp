@@ -10,8 +10,10 @@
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/NumberText.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/bitmapui/ComponentServices.h"
 #include "toolkit/bitmapui/HoverTip.h"
 #include "toolkit/bitmapui/SkinLookup.h"
+#include "toolkit/bitmapui/ToolkitContext.h"
 
 namespace halvern::bitmapui {
 
@@ -20,10 +22,7 @@ using platform::Value;
 
 namespace {
 
-std::weak_ptr<HxBitmap>& clicked() {
-    static std::weak_ptr<HxBitmap> last;
-    return last;
-}
+std::weak_ptr<HxBitmap>& clicked() { return ToolkitContext::current().components().globalClicker; }
 
 // An opacity attribute: absent, empty or not a number is fully opaque.
 double opacityAttribute(const platform::XmlElement& element, std::string_view name) {
@@ -99,7 +98,7 @@ const ComponentSchema& HxBitmap::classSchema() {
                 if (!b.script_.empty() || b.clickAlpha_ != b.defaultAlpha_) b.setBeButton(true);
             })
             .attribute("src", AttributeKind::Text, [](const HxBitmap& b) { return b.src_; }, nullptr)
-            .attribute("skinId", AttributeKind::Text, [](const HxBitmap& b) { return b.src_; }, nullptr)
+            .recordKey("skinId", AttributeKind::Text, "$src")
             .exportXml({"src", "alpha", "click_alpha", "global_click", "width", "height", "zoom", "buttonMode", "script"})
             .exportJson({"skinId", "src", "alpha", "click_alpha", "global_click", "zoom", "buttonMode", "width", "height",
                          "script"});

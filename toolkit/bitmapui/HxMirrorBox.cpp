@@ -40,7 +40,7 @@ const ComponentSchema& HxMirrorBox::classSchema() {
             .attribute("cutx", AttributeKind::Uint32, [](const B& b) { return b.cutx_; }, nullptr)
             .attribute("cuty", AttributeKind::Uint32, [](const B& b) { return b.cuty_; }, nullptr)
             .attribute("file", AttributeKind::Text, [](const B& b) { return b.data.toString(); }, nullptr)
-            .attribute("skinId", AttributeKind::Text, [](const B& b) { return b.data.toString(); }, nullptr)
+            .recordKey("skinId", AttributeKind::Text, "data")
             .step([](B& b, const LayoutContext& c) {
                 const auto& e = c.element;
                 b.setSize(e.uint32Attribute("width"), e.uint32Attribute("height"));
@@ -77,10 +77,7 @@ void HxMirrorBox::onSkin(const SkinLookup::Skin& skin) {
         platform::trace("[HxMirroBox] 无效的素材设置");
         return;
     }
-    auto pieces = makeResource(*skin.pixels, cutx_, cuty_);
-    if (!pieces) return;
-    setup(std::move(*pieces));
-    if (width_ > 0 && height_ > 0) setSize(static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_));
+    SkinPieces::install(*this, makeResource(*skin.pixels, cutx_, cuty_));
 }
 
 void HxMirrorBox::setSize(std::uint32_t w, std::uint32_t h) {

@@ -34,7 +34,7 @@ const ComponentSchema& HxMirrorLoop::classSchema() {
             .editorProperty("$nameString", [](const L& l) { return l.nameString_; },
                             [](L& l, const Value& v) { l.nameString_ = v.toString(); })
             .attribute("file", AttributeKind::Text, [](const L& l) { return l.data.toString(); }, nullptr)
-            .attribute("skinId", AttributeKind::Text, [](const L& l) { return l.data.toString(); }, nullptr)
+            .recordKey("skinId", AttributeKind::Text, "data")
             .attribute("width", AttributeKind::Uint32, [](const L& l) { return l.width(); }, nullptr)
             .attribute("height", AttributeKind::Uint32, [](const L& l) { return l.height(); }, nullptr)
             .attribute("workmode", AttributeKind::Int32, [](const L& l) { return l.workMode_; }, nullptr)
@@ -80,10 +80,7 @@ void HxMirrorLoop::onSkin(const SkinLookup::Skin& skin) {
         platform::trace("[HxMirrorLoop] 无效的素材设置");
         return;
     }
-    auto pieces = makeResource(*skin.pixels, cutSize_, workMode_);
-    if (!pieces) return;
-    setup(std::move(*pieces));
-    if (width_ > 0 && height_ > 0) setSize(static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_));
+    SkinPieces::install(*this, makeResource(*skin.pixels, cutSize_, workMode_));
 }
 
 void HxMirrorLoop::draw() {

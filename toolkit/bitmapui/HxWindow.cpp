@@ -71,7 +71,7 @@ const ComponentSchema& HxWindow::classSchema() {
             .attribute("width", AttributeKind::Uint32, [](const W& w) { return w.width(); }, nullptr)
             .attribute("height", AttributeKind::Uint32, [](const W& w) { return w.height(); }, nullptr)
             .attribute("file", AttributeKind::Text, [](const W& w) { return w.data.toString(); }, nullptr)
-            .attribute("skinId", AttributeKind::Text, [](const W& w) { return w.data.toString(); }, nullptr)
+            .recordKey("skinId", AttributeKind::Text, "data")
             .childElements()
             .exportXml({"width", "height", "file", "origW", "origH", "x1", "y1", "x2", "y2"})
             .exportJson({"skinId", "file", "width", "height", "origW", "origH", "x1", "y1", "x2", "y2"});

@@ -43,8 +43,8 @@ using ReaderState = LayoutReaderState;
 
 ReaderState& state() { return ToolkitContext::current().reader(); }
 
-// Element name -> the schema of the class it builds. A toolkit element name whose class
-// is not built yet builds nothing.
+// Element name -> the schema of the class it builds. The toolkit's own element names are
+// known from the start; one whose class has not registered (registerElement) builds nothing.
 std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
     static std::map<std::string, const ComponentSchema*, std::less<>> table = {
         {"HxWindow", &HxWindow::classSchema()},     {"HxText", nullptr},       {"HxButtonGroup", nullptr},

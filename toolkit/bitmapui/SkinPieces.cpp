@@ -3,6 +3,7 @@
 #include "platform/display/Graphics.h"
 #include "platform/gfx/Matrix.h"
 #include "platform/gfx/PixelBuffer.h"
+#include "toolkit/bitmapui/HxComponent.h"
 
 namespace halvern::bitmapui {
 
@@ -11,6 +12,14 @@ std::shared_ptr<platform::PixelBuffer> SkinPieces::cut(const platform::PixelBuff
     auto piece = std::make_shared<platform::PixelBuffer>(w, h, true, 0);
     piece->copyPixels(source, {double(x), double(y), double(w), double(h)}, {0, 0});
     return piece;
+}
+
+void SkinPieces::install(HxComponent& component,
+                         std::optional<std::vector<std::shared_ptr<platform::PixelBuffer>>> pieces) {
+    if (!pieces) return;
+    component.setup(std::move(*pieces));
+    if (component.width() > 0 && component.height() > 0)
+        component.setSize(static_cast<std::uint32_t>(component.width()), static_cast<std::uint32_t>(component.height()));
 }
 
 void SkinPieces::fill(platform::Graphics& g, const std::shared_ptr<platform::PixelBuffer>& piece, double w, double h,

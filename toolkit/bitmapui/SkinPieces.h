@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace platform {
 class Graphics;
@@ -8,6 +10,8 @@ class PixelBuffer;
 }  // namespace platform
 
 namespace halvern::bitmapui {
+
+class HxComponent;
 
 // Cutting skins into pieces and filling shapes with them, for the stretchable
 // backgrounds. A piece is a new transparent buffer holding the source pixels as they are,
@@ -22,6 +26,10 @@ public:
     // Fills the rectangle (0, 0, w, h) with the piece from its top-left corner, mirrored
     // within the piece's own extent, tiled or not; never smoothed, so every pixel is a
     // source pixel. An empty rectangle draws nothing.
+    // Skin completion's last steps: the pieces become the component's skin, and a
+    // component already given a size is drawn at it. No pieces: nothing happens.
+    static void install(HxComponent& component,
+                        std::optional<std::vector<std::shared_ptr<platform::PixelBuffer>>> pieces);
     static void fill(platform::Graphics& g, const std::shared_ptr<platform::PixelBuffer>& piece, double w, double h,
                      Mirror mirror, bool repeat);
 };

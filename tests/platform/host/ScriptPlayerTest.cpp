@@ -6,6 +6,7 @@
 #include "platform/display/PointerEvent.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
 #include "platform/host/InputScript.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/testing/HeadlessStage.h"
@@ -80,13 +81,20 @@ TEST_F(ScriptPlayerTest, PlaysEachCommandAtItsTime) {
     std::vector<std::string> ran;
     player.on("getdata", [&](const InputScript::Command& c) { ran.push_back("getdata@" + std::to_string(c.atMs)); });
     player.setScreenshotWriter([](const std::string&) { throw Error("disk full"); });
-    player.schedule(InputScript::parse("at 10 click 5 5\nat 20 click 90 90\nat 30 getdata\nat 40 screenshot x.png\n",
-                                       programVerbs));
+    auto field = std::make_shared<TextField>();
+    field->setType(TextFieldType::Input);
+    field->setX(100);
+    stage.addChild(field);
+    stage.setFocus(field.get());
+    player.schedule(InputScript::parse(
+        "at 5 type hello  world\nat 10 click 5 5\nat 20 click 90 90\nat 30 getdata\nat 40 screenshot x.png\n",
+        programVerbs));
     advance(25);
     EXPECT_EQ(clicks, std::vector<std::int64_t>{10});
     EXPECT_TRUE(ran.empty());
     advance(25);
     EXPECT_EQ(ran, std::vector<std::string>{"getdata@30"});
+    EXPECT_EQ(field->text(), "hello  world");
     EXPECT_TRUE(player.failed());
 }
 

@@ -5,6 +5,8 @@
 #include "SkinFixtures.h"
 #include "platform/core/DynamicObject.h"
 #include "platform/display/PointerEvent.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/XmlDocument.h"
 #include "toolkit/bitmapui/HxBitmap.h"
@@ -170,6 +172,23 @@ TEST_F(HxBitmapTest, FailedLoadShowsAnEmptyPixelOrKeepsTheImage) {
     EXPECT_EQ(bitmap->bitmapData(), shownBefore);
     EXPECT_EQ(completes, 1);
     EXPECT_EQ(bitmap->src(), "missing/b.png");
+}
+
+TEST_F(HxBitmapTest, StretchWithoutZoomFactorsDrawsNothingAndSparesTheRest) {
+    // Stretched before any factor was set: the factors are not numbers.
+    auto parent = std::make_shared<platform::Sprite>();
+    auto bitmap = std::make_shared<HxBitmap>();
+    bitmap->setZoomMode(HxBitmap::ZOOM_AUTO);
+    bitmap->setBitmapData(patterned(10, 10));
+    parent->addChild(bitmap);
+    auto after = std::make_shared<platform::Shape>();
+    after->graphics().beginFill(0x00FF00);
+    after->graphics().drawRect(20, 0, 10, 10);
+    after->graphics().endFill();
+    parent->addChild(after);
+    const auto shown = rendered(*parent, 30, 10);
+    EXPECT_EQ(shown->getPixel32(5, 5), 0u);
+    EXPECT_EQ(shown->getPixel32(25, 5), 0xFF00FF00u);
 }
 
 TEST_F(HxBitmapTest, InitResNameRecordsOnly) {
