@@ -41,9 +41,13 @@ PixelBuffer::PixelBuffer(int width, int height, bool transparent, std::uint32_t 
         cairo_surface_destroy(surface_);
         throw Error("PixelBuffer: cannot allocate " + std::to_string(width) + " x " + std::to_string(height));
     }
+    // cairo hands out image surfaces already cleared to zero: fill only for another colour.
+    // Marked dirty either way, or cairo would take the surface as clear after direct writes.
     std::uint32_t pixel = premultiplied::fromArgb(transparent ? fillArgb : fillArgb | kOpaque);
-    for (int y = 0; y < height; ++y) {
-        std::fill_n(rowOf(surface_, y), width, pixel);
+    if (pixel != 0) {
+        for (int y = 0; y < height; ++y) {
+            std::fill_n(rowOf(surface_, y), width, pixel);
+        }
     }
     cairo_surface_mark_dirty(surface_);
 }
