@@ -37,6 +37,7 @@ void HostConfig::declareOptions(platform::ProgramOptions& options) {
     options.addValueOption("--size", "WxH", "the size given to the plug-in (default: its own)");
     options.addValueOption("--relay-ms", "MS", "with --pair: how often blobs are relayed (default 100)");
     options.addValueOption("--script", "FILE", "play a timed script on the manual clock, then exit");
+    options.addFlag("--real-clock", "with --script: play it against the wall clock, network events as they arrive");
 }
 
 std::optional<HostConfig> HostConfig::fromOptions(const platform::ProgramOptions& options, std::string& error) {
@@ -69,6 +70,11 @@ std::optional<HostConfig> HostConfig::fromOptions(const platform::ProgramOptions
         return std::nullopt;
     }
     config.scriptFile = options.value("--script");
+    config.realClock = options.flag("--real-clock");
+    if (config.realClock && !config.scriptFile) {
+        error = "--real-clock plays a --script; without one the run is on the real clock anyway";
+        return std::nullopt;
+    }
     return config;
 }
 

@@ -13,7 +13,7 @@ class ProgramOptions;
 namespace plugin_host {
 
 // The plug-in host's own command line, on top of the common program options:
-//   --plugin FILE  --role teacher|student | --pair  [--size WxH] [--relay-ms MS] [--script FILE]
+//   --plugin FILE  --role teacher|student | --pair  [--size WxH] [--relay-ms MS] [--script FILE [--real-clock]]
 struct HostConfig {
     static constexpr std::int64_t kDefaultRelayMs = 100;
 
@@ -24,6 +24,7 @@ struct HostConfig {
     double height = 0;
     std::int64_t relayMs = kDefaultRelayMs;
     std::optional<std::string> scriptFile;
+    bool realClock = false;  // the script plays against the wall clock
 
     static void declareOptions(platform::ProgramOptions& options);
     // nullopt, with a message in error, when the options do not make a valid run.
