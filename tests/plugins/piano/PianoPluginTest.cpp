@@ -279,3 +279,23 @@ TEST_F(PianoPluginTest, WithoutAKeyLinkTheTeacherPlaysOn) {
 
 }  // namespace
 }  // namespace plugins
+
+namespace plugins {
+namespace {
+
+TEST_F(PianoPluginTest, KeyLinkNotesDuringADragLeaveTheDragGoing) {
+    press({155, 40});
+    piano_->keyLinkMessage("144,60,100");
+    stage_.input().pointerMove(205, 40);
+    piano_->keyLinkMessage("128,60,0");
+    stage_.advance(20);
+    piano_->keyLinkMessage("144,60,100");
+    stage_.input().pointerMove(255, 40);
+    piano_->keyLinkMessage("128,60,0");
+    stage_.input().pointerMove(305, 40);
+    release({305, 40});
+    EXPECT_EQ(panel().rect->x(), 85);  // 305 - 155: a window at 150
+}
+
+}  // namespace
+}  // namespace plugins
