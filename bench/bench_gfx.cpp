@@ -1,15 +1,19 @@
 // copyPixels against memcpy of the same bytes: a replacing copy between buffers of one
-// format should cost what moving the memory costs. Prints the ratio after the runs.
+// format should cost what moving the memory costs. encodePng against cairo's own PNG
+// writer on the same picture. Prints the ratios after the runs.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/PixelBuffer.h"
 
 #include "RatioReporter.h"
@@ -55,6 +59,41 @@ void memcpyPixels(benchmark::State& state) {
 }
 BENCHMARK(memcpyPixels);
 
+// A screenshot-like picture: flat areas, gradients and some translucent pixels.
+std::unique_ptr<platform::PixelBuffer> screenshotLike(bool transparent) {
+    auto image = std::make_unique<platform::PixelBuffer>(kSide, kSide, transparent, 0xFFF0F0F0);
+    for (int y = 0; y < kSide; y += 4)
+        for (int x = 0; x < kSide; ++x) {
+            const std::uint32_t alpha = transparent && (x / 64) % 2 ? 0x80000000 : 0xFF000000;
+            image->setPixel32(x, y, alpha | std::uint32_t(x % 256) << 16 | std::uint32_t(y % 256) << 8 | 0x40);
+        }
+    image->fillRect({100, 100, 400, 300}, 0xFF3366CC);
+    return image;
+}
+
+void encodePng(benchmark::State& state) {
+    const auto image = screenshotLike(state.range(0) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(platform::ImageCodec::encodePng(*image));
+}
+BENCHMARK(encodePng)->ArgName("alpha")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::vector<unsigned char>*>(closure)->insert(static_cast<std::vector<unsigned char>*>(closure)->end(), data,
+                                                             data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// cairo writes what the surface holds: always with alpha, since our buffers are ARGB32.
+void cairoWritePng(benchmark::State& state) {
+    const auto image = screenshotLike(state.range(0) != 0);
+    for (auto _ : state) {
+        std::vector<unsigned char> encoded;
+        cairo_surface_write_to_png_stream(image->surface(), appendBytes, &encoded);
+        benchmark::DoNotOptimize(encoded.data());
+    }
+}
+BENCHMARK(cairoWritePng)->ArgName("alpha")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 
 }  // namespace
 
@@ -63,5 +102,7 @@ int main(int argc, char** argv) {
     if (!runBenchmarks(argc, argv, reporter)) return 1;
     reporter.printRatio("copyPixels/memcpy", "copyPixels/merge:0", "memcpyPixels");
     reporter.printRatio("copyPixels with mergeAlpha/memcpy", "copyPixels/merge:1", "memcpyPixels");
+    reporter.printRatio("encodePng/cairo PNG writer, opaque", "encodePng/alpha:0", "cairoWritePng/alpha:0");
+    reporter.printRatio("encodePng/cairo PNG writer, with alpha", "encodePng/alpha:1", "cairoWritePng/alpha:1");
     return 0;
 }

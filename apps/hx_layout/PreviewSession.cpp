@@ -1,19 +1,17 @@
 #include "PreviewSession.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "LayoutHost.h"
 #include "platform/core/Log.h"
-#include "platform/io/StandardFolders.h"
-#include "platform/io/XmlDocument.h"
+#include "platform/io/XmlElement.h"
 #include "toolkit/analyzer/LanguageAnalyzer.h"
 #include "toolkit/bitmapui/HxComponent.h"
 #include "toolkit/bitmapui/HxStyle.h"
 #include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/manager/LanguageManager.h"
 #include "toolkit/net/StepLoader.h"
+#include "toolkit/net/XmlResult.h"
 
 namespace hx_layout {
 
@@ -63,37 +61,38 @@ void PreviewSession::loadAtlas() {
         });
 }
 
+// The document is fetched and parsed once, into the loader's pool: the check for elements
+// without a class reads it there, and the reader, asked for the pooled copy, builds from it.
 void PreviewSession::buildLayout() {
-    reportUnbuiltElements();
-    layoutRequested_ = true;
     std::weak_ptr<bool> alive = alive_;
-    halvern::bitmapui::HxComponent::getComponentByURL(settings_.layout, host_, [this, alive] {
-        if (!alive.expired()) built_ = true;
-    });
+    halvern::net::StepLoader::me().addLoad(
+        settings_.layout, Value([this, alive](const platform::ValueList& args) {
+            if (alive.expired()) return;
+            if (const auto xml = args.empty() ? nullptr : args[0].as<halvern::net::XmlResult>())
+                reportUnbuiltElements(xml->root());
+            layoutRequested_ = true;
+            halvern::bitmapui::HxComponent::getComponentByURL(
+                settings_.layout, host_, [this, alive] {
+                    if (!alive.expired()) built_ = true;
+                },
+                true);
+        }),
+        true, halvern::net::StepLoader::TYPE_XML);
 }
 
 // Elements whose component class is not in the toolkit yet build nothing; say which.
-void PreviewSession::reportUnbuiltElements() {
-    std::ifstream in(platform::StandardFolders::applicationDirectory().path() / settings_.layout, std::ios::binary);
-    if (!in) return;  // the reader reports the missing document
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        const auto document = platform::XmlDocument::parse(text.str());
-        documentNamespace_ = document.root().attribute("nameString");
-        std::set<std::string> reported;
-        std::vector<platform::XmlElement> pending = document.root().children();
-        while (!pending.empty()) {
-            const platform::XmlElement element = pending.back();
-            pending.pop_back();
-            const std::string name = element.name();
-            for (const auto& child : element.children()) pending.push_back(child);
-            if (name == "HxInclude" || name == "HxLib" || name == "TR") continue;
-            if (!halvern::bitmapui::LayoutReader::elementSchema(name) && reported.insert(name).second)
-                platform::trace("[hx-layout] " + name + ": no component class for this element yet; skipped");
-        }
-    } catch (const std::exception&) {
-        // The reader logs the parse failure itself.
+void PreviewSession::reportUnbuiltElements(const platform::XmlElement& root) {
+    documentNamespace_ = root.attribute("nameString");
+    std::set<std::string> reported;
+    std::vector<platform::XmlElement> pending = root.children();
+    while (!pending.empty()) {
+        const platform::XmlElement element = pending.back();
+        pending.pop_back();
+        const std::string name = element.name();
+        for (const auto& child : element.children()) pending.push_back(child);
+        if (name == "HxInclude" || name == "HxLib" || name == "TR") continue;
+        if (!halvern::bitmapui::LayoutReader::elementSchema(name) && reported.insert(name).second)
+            platform::trace("[hx-layout] " + name + ": no component class for this element yet; skipped");
     }
 }
 

@@ -8,6 +8,10 @@ namespace halvern::analyzer {
 class LanguageAnalyzer;
 }
 
+namespace platform {
+class XmlElement;
+}
+
 namespace hx_layout {
 
 class LayoutHost;
@@ -37,7 +41,7 @@ private:
     void loadLanguage();
     void loadAtlas();
     void buildLayout();
-    void reportUnbuiltElements();
+    void reportUnbuiltElements(const platform::XmlElement& root);
 
     Settings settings_;
     std::shared_ptr<LayoutHost> host_;

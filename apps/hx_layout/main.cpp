@@ -57,9 +57,11 @@ platform::ProgramOptions declareOptions() {
     return options;
 }
 
-bool writesOutputs(const platform::ProgramOptions& o) {
-    return o.value("--export-xml") || o.value("--export-json") || o.screenshotPath() || o.dumpTreePath() ||
-           o.value("--script");
+// Outputs are written from the manual clock, unless a window is asked to run for a while
+// (--run-for) and then show what it has on screen.
+bool runsBatch(const platform::ProgramOptions& o) {
+    if (o.headless() || o.value("--export-xml") || o.value("--export-json") || o.value("--script")) return true;
+    return (o.screenshotPath() || o.dumpTreePath()) && !o.runForMs();
 }
 
 // Batch mode: everything on the manual clock, then the outputs.
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
     try {
         platform::ProgramRunner runner(options);
         platform::StandardFolders::setApplicationDirectory(*options.value("--root"));
-        const bool batch = options.headless() || writesOutputs(options);
+        const bool batch = runsBatch(options);
         if (batch) platform::EventLoop::get().useManualClock();
 
         auto stage = std::make_shared<platform::Stage>(kWidth, kHeight);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <csetjmp>
 #include <vector>
 
 #include "platform/gfx/PixelBuffer.h"
@@ -53,6 +54,51 @@ struct PngImage {
     PngImage(const PngImage&) = delete;
     PngImage& operator=(const PngImage&) = delete;
 };
+
+struct PngWriter {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    PngWriter() = default;
+    ~PngWriter() { png_destroy_write_struct(&png, &info); }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+};
+
+void appendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// One row of premultiplied pixels as straight RGB or RGBA bytes.
+void packPngRow(const std::uint32_t* pixels, int width, bool alpha, std::uint8_t* out) {
+    for (int x = 0; x < width; ++x) {
+        std::uint32_t argb = premultiplied::toArgb(pixels[x]);
+        *out++ = std::uint8_t(argb >> 16);
+        *out++ = std::uint8_t(argb >> 8);
+        *out++ = std::uint8_t(argb);
+        if (alpha) {
+            *out++ = std::uint8_t(argb >> 24);
+        }
+    }
+}
+
+// Streams the image through libpng in one pass. libpng reports failure by longjmp back
+// here, so nothing with a destructor lives in this function; the caller owns the buffers.
+bool writePng(PngWriter& writer, const PixelBuffer& image, bool alpha, std::uint8_t* row) {
+    if (setjmp(png_jmpbuf(writer.png))) {
+        return false;
+    }
+    png_set_IHDR(writer.png, writer.info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(writer.png, writer.info);
+    for (int y = 0; y < image.height(); ++y) {
+        packPngRow(pixelRow(image, y), image.width(), alpha, row);
+        png_write_row(writer.png, row);
+    }
+    png_write_end(writer.png, writer.info);
+    return true;
+}
 
 struct JpegHandle {
     tjhandle handle;
@@ -127,36 +173,20 @@ Bytes ImageCodec::encodePng(const PixelBuffer& image) {
     if (image.released()) {
         return {};
     }
-    bool alpha = image.transparent();
-    int channels = alpha ? 4 : 3;
-    std::vector<std::uint8_t> packed(std::size_t(image.width()) * image.height() * channels);
+    PngWriter writer;
+    if (writer.png == nullptr || writer.info == nullptr) {
+        return {};
+    }
+    Bytes encoded;
+    // Flat screens compress well; this saves most of the regrowth of the buffer.
+    encoded.reserve(std::size_t(image.width()) * image.height());
+    png_set_write_fn(writer.png, &encoded, appendPngBytes, nullptr);
+    const bool alpha = image.transparent();
+    std::vector<std::uint8_t> row(std::size_t(image.width()) * (alpha ? 4 : 3));
     cairo_surface_flush(image.surface());
-    std::uint8_t* out = packed.data();
-    for (int y = 0; y < image.height(); ++y) {
-        const std::uint32_t* row = pixelRow(image, y);
-        for (int x = 0; x < image.width(); ++x) {
-            std::uint32_t argb = premultiplied::toArgb(row[x]);
-            *out++ = std::uint8_t(argb >> 16);
-            *out++ = std::uint8_t(argb >> 8);
-            *out++ = std::uint8_t(argb);
-            if (alpha) {
-                *out++ = std::uint8_t(argb >> 24);
-            }
-        }
-    }
-    PngImage png;
-    png.image.width = png_uint_32(image.width());
-    png.image.height = png_uint_32(image.height());
-    png.image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png.image, nullptr, &size, 0, packed.data(), 0, nullptr)) {
+    if (!writePng(writer, image, alpha, row.data())) {
         return {};
     }
-    Bytes encoded(size);
-    if (!png_image_write_to_memory(&png.image, encoded.data(), &size, 0, packed.data(), 0, nullptr)) {
-        return {};
-    }
-    encoded.resize(size);
     return encoded;
 }
 

@@ -10,6 +10,7 @@ namespace platform {
 
 class SoundClip;
 
+// Inside the runtime only (used by SoundMixer and SoundDecoder): not part of its API.
 // The process's SDL_mixer output. It is opened in one fixed format whatever the driver, so
 // a clip decoded for one output plays on any other. Either the speakers (the system's audio
 // driver) or SDL's "dummy" driver, which plays nothing but lets sounds be decoded.

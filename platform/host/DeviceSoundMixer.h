@@ -8,6 +8,7 @@ struct Mix_Chunk;
 
 namespace platform {
 
+// Inside the runtime only (used by SoundMixer): not part of its API.
 // Plays through SDL2_mixer on the audio device (AudioDevice must have the speakers open).
 // Each voice plays its own chunk header over the clip's samples, so a voice is told apart
 // from a later one that reuses its mixer channel.

@@ -7,6 +7,7 @@
 
 namespace platform {
 
+// Inside the runtime only (used by SharedObject): not part of its API.
 // Checks that bytes are a complete shared object for this machine before they reach the
 // dynamic linker. dlopen reads the headers but maps segments without checking them against
 // the file's size, so a truncated file would crash the process on first touch (SIGBUS)

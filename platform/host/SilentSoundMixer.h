@@ -4,6 +4,7 @@
 
 namespace platform {
 
+// Inside the runtime only (used by SoundMixer): not part of its API.
 // Plays nothing: for programs without an audio device and for tests.
 class SilentSoundMixer : public SoundMixer {
 public:

@@ -15,6 +15,7 @@ namespace platform {
 
 class SoundClip;
 
+// Inside the runtime only (used by Sound): not part of its API.
 // Reads and decodes sounds on a worker thread, one at a time (SDL_mixer's decoders share
 // state), and hands each result to the event loop.
 class SoundDecoder {

@@ -9,6 +9,7 @@ namespace platform {
 
 class ExtensionContext;
 
+// Inside the runtime only (used by ExtensionContext): not part of its API.
 // The ExtensionHost behind a context: carries reports from any thread to the event loop and
 // drops every report, already posted or not, once the context has closed it.
 class StatusRelay : public ExtensionHost, public std::enable_shared_from_this<StatusRelay> {

@@ -1,9 +1,11 @@
 #include "platform/io/XmlDocument.h"
 
 #include <algorithm>
-#include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/core/Error.h"
 
@@ -25,6 +27,25 @@ std::string positionOf(std::string_view text, std::ptrdiff_t offset) {
     return "offset " + std::to_string(offset) + " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
 }
 
+// The names are gathered once (pugixml's accessors are calls into the library). Few are
+// compared pairwise, which beats hashing them; many are hashed, so that a hostile element
+// with thousands of attributes costs linear time, not quadratic.
+bool hasRepeatedAttribute(const pugi::xml_node& node, std::vector<std::string_view>& names) {
+    constexpr std::size_t pairwiseLimit = 16;
+    names.clear();
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) names.emplace_back(a.name());
+    if (names.size() <= pairwiseLimit) {
+        for (auto a = names.begin(); a != names.end(); ++a)
+            if (std::find(a + 1, names.end(), *a) != names.end()) return true;
+        return false;
+    }
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(names.size());
+    for (const std::string_view name : names)
+        if (!seen.insert(name).second) return true;
+    return false;
+}
+
 struct Fault {
     const char* what = nullptr;
     std::ptrdiff_t offset = 0;
@@ -40,10 +61,9 @@ Fault wellFormednessFault(const pugi::xml_document& document, std::size_t textSi
         if (node.type() == pugi::node_element && ++elements > 1) return {"more than one root element", node.offset_debug()};
     }
     if (elements == 0) return {"no root element", static_cast<std::ptrdiff_t>(textSize)};
+    std::vector<std::string_view> names;
     for (pugi::xml_node node = document.document_element(); node;) {
-        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-            for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
-                if (std::strcmp(a.name(), b.name()) == 0) return {"attribute given twice", node.offset_debug()};
+        if (hasRepeatedAttribute(node, names)) return {"attribute given twice", node.offset_debug()};
         // Depth first, without recursion: a hostile document may nest very deep.
         if (pugi::xml_node child = node.first_child()) {
             node = child;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "platform/core/Error.h"
+#include "platform/testing/LoopbackListener.h"
 
 namespace platform::testing {
 namespace {
@@ -23,16 +23,7 @@ sockaddr_in loopback(int port) {
 
 }  // namespace
 
-int freeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = loopback(0);
-    socklen_t size = sizeof address;
-    const bool found = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
-    ::close(fd);
-    if (!found) throw Error("no free loopback port");
-    return ntohs(address.sin_port);
-}
+int freeLoopbackPort() { return LoopbackListener(LoopbackListener::Mode::Refusing).port(); }
 
 bool waitUntilListening(int port, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -5,11 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/testing/FileContent.h"
+
 namespace update_server::testing {
 
-// Creates the file's folders too.
-void writeFile(const std::filesystem::path& path, std::string_view content);
-std::string readFile(const std::filesystem::path& path);
+using platform::testing::readFile;
+using platform::testing::writeFile;
 // Every entry of a zip archive: name → content.
 std::map<std::string, std::string> zipEntries(const std::filesystem::path& archive);
 

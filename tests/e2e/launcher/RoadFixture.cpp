@@ -8,6 +8,7 @@
 #include "platform/io/AtomicFile.h"
 #include "platform/io/Json.h"
 #include "platform/io/Signature.h"
+#include "platform/testing/FileContent.h"
 #include "platform/testing/LoopbackPort.h"
 
 namespace launcher_tests {
@@ -17,12 +18,7 @@ using namespace std::chrono_literals;
 using platform::testing::freeLoopbackPort;
 using platform::testing::waitUntilListening;
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using platform::testing::readFile;
 
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();

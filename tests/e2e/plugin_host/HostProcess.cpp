@@ -1,6 +1,5 @@
 #include "HostProcess.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "platform/testing/ChildProcess.h"
@@ -20,17 +19,6 @@ HostRun runHost(const std::vector<std::string>& arguments) {
     // No display, so that the host runs headless even when the tests run on a desktop.
     const auto run = platform::testing::ChildProcess::run(argv, {.withoutDisplay = true});
     return {run.exitCode, run.output, run.errors};
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 }  // namespace e2e

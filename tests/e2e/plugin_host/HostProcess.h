@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/FileContent.h"
+
 namespace e2e {
 
 // What a run of plugin-host left behind.
@@ -19,7 +21,7 @@ struct HostRun {
 // Runs plugin-host with an argument vector (no shell) and no display.
 HostRun runHost(const std::vector<std::string>& arguments);
 
-std::string readFile(const std::filesystem::path& path);
-void writeFile(const std::filesystem::path& path, const std::string& text);
+using platform::testing::readFile;
+using platform::testing::writeFile;
 
 }  // namespace e2e

@@ -10,17 +10,13 @@
 #include "platform/core/Error.h"
 #include "platform/core/FileLogSink.h"
 #include "platform/core/Log.h"
+#include "platform/testing/FileContent.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TempDir.h"
 
 namespace {
 
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using platform::testing::readFile;
 
 TEST(Log, CaptureScopePutsThePreviousSinkBack) {
     const auto before = platform::Log::sink();
@@ -68,7 +64,7 @@ TEST(FileLogSink, AppendsLinesToTheFile) {
         platform::trace("one");
         platform::trace("two");
         // Flushed at once: readable before the sink goes away.
-        EXPECT_EQ(readAll(path), "earlier\none\ntwo\n");
+        EXPECT_EQ(readFile(path), "earlier\none\ntwo\n");
         platform::Log::setSink(previous);
     }
     EXPECT_THROW(platform::FileLogSink(dir.file("no/such/folder.log").string()), platform::Error);

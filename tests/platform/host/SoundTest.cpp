@@ -10,6 +10,7 @@
 #include "platform/host/SoundChannel.h"
 #include "platform/host/SoundMixer.h"
 #include "platform/io/FileUrl.h"
+#include "platform/testing/FileContent.h"
 #include "platform/testing/HttpTestServer.h"
 #include "platform/testing/ManualClockTest.h"
 #include "platform/testing/TempDir.h"
@@ -53,10 +54,7 @@ Bytes sineWav(int rate, int channels, int ms) {
     return wav;
 }
 
-void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using testing::writeFile;
 
 // Sounds on each kind of mixer: the device one plays into SDL's dummy driver here.
 class SoundTest : public testing::ManualClockTest,
@@ -215,7 +213,7 @@ TEST_P(SoundTest, CloseWhileLoadingDropsTheLoad) {
 
 TEST_P(SoundTest, UnloadableSoundsGiveIoError) {
     writeFile(dir_.file("garbage.mp3"), Bytes(3000, 0x5a));
-    writeFile(dir_.file("empty.wav"), {});
+    writeFile(dir_.file("empty.wav"), Bytes{});
     Bytes cut = sineWav(44100, 1, 300);
     cut.resize(30);
     writeFile(dir_.file("cut.wav"), cut);

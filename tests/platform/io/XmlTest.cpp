@@ -78,8 +78,25 @@ TEST(XmlDocumentTest, AttributesReadAsTextOrNumbers) {
     EXPECT_EQ(none.text(), "");
 }
 
+// An element of `count` distinct attributes, then `repeated` once more when not empty.
+std::string elementWithAttributes(int count, const std::string& repeated = "") {
+    std::string text = "<a>\n  <b";
+    for (int i = 0; i < count; ++i) text += " n" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    if (!repeated.empty()) text += " " + repeated + "='again'";
+    return text + "/>\n</a>";
+}
+
+TEST(XmlDocumentTest, ManyDistinctAttributesAreRead) {
+    const XmlDocument document = XmlDocument::parse(elementWithAttributes(5000));
+    EXPECT_EQ(document.root().children().at(0).attribute("n4999"), "4999");
+}
+
 TEST(XmlDocumentTest, ParseErrorsNameWhereTheyAre) {
+    const std::string fewRepeated = elementWithAttributes(3, "n0");
+    const std::string manyRepeated = elementWithAttributes(5000, "n17");
     const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+        {fewRepeated, "line 2"},
+        {manyRepeated, "line 2"},
         {"", "offset 0"},
         {"   ", "line 1"},
         {"<a><b></a>", "offset"},

@@ -1,8 +1,5 @@
 #include "platform/net/HttpTransfer.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <optional>
 #include <thread>
@@ -15,6 +12,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/net/HttpSettings.h"
 #include "platform/testing/HttpTestServer.h"
+#include "platform/testing/LoopbackListener.h"
 #include "platform/testing/ManualClockTest.h"
 
 namespace platform {
@@ -26,28 +24,6 @@ using ::testing::IsEmpty;
 using testing::HttpTestServer;
 
 constexpr std::int64_t kWaitMs = 20'000;
-
-// A port on 127.0.0.1 that is bound but not listening, so connecting to it is refused.
-class RefusingPort {
-public:
-    RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-    ~RefusingPort() { ::close(fd_); }
-    int port() const { return port_; }
-
-private:
-    int fd_;
-    int port_ = 0;
-};
 
 // Everything one transfer reported, and on which thread.
 struct Outcome {
@@ -133,6 +109,29 @@ TEST_F(HttpTransferTest, DeliversTheBodyAsBytesAndAsText) {
     EXPECT_FALSE(text.failure);
 }
 
+// The limit holds for a body sent in one piece or in several.
+TEST_F(HttpTransferTest, ABodyOverItsLimitIsAFailure) {
+    server_.serve("/whole.bin", Bytes(1000, 7));
+    server_.serveSlow("/pieces.bin", {std::string(600, 'a'), std::string(400, 'b')}, std::chrono::milliseconds(1));
+    for (const char* path : {"/whole.bin", "/pieces.bin"}) {
+        SCOPED_TRACE(path);
+        for (const std::uint64_t limit : {999u, 1000u}) {
+            Outcome outcome;
+            HttpRequest request{server_.url(path), {}};
+            request.maxBodyBytes = limit;
+            transfer_ = HttpTransfer::start(std::move(request), recordInto(outcome));
+            ASSERT_TRUE(loop().runUntil([&] { return outcome.done(); }, kWaitMs));
+            if (limit == 999) {
+                ASSERT_TRUE(outcome.failure);
+                EXPECT_EQ(outcome.failure->message, "the body is larger than the limit of 999 bytes");
+            } else {
+                ASSERT_TRUE(outcome.response);
+                EXPECT_EQ(outcome.response->body.size(), 1000u);
+            }
+        }
+    }
+}
+
 TEST_F(HttpTransferTest, ReportsProgressInSeveralStepsUpToTheTotal) {
     server_.serveSlow("/slow.bin", std::vector<std::string>(5, std::string(1000, 'x')),
                       std::chrono::milliseconds(40));
@@ -170,7 +169,7 @@ TEST_F(HttpTransferTest, AnErrorStatusIsAFailureCarryingTheStatus) {
 }
 
 TEST_F(HttpTransferTest, TransportFailuresCarryNoStatus) {
-    const RefusingPort refusing;
+    const testing::LoopbackListener refusing(testing::LoopbackListener::Mode::Refusing);
     server_.serveDropped("/dropped.bin", std::string(100, 'd'), 1000);
     server_.serveRedirect("/loop", "/loop");
     const std::string cases[] = {

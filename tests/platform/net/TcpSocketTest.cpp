@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/Event.h"
+#include "platform/testing/LoopbackListener.h"
 #include "platform/testing/ManualClockTest.h"
 
 namespace platform {
@@ -58,37 +60,11 @@ private:
     int fd_;
 };
 
-// A socket on 127.0.0.1 with a port the system picks: listening, or only bound (then
-// every connection to it is refused).
-class Loopback {
-public:
-    explicit Loopback(bool listening) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        if (listening) ::listen(fd_, 4);
-    }
-    Loopback(const Loopback&) = delete;
-    Loopback& operator=(const Loopback&) = delete;
-    ~Loopback() { ::close(fd_); }
-
-    int port() const { return port_; }
-    int fd() const { return fd_; }
-    // The connection the socket made; the kernel has queued it once "connect" arrived.
-    std::unique_ptr<Peer> accept() const {
-        pollfd ready{fd_, POLLIN, 0};
-        if (::poll(&ready, 1, kPeerWaitMs) <= 0) return nullptr;
-        return std::make_unique<Peer>(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
-    }
-
-private:
-    int fd_;
-    int port_ = 0;
-};
+// The connection made to the listener; the kernel has queued it once "connect" arrived.
+std::unique_ptr<Peer> acceptPeer(const testing::LoopbackListener& listener) {
+    const int fd = listener.accept(std::chrono::milliseconds(kPeerWaitMs));
+    return fd < 0 ? nullptr : std::make_unique<Peer>(fd);
+}
 
 // Each notification as "type" or "type:payload", in order of arrival.
 class TcpSocketTest : public testing::ManualClockTest {
@@ -116,7 +92,7 @@ protected:
         EXPECT_TRUE(waitForEvents(1));
         EXPECT_THAT(events_, ElementsAre("connect"));
         EXPECT_TRUE(socket_->connected());
-        return server_.accept();
+        return acceptPeer(server_);
     }
     void drainLoop() {
         bool reached = false;
@@ -124,7 +100,7 @@ protected:
         ASSERT_TRUE(loop().runUntil([&] { return reached; }, kWaitMs));
     }
 
-    Loopback server_{true};
+    testing::LoopbackListener server_;
     std::shared_ptr<TcpSocket> socket_;
     std::vector<std::string> events_;
 };
@@ -195,7 +171,7 @@ TEST_F(TcpSocketTest, ThePeerClosingSendsCloseAfterTheLastData) {
 }
 
 TEST_F(TcpSocketTest, FailingToConnectIsAnIoError) {
-    const Loopback refusing(false);
+    const testing::LoopbackListener refusing(testing::LoopbackListener::Mode::Refusing);
     struct Case {
         std::string host;
         int port;
@@ -220,7 +196,7 @@ TEST_F(TcpSocketTest, FailingToConnectIsAnIoError) {
 
 // A listener whose accept queue is full drops new handshakes, so connecting stays pending.
 TEST_F(TcpSocketTest, ConnectingGivesUpAfterTheTimeout) {
-    const Loopback full(false);
+    const testing::LoopbackListener full(testing::LoopbackListener::Mode::Refusing);
     ::listen(full.fd(), 0);
     std::vector<int> queued;
     for (int i = 0; i < 2; ++i) {
@@ -247,7 +223,7 @@ TEST_F(TcpSocketTest, ConnectsByHostName) {
     socket_->connect("localhost", server_.port());
     ASSERT_TRUE(waitForEvents(1));
     EXPECT_THAT(events_, ElementsAre("connect"));
-    EXPECT_TRUE(server_.accept());
+    EXPECT_TRUE(acceptPeer(server_));
 }
 
 TEST_F(TcpSocketTest, CloseEndsTheConnectionQuietly) {

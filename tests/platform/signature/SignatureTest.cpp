@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/testing/FileContent.h"
 #include "platform/testing/TempDir.h"
 
 namespace platform {
@@ -14,9 +15,7 @@ namespace {
 
 std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
-void writeText(const std::filesystem::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing::writeFile;
 
 class SignatureTest : public ::testing::Test {
 protected:
@@ -86,14 +85,14 @@ TEST_F(SignatureTest, BadPrivateKeysAreRefused) {
 TEST_F(SignatureTest, FileRoundTripAndTampering) {
     testing::TempDir dir;
     const auto module = dir.file("VEMO.wexa");
-    writeText(module, "first build");
+    writeFile(module, "first build");
     Signature::signFile(module, keys_.privateKey);
 
     EXPECT_EQ(Signature::signaturePath(module), dir.file("VEMO.wexa.sig"));
     ASSERT_TRUE(std::filesystem::exists(dir.file("VEMO.wexa.sig")));
     EXPECT_TRUE(Signature::verifyFile(module, keys_.publicKey));
 
-    writeText(module, "first buile");
+    writeFile(module, "first buile");
     EXPECT_FALSE(Signature::verifyFile(module, keys_.publicKey));
 
     std::filesystem::remove(dir.file("VEMO.wexa.sig"));
@@ -105,7 +104,7 @@ TEST_F(SignatureTest, FileRoundTripAndTampering) {
 
 TEST_F(SignatureTest, EmptyFileCanBeSignedButAFolderIsNotAFile) {
     testing::TempDir dir;
-    writeText(dir.file("empty.so"), "");
+    writeFile(dir.file("empty.so"), "");
     Signature::signFile(dir.file("empty.so"), keys_.privateKey);
     EXPECT_TRUE(Signature::verifyFile(dir.file("empty.so"), keys_.publicKey));
 

@@ -7,6 +7,7 @@
 
 #include "TextTestSupport.h"
 #include "platform/display/FontRegistry.h"
+#include "platform/testing/FileContent.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TempDir.h"
 
@@ -20,11 +21,6 @@ const char* kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 const TempDir& fontFolder() {
     static TempDir folder;
     return folder;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void replaceAll(std::string& data, const std::string& from, const std::string& to) {
@@ -44,7 +40,7 @@ std::string utf16be(const std::string& ascii) {
 // DejaVu Serif under a family name no installed font has (the name table's strings are
 // replaced in place, same length).
 std::string renamedSerif(const std::string& family) {
-    std::string data = readAll(kDejaVuSerif);
+    std::string data = readFile(kDejaVuSerif);
     replaceAll(data, "DejaVu Serif", family);
     replaceAll(data, utf16be("DejaVu Serif"), utf16be(family));
     std::string path = fontFolder().file(family + ".ttf").string();
@@ -106,7 +102,7 @@ TEST(FontRegistryTest, TextUsesAFamilyRegisteredAtRunTime) {
 
 TEST(FontRegistryTest, FontDataIsRegisteredThroughAPrivateFile) {
     if (!std::filesystem::exists(kDejaVuSerif)) GTEST_SKIP() << "no DejaVu Serif";
-    std::string data = readAll(renamedSerif("Vemo Bytesed"));
+    std::string data = readFile(renamedSerif("Vemo Bytesed"));
     auto families = FontRegistry::get().registerData(std::vector<std::uint8_t>(data.begin(), data.end()));
     EXPECT_EQ(families, std::vector<std::string>{"Vemo Bytesed"});
     EXPECT_TRUE(sameImage(*sample("Vemo Bytesed", true), *sample("DejaVu Serif", true)));

@@ -13,18 +13,14 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessWindow.h"
+#include "platform/testing/FileContent.h"
 #include "platform/testing/ManualClockTest.h"
 #include "platform/testing/TempDir.h"
 
 namespace platform {
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::readFile;
 
 class ProgramRunnerTest : public testing::ManualClockTest {
 protected:

@@ -14,6 +14,7 @@
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/FileContent.h"
 #include "platform/testing/HeadlessStage.h"
 #include "platform/testing/InputInjector.h"
 #include "platform/testing/TempDir.h"
@@ -21,12 +22,7 @@
 namespace platform {
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::readFile;
 
 std::shared_ptr<DisplayObject> child(const DisplayObjectContainer& parent, const char* name) {
     auto found = parent.getChildByName(name);

@@ -1,0 +1,36 @@
+#include "platform/testing/LoopbackListener.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/core/Error.h"
+
+namespace platform::testing {
+
+LoopbackListener::LoopbackListener(Mode mode) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    const bool bound = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+                       (mode == Mode::Refusing || ::listen(fd_, 16) == 0);
+    if (!bound) {
+        if (fd_ >= 0) ::close(fd_);
+        throw Error("no loopback socket could be bound");
+    }
+    port_ = ntohs(address.sin_port);
+}
+
+LoopbackListener::~LoopbackListener() { ::close(fd_); }
+
+int LoopbackListener::accept(std::chrono::milliseconds limit) const {
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(limit.count())) <= 0) return -1;
+    return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+}  // namespace platform::testing
