@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "PairView.h"
+#include "PluginCopy.h"
 #include "SingleView.h"
 #include "platform/core/Error.h"
 #include "platform/core/EventLoop.h"
@@ -26,6 +27,7 @@ PluginHost::PluginHost(const platform::ProgramOptions& options, HostConfig confi
     : options_(options), config_(std::move(config)), script_(std::move(script)) {
     // Before anything is scheduled: switching clocks drops what was.
     if (script_ && !config_.realClock) platform::EventLoop::get().useManualClock();
+    if (config_.member) PluginCopy::presetMember(config_.member->first, config_.member->second);
     if (config_.pair)
         view_ = std::make_unique<PairView>(config_.pluginFile, config_.width, config_.height, config_.relayMs);
     else

@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -26,19 +21,6 @@ nlohmann::json named(const nlohmann::json& node, const std::string& name) {
     return nullptr;
 }
 
-bool loopbackPortFree(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(std::uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int on = 1;  // as keylink binds it: closed connections waiting to expire do not count
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return free;
-}
-
 // The convex-lens bench and the piano hosted by plugin-host as a lesson would: a teacher's
 // copy whose blobs reach a student's copy.
 class TeachingPluginsHostTest : public ::testing::Test {
@@ -50,6 +32,7 @@ protected:
     }
     nlohmann::json dump() const { return nlohmann::json::parse(readFile(dir_.file("pair.json"))); }
     std::string file(const char* name) const { return dir_.file(name).string(); }
+    static int freePort() { return platform::testing::freeLoopbackPort(); }
 
     TempDir dir_;
 };
@@ -71,8 +54,9 @@ TEST_F(TeachingPluginsHostTest, TheStudentsCandleFollowsTheTeachersDrag) {
 }
 
 TEST_F(TeachingPluginsHostTest, TheStudentsPianoTakesTheTeachersRange) {
-    // The widen button of the teacher's panel (at 5 + 25, 15).
-    const HostRun host = run(PIANO_MODULE_PATH, {"--pair"},
+    // The widen button of the teacher's panel (at 5 + 25, 15). The teacher's key link goes
+    // to a port nothing listens on.
+    const HostRun host = run(PIANO_MODULE_PATH, {"--pair", "--member", "keyLinkPort=" + std::to_string(freePort())},
                              "at 100 click 40 25\n"
                              "at 600 dump " + file("pair.json") + "\n");
     ASSERT_EQ(host.exitCode, 0) << host.err;
@@ -87,16 +71,17 @@ TEST_F(TeachingPluginsHostTest, TheStudentsPianoTakesTheTeachersRange) {
 }
 
 TEST_F(TeachingPluginsHostTest, OnTheRealClockTheTeachersPianoPlaysTheKeyLink) {
-    // The piano's key link port is the service's own; another program may hold it.
-    if (!loopbackPortFree(60881)) GTEST_SKIP() << "port 60881 is in use";
+    const int port = freePort();
     writeFile(dir_.file("typed.txt"), "144,60,100\n128,60,0\n");
     platform::testing::ChildProcess::Options options;
     options.standardInput = dir_.file("typed.txt");
-    platform::testing::ChildProcess keylink({KEYLINK_PATH, "--stdin"}, options);
-    ASSERT_TRUE(platform::testing::waitUntilListening(60881)) << keylink.errors();
+    platform::testing::ChildProcess keylink({KEYLINK_PATH, "--stdin", "--listen-port", std::to_string(port)}, options);
+    ASSERT_TRUE(platform::testing::waitUntilListening(port)) << keylink.errors();
 
     const auto started = std::chrono::steady_clock::now();
-    const HostRun host = run(PIANO_MODULE_PATH, {"--role", "teacher", "--real-clock"}, "at 2500 getdata\n");
+    const HostRun host = run(PIANO_MODULE_PATH,
+                             {"--role", "teacher", "--real-clock", "--member", "keyLinkPort=" + std::to_string(port)},
+                             "at 2500 getdata\n");
     ASSERT_EQ(host.exitCode, 0) << host.err;
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
     // Middle C, moved by keylink's 23 semitones, is the piano's key 40: pressed, released.
@@ -106,6 +91,16 @@ TEST_F(TeachingPluginsHostTest, OnTheRealClockTheTeachersPianoPlaysTheKeyLink) {
     EXPECT_EQ(blob.substr(8 + 8 + 48, 8), "00000028");
     EXPECT_EQ(blob.substr(8 + 8 + 48 + 16, 8), "00000000");  // the release
     EXPECT_EQ(keylink.waitForExit(), 0);
+}
+
+TEST_F(TeachingPluginsHostTest, RefusesAMemberWithoutAName) {
+    for (const char* member : {"=5", "keyLinkPort"}) {
+        const HostRun host = runHost({"--plugin", PIANO_MODULE_PATH, "--role", "student", "--member", member});
+        EXPECT_EQ(host.exitCode, 2) << member;
+        EXPECT_NE(host.err.find("--member needs NAME=VALUE"), std::string::npos) << host.err;
+    }
+    const HostRun clock = runHost({"--plugin", PIANO_MODULE_PATH, "--role", "student", "--real-clock"});
+    EXPECT_EQ(clock.exitCode, 2);
 }
 
 }  // namespace

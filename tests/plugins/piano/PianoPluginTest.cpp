@@ -49,6 +49,8 @@ std::vector<UserData> recordsOf(const Bytes& blob) {
 class PianoPluginTest : public testing::PianoFixture {
 protected:
     void SetUp() override {
+        // Nothing listens there: a teacher's copy here never meets a key link of the machine.
+        piano_->setKeyLinkPort(platform::testing::freeLoopbackPort());
         stage_->addChild(piano_);
         stage_.advance(50);
     }
