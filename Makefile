@@ -4,7 +4,7 @@ CMAKE_GEN = -G Ninja
 TEST_DIR = build/test
 RELEASE_DIR = build/release
 
-.PHONY: all deps demo demo-scene demo-protractor demo-toolkit test bench clean configure-test configure-release
+.PHONY: all deps demo demo-scene demo-protractor demo-toolkit demo-piano demo-lens test bench clean configure-test configure-release
 
 all: test
 
@@ -37,6 +37,17 @@ demo-scene: configure-release
 demo-protractor: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target plugin_host plugin_protractor
 	$(RELEASE_DIR)/apps/plugin_host/plugin-host --pair --plugin $(RELEASE_DIR)/plugins/Protractor.so
+
+# The piano played by keylink from a generated MIDI tune, the student's copy beside it
+# replaying the teacher's keys; a window with sound, or headless with a screenshot.
+demo-piano: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target plugin_host plugin_piano keylink midi_gen
+	assets/piano/run_piano_demo.sh $(RELEASE_DIR)
+
+# The convex-lens bench as a teacher's and a student's copy; drag the candle on the left.
+demo-lens: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target plugin_host plugin_convex_lens
+	assets/convex_lens/run_lens_demo.sh $(RELEASE_DIR)
 
 # The toolkit's skinned images, stretchable backgrounds and shapes on the example atlas, in
 # a window; without a display, headless with a screenshot.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/host/ProgramOptions.h"
+#include "platform/io/NumberText.h"
 
 namespace plugin_host {
 namespace {
@@ -37,6 +38,9 @@ void HostConfig::declareOptions(platform::ProgramOptions& options) {
     options.addValueOption("--size", "WxH", "the size given to the plug-in (default: its own)");
     options.addValueOption("--relay-ms", "MS", "with --pair: how often blobs are relayed (default 100)");
     options.addValueOption("--script", "FILE", "play a timed script on the manual clock, then exit");
+    options.addValueOption("--member", "NAME=VALUE",
+                           "a named member each copy is given as it loads (the piano's keyLinkPort=PORT)");
+    options.addFlag("--real-clock", "with --script: play it against the wall clock, network events as they arrive");
 }
 
 std::optional<HostConfig> HostConfig::fromOptions(const platform::ProgramOptions& options, std::string& error) {
@@ -69,6 +73,22 @@ std::optional<HostConfig> HostConfig::fromOptions(const platform::ProgramOptions
         return std::nullopt;
     }
     config.scriptFile = options.value("--script");
+    config.realClock = options.flag("--real-clock");
+    if (const auto member = options.value("--member")) {
+        const auto equals = member->find('=');
+        if (equals == 0 || equals == std::string::npos) {
+            error = "--member needs NAME=VALUE, not '" + *member + "'";
+            return std::nullopt;
+        }
+        const std::string text = member->substr(equals + 1);
+        const double number = platform::NumberText::toNumber(text);
+        config.member = {member->substr(0, equals),
+                         !text.empty() && !std::isnan(number) ? platform::Value(number) : platform::Value(text)};
+    }
+    if (config.realClock && !config.scriptFile) {
+        error = "--real-clock plays a --script; without one the run is on the real clock anyway";
+        return std::nullopt;
+    }
     return config;
 }
 

@@ -15,6 +15,19 @@ namespace plugin_host {
 
 const char* roleName(Role role) { return role == Role::Teacher ? "teacher" : "student"; }
 
+namespace {
+
+std::vector<std::pair<std::string, platform::Value>>& presetMembers() {
+    static std::vector<std::pair<std::string, platform::Value>> members;
+    return members;
+}
+
+}  // namespace
+
+void PluginCopy::presetMember(std::string name, platform::Value value) {
+    presetMembers().emplace_back(std::move(name), std::move(value));
+}
+
 PluginCopy::PluginCopy(const std::string& moduleFile, std::string label) : label_(std::move(label)) {
     root_ = platform::ModuleLoader::loadFile(moduleFile);
     display_ = std::dynamic_pointer_cast<platform::DisplayObject>(root_);
@@ -22,6 +35,8 @@ PluginCopy::PluginCopy(const std::string& moduleFile, std::string label) : label
     if (!display_ || !contract_)
         throw platform::Error("module " + moduleFile + " is no plug-in: its root (" + root_->className() +
                               ") is not a display object implementing IPluginSDK");
+    for (const auto& [name, value] : presetMembers())
+        if (root_->has(name)) root_->set(name, value);
     resizeListener_ = platform::Subscription(
         display_, display_->addEventListener(plugin_sdk::PluginComponent::RESIZE, [this](platform::Event&) { logResize(); }));
     closeListener_ = platform::Subscription(

@@ -30,6 +30,11 @@ const char* roleName(Role role);
 // "resize" (when the size changes) and "close" it announces, naming itself by its label.
 class PluginCopy {
 public:
+    // A named member every copy made from now on is given as it is loaded, before it is
+    // shown (a host setting such as the piano's "keyLinkPort"); a plug-in without the
+    // member ignores it.
+    static void presetMember(std::string name, platform::Value value);
+
     // Raises platform::Error when the module cannot be loaded or is no plug-in.
     PluginCopy(const std::string& moduleFile, std::string label);
     ~PluginCopy();

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "PairView.h"
+#include "PluginCopy.h"
 #include "SingleView.h"
 #include "platform/core/Error.h"
 #include "platform/core/EventLoop.h"
@@ -25,7 +26,8 @@ constexpr double kMaxWindowHeight = 900;
 PluginHost::PluginHost(const platform::ProgramOptions& options, HostConfig config, std::optional<platform::InputScript> script)
     : options_(options), config_(std::move(config)), script_(std::move(script)) {
     // Before anything is scheduled: switching clocks drops what was.
-    if (script_) platform::EventLoop::get().useManualClock();
+    if (script_ && !config_.realClock) platform::EventLoop::get().useManualClock();
+    if (config_.member) PluginCopy::presetMember(config_.member->first, config_.member->second);
     if (config_.pair)
         view_ = std::make_unique<PairView>(config_.pluginFile, config_.width, config_.height, config_.relayMs);
     else
@@ -59,11 +61,13 @@ int PluginHost::run() {
 
 void PluginHost::runLoop() {
     platform::EventLoop& loop = platform::EventLoop::get();
-    if (script_) {
+    if (script_ && !config_.realClock) {
         loop.advance(std::max(script_->endMs(), options_.runForMs().value_or(0)));
         return;
     }
     std::optional<std::int64_t> runFor = options_.runForMs();
+    // A script on the real clock ends as it would on the manual one: at its last command.
+    if (script_) runFor = std::max(script_->endMs(), runFor.value_or(0));
     if (!runFor && window_->headless()) runFor = kHeadlessRunMs;
     platform::TimerId stop = 0;
     if (runFor) stop = loop.setTimeout(*runFor, [&loop] { loop.quit(0); });

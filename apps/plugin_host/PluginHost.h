@@ -16,15 +16,16 @@ namespace plugin_host {
 class HostView;
 
 // The plug-in host as a program: loads the plug-in into one view or the pair view, shows
-// it in a window (or headless), plays the script on the manual clock or runs on the real
-// clock until the window closes (--run-for; headless without either: a short while), and
+// it in a window (or headless), plays the script on the manual clock (or, --real-clock,
+// against the wall clock with network events as they arrive) or runs on the real clock
+// until the window closes (--run-for; headless without either: a short while), and
 // writes --screenshot and --dump-tree of the view at the end.
 class PluginHost {
 public:
     // Headless on the real clock with nothing to wait for: long enough for a look.
     static constexpr std::int64_t kHeadlessRunMs = 1000;
 
-    // With a script the run is on the manual clock. Raises platform::Error when the
+    // With a script the run is on the manual clock unless --real-clock. Raises platform::Error when the
     // plug-in cannot be loaded.
     PluginHost(const platform::ProgramOptions& options, HostConfig config, std::optional<platform::InputScript> script);
     ~PluginHost();

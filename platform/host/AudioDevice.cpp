@@ -14,7 +14,6 @@ constexpr int kRate = 44100;
 constexpr Uint16 kFormat = AUDIO_S16SYS;
 constexpr int kChannels = 2;
 constexpr int kBytesPerFrame = kChannels * 2;
-constexpr int kBufferFrames = 1024;
 
 }  // namespace
 
@@ -54,7 +53,7 @@ bool AudioDevice::open(const char* driver, Output output, std::string& failure) 
         failure = SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudioDevice(kRate, kFormat, kChannels, kBufferFrames, nullptr, 0) != 0) {
+    if (Mix_OpenAudioDevice(kRate, kFormat, kChannels, AudioDevice::kBufferFrames, nullptr, 0) != 0) {
         failure = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

@@ -18,6 +18,10 @@ class AudioDevice {
 public:
     enum class Output { Closed, Speakers, Dummy };
 
+    // Frames of the device's buffer: 256 at 44.1 kHz is 5.8 ms, so that a sound started
+    // by a key is heard a few milliseconds after the press.
+    static constexpr int kBufferFrames = 256;
+
     static AudioDevice& get();
 
     AudioDevice(const AudioDevice&) = delete;

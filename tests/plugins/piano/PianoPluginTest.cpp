@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "PianoFixture.h"
 #include "platform/core/Error.h"
 #include "platform/core/EventLoop.h"
@@ -46,9 +48,22 @@ std::vector<UserData> recordsOf(const Bytes& blob) {
     return records;
 }
 
+// A key of the strip in a tree dump.
+nlohmann::json keyNamed(const nlohmann::json& node, const std::string& name) {
+    if (node.value("name", "") == "key1") {
+        for (const auto& key : node["children"])
+            if (key.value("name", "") == name) return key;
+    }
+    for (const auto& child : node.value("children", nlohmann::json::array()))
+        if (auto found = keyNamed(child, name); !found.is_null()) return found;
+    return nullptr;
+}
+
 class PianoPluginTest : public testing::PianoFixture {
 protected:
     void SetUp() override {
+        // Nothing listens there: a teacher's copy here never meets a key link of the machine.
+        piano_->setKeyLinkPort(platform::testing::freeLoopbackPort());
         stage_->addChild(piano_);
         stage_.advance(50);
     }
@@ -111,6 +126,11 @@ TEST_F(PianoPluginTest, KeyLinkPressPlaysTintsAndRecordsReleaseStopsAtOnce) {
     ASSERT_TRUE(piano_->sp());
     EXPECT_EQ(piano_->sp()->name(), "16");
     EXPECT_EQ(piano_->sp()->colorTransform().blueMultiplier, 0);
+    const auto tree = nlohmann::json::parse(stage_.dump());
+    const auto tinted = keyNamed(tree, "16");
+    EXPECT_EQ(tinted["colorTransform"]["greenMultiplier"], 0);
+    EXPECT_EQ(tinted["colorTransform"]["alphaMultiplier"], 0.5);
+    EXPECT_FALSE(keyNamed(tree, "17").contains("colorTransform"));  // the identity is left out
     piano_->keyLinkMessage("176,64,127");  // not a key: nothing happens
     piano_->keyLinkMessage("144,20,100");  // key -23: ignored
     piano_->keyLinkMessage("128,60,0");
@@ -275,6 +295,26 @@ TEST_F(PianoPluginTest, WithoutAKeyLinkTheTeacherPlaysOn) {
     const auto key = lowerMiddle(*panel().key1->getSpByCode(3));
     click(key);
     EXPECT_EQ(drain().size(), 2u);
+}
+
+}  // namespace
+}  // namespace plugins
+
+namespace plugins {
+namespace {
+
+TEST_F(PianoPluginTest, KeyLinkNotesDuringADragLeaveTheDragGoing) {
+    press({155, 40});
+    piano_->keyLinkMessage("144,60,100");
+    stage_.input().pointerMove(205, 40);
+    piano_->keyLinkMessage("128,60,0");
+    stage_.advance(20);
+    piano_->keyLinkMessage("144,60,100");
+    stage_.input().pointerMove(255, 40);
+    piano_->keyLinkMessage("128,60,0");
+    stage_.input().pointerMove(305, 40);
+    release({305, 40});
+    EXPECT_EQ(panel().rect->x(), 85);  // 305 - 155: a window at 150
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The convex-lens bench: a teacher's copy and a student's copy side by side; drag the
+# candle on the left one and the student's bench follows. In a window when there is a
+# display; otherwise headless, with a scripted drag from beyond twice the focal length to
+# inside the focal length (a real image turning virtual) and a screenshot.
+# usage: run_lens_demo.sh BUILD_DIR [OUT_DIR]
+# environment: VEMO_DEMO_HEADLESS=1 to force headless
+set -euo pipefail
+build=$(realpath "$1")
+out=$(realpath -m "${2:-$build/demo-lens}")
+mkdir -p "$out"
+
+host=("$build/apps/plugin_host/plugin-host" --pair --plugin "$build/plugins/ConvexLens.so" --log "$out/plugin-host.log")
+if [ -z "${VEMO_DEMO_HEADLESS:-}" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  "${host[@]}"
+else
+  {
+    echo "at 0 move 180 260"
+    echo "at 20 press 180 260"
+    for step in $(seq 1 20); do echo "at $((20 + step * 20)) move $((180 + step * 6)) 260"; done
+    echo "at 500 release 300 260"
+    echo "at 1500 screenshot $out/lens.png"
+    echo "at 1500 dump $out/lens.json"
+  } >"$out/script.txt"
+  "${host[@]}" --headless --script "$out/script.txt"
+  echo "run_lens_demo: screenshot $out/lens.png, tree $out/lens.json"
+fi
