@@ -93,7 +93,7 @@ struct UpdateServer::Impl {
         if (const auto at = path.find("/vidaroda/"); at != std::string::npos)
             return sendLookup(store.updateFile(path.substr(at + std::string_view("/vidaroda/").size())), response);
         for (const std::string_view folder : {"download", "demo/down"}) {
-            const std::string prefix = "/" + std::string(folder) + "/";
+            const std::string prefix = std::string("/").append(folder).append("/");
             if (path.starts_with(prefix)) return sendLookup(store.downloadFile(folder, path.substr(prefix.size())), response);
         }
         sendStatus(response, 404, "not found\n");

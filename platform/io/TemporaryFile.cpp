@@ -29,7 +29,7 @@ TemporaryFile::TemporaryFile(std::filesystem::path target)
     if (error) fail(target_, "cannot create its folder", error.value());
 
     static std::atomic<unsigned> counter{0};
-    const std::string stem = "." + target_.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
+    const std::string stem = std::string(".").append(target_.filename().string()) + ".tmp-" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         path_ = target_.parent_path() / (stem + std::to_string(counter.fetch_add(1)));
         // 0666 lets the umask decide the mode, as for any newly created file.
