@@ -65,8 +65,8 @@ public:
     // Listeners registered on the launcher are registered on its stage (the options are
     // dropped), so that a module subscribing on `father` hears what is announced there.
     platform::ListenerId addEventListener(std::string type, Listener listener, bool useCapture = false,
-                                          int priority = 0);
-    bool removeEventListener(platform::ListenerId id);
+                                          int priority = 0) override;
+    bool removeEventListener(platform::ListenerId id) override;
 
     // The bridge object handed to MainInfo: a new map on each call.
     platform::Value bridge();
