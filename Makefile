@@ -4,7 +4,7 @@ CMAKE_GEN = -G Ninja
 TEST_DIR = build/test
 RELEASE_DIR = build/release
 
-.PHONY: all deps demo demo-scene demo-protractor test bench clean configure-test configure-release
+.PHONY: all deps demo demo-scene demo-protractor demo-toolkit test bench clean configure-test configure-release
 
 all: test
 
@@ -37,6 +37,16 @@ demo-scene: configure-release
 demo-protractor: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target plugin_host plugin_protractor
 	$(RELEASE_DIR)/apps/plugin_host/plugin-host --pair --plugin $(RELEASE_DIR)/plugins/Protractor.so
+
+# The toolkit's skinned images, stretchable backgrounds and shapes on the example atlas, in
+# a window; without a display, headless with a screenshot.
+TOOLKIT_SHOT = $(RELEASE_DIR)/gallery.png
+demo-toolkit: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target hx-layout toolkit_example_assets
+	$(RELEASE_DIR)/apps/hx_layout/hx-layout --root $(RELEASE_DIR)/assets/toolkit --atlas ui/uiresource \
+		--lang lang/zh_CN.txt --layout layouts/gallery.xml \
+		$(if $(DISPLAY),,--headless --frames 5 --screenshot $(TOOLKIT_SHOT))
+	@$(if $(DISPLAY),,echo "no display: the gallery is in $(TOOLKIT_SHOT)")
 
 bench: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks

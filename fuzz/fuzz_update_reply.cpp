@@ -1,65 +1,49 @@
-// The hot update client's reading of the update service's reply, on any bytes: a real
-// HotUpdate queries a loopback server that answers with the input; the client ends with
-// "error" or "complete" (after trying the files the reply lists, which the server does
-// not have), and never crashes. Everything stays on 127.0.0.1.
+// The hot update client's reading of the update service's reply, on any bytes: the reply
+// is refused whole, or gives versions strictly rising above the installed one, whose
+// files add up to the count it reports, and it never crashes or takes long.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "launcher/HotUpdate.h"
-#include "platform/core/EventLoop.h"
-#include "platform/io/AtomicFile.h"
-#include "platform/io/StandardFolders.h"
-#include "platform/testing/HttpTestServer.h"
-#include "platform/testing/TempDir.h"
+#include "launcher/UpdateReply.h"
 
 namespace {
 
-constexpr const char* kClient = "client";
+constexpr std::int32_t kInstalled = 25;
+const std::string kMainName = "VEMO.wexa";
 
-struct Service {
-    platform::testing::HttpTestServer server;
-    platform::testing::TempDir documents;
-
-    Service() { platform::StandardFolders::setDocumentsDirectory(documents.path()); }
-
-    // A fresh installed configuration per input: the client raises ver as it goes.
-    void writeConfiguration() const {
-        const std::string conf = "<config><ver>1000</ver><appid>7</appid><updateURL>" + server.url("/vado/") +
-                                 "</updateURL><mainName>VEMO.wexa</mainName></config>";
-        platform::AtomicFile::write(documents.file(kClient) / "main.conf", conf);
+void check(const launcher::UpdateReply& reply, const launcher::UpdateLimits& limits) {
+    if (reply.failed()) {
+        fuzzing::require(reply.entries().empty(), "a refused reply gives no versions");
+        return;
     }
-};
-
-Service& service() {
-    static Service s;
-    return s;
+    std::int32_t previous = kInstalled;
+    std::int64_t files = 0;
+    bool main = false;
+    for (const auto& entry : reply.entries()) {
+        fuzzing::require(entry.version > previous, "versions rise above the installed one");
+        previous = entry.version;
+        files += static_cast<std::int64_t>(entry.files.size());
+        for (const auto& name : entry.files) main = main || name.find(kMainName) != std::string::npos;
+    }
+    fuzzing::require(files == reply.fileCount(), "the file count is the files of the versions taken");
+    fuzzing::require(files <= limits.maxReplyFiles, "no more files than the limit");
+    fuzzing::require(reply.entries().size() <= limits.maxReplyVersions, "no more versions than the limit");
+    fuzzing::require(main == reply.updateMain(), "a new launcher module is noticed in the versions taken");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::setUpProcess();
-    Service& s = service();
-    platform::EventLoop& loop = platform::EventLoop::get();
-    loop.useRealClock();
-    loop.reset();
-    s.writeConfiguration();
-    s.server.serve("/vado/", std::string(fuzzing::textOf(data, size)), "application/json");
-
-    bool ended = false;
-    {
-        launcher::HotUpdate update(true, kClient);
-        update.addEventListener(launcher::HotUpdate::ERROR, [&ended](platform::Event&) { ended = true; });
-        update.addEventListener(launcher::HotUpdate::COMPLETE, [&ended](platform::Event&) { ended = true; });
-        loop.runUntil([&ended] { return ended; }, 20000);
-        // A reply listing hundreds of files may legitimately take longer than the wait.
-        fuzzing::require(ended || update.updataTotal() > 200, "the update client ends with error or complete");
-        (void)update.ver2string(update.version());
-        update.unsetup();
-    }
-    loop.reset();  // the finished transfers it handed to the loop
+    const std::string_view text = fuzzing::textOf(data, size);
+    const launcher::UpdateLimits defaults;
+    check(launcher::UpdateReply::parse(text, kInstalled, kMainName, defaults), defaults);
+    launcher::UpdateLimits tight;
+    tight.maxReplyBytes = 256;
+    tight.maxReplyVersions = 3;
+    tight.maxReplyFiles = 4;
+    check(launcher::UpdateReply::parse(text, kInstalled, kMainName, tight), tight);
     return 0;
 }

@@ -21,8 +21,13 @@ std::optional<ConfigFile> ConfigFile::read(const platform::Directory& folder, st
         platform::trace("[ConfigFile] " + relativePath + " is missing in " + folder.nativePath());
         return std::nullopt;
     }
+    return fromText(folder, std::move(relativePath), *text);
+}
+
+std::optional<ConfigFile> ConfigFile::fromText(const platform::Directory& folder, std::string relativePath,
+                                               std::string_view text) {
     try {
-        auto document = platform::XmlDocument::parse(*text);
+        auto document = platform::XmlDocument::parse(text);
         if (document.root().isNull()) throw platform::Error("no root element");
         return ConfigFile(folder, std::move(relativePath), std::move(document));
     } catch (const platform::Error& e) {
@@ -33,7 +38,15 @@ std::optional<ConfigFile> ConfigFile::read(const platform::Directory& folder, st
 
 bool ConfigFile::has(std::string_view setting) const { return !document_.root().child(setting).isNull(); }
 
-std::string ConfigFile::text(std::string_view setting) const { return document_.root().child(setting).text(); }
+// An element written on lines of its own ("<updateURL>\n  http://...\n</updateURL>") means
+// the text between the white space.
+std::string ConfigFile::text(std::string_view setting) const {
+    const std::string text = document_.root().child(setting).text();
+    constexpr const char* kSpace = " \t\r\n";
+    const auto first = text.find_first_not_of(kSpace);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
 
 std::int32_t ConfigFile::number(std::string_view setting) const { return VersionText::wholeNumber(text(setting)); }
 
@@ -43,9 +56,11 @@ void ConfigFile::setText(std::string_view setting, std::string_view value) {
     element.setText(value);
 }
 
+std::string ConfigFile::toText() const { return document_.toXml(); }
+
 bool ConfigFile::save() const {
     try {
-        folder_.writeText(relativePath_, document_.toXml());
+        folder_.writeText(relativePath_, toText());
         return true;
     } catch (const platform::Error& e) {
         platform::trace("[ConfigFile] could not rewrite " + relativePath_ + ": " + e.what());

@@ -16,15 +16,20 @@ class ConfigFile {
 public:
     // Nothing when the file is missing or is not XML (the reason is logged).
     static std::optional<ConfigFile> read(const platform::Directory& folder, std::string relativePath);
+    // The same from text already read; a save() writes to folder/relativePath.
+    static std::optional<ConfigFile> fromText(const platform::Directory& folder, std::string relativePath,
+                                              std::string_view text);
 
     bool has(std::string_view setting) const;
-    // The setting's text; "" when absent.
+    // The setting's text without the white space around it; "" when absent.
     std::string text(std::string_view setting) const;
     // A setting read as a whole number; 0 when absent or not one.
     std::int32_t number(std::string_view setting) const;
     // Sets the setting's text, adding the element when missing.
     void setText(std::string_view setting, std::string_view value);
 
+    // The whole document as save() writes it.
+    std::string toText() const;
     // Writes the whole document back atomically; false (logged) when that fails.
     bool save() const;
 

@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "launcher/ArchiveUnpacker.h"
+#include "launcher/ArchiveUnpackerJob.h"
 #include "launcher/ConfigFile.h"
+#include "launcher/UpdateReply.h"
 #include "launcher/VersionText.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/core/MemberTable.h"
 #include "platform/io/AtomicFile.h"
 #include "platform/io/FileUrl.h"
-#include "platform/io/Json.h"
 #include "platform/io/StandardFolders.h"
 #include "platform/net/HttpTransfer.h"
 
@@ -29,10 +30,38 @@ std::filesystem::path localPath(const std::string& file) {
     return platform::StandardFolders::documentsDirectory().resolve(file);
 }
 
-bool isFailureCode(const platform::Value& code) {
-    if (code.isNull()) return false;
-    const double n = code.toNumber();
-    return n == -1 || n == -2;
+// Characters a URL path segment may carry as they are (RFC 3986 unreserved); any other
+// byte of an update file's name is sent percent-encoded.
+bool isUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+std::string encodeSegment(std::string_view segment) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const unsigned char c : segment) {
+        if (isUnreserved(c)) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0xF];
+        }
+    }
+    return encoded;
+}
+
+// Each "/"-separated part of the name on its own, so that folders in the name stay folders.
+std::string encodePath(std::string_view path) {
+    std::string encoded;
+    for (std::size_t start = 0;;) {
+        const auto slash = path.find('/', start);
+        encoded += encodeSegment(path.substr(start, slash - start));
+        if (slash == std::string_view::npos) return encoded;
+        encoded += '/';
+        start = slash + 1;
+    }
 }
 
 }  // namespace
@@ -43,8 +72,8 @@ HotUpdate::HotUpdate(bool isAndroid, std::string documentsUrl, bool backup, std:
       backup_(backup),
       baseVersion_(VersionText::kDefaultBase),
       mainName_("Main.so"),
-      apkURL_(defaultApkUrl.empty() ? kFallbackApkUrl : std::move(defaultApkUrl)) {
-    mainconfpath_ = documentsUrl_ + (backup_ ? "/mainlocal.conf" : "/main.conf");
+      apkUrl_(defaultApkUrl.empty() ? kFallbackApkUrl : std::move(defaultApkUrl)) {
+    mainConfPath_ = documentsUrl_ + (backup_ ? "/mainlocal.conf" : "/main.conf");
     pending_ = platform::EventLoop::get().setTimeout(0, [this] {
         pending_ = 0;
         start();
@@ -53,6 +82,7 @@ HotUpdate::HotUpdate(bool isAndroid, std::string documentsUrl, bool backup, std:
 
 HotUpdate::~HotUpdate() {
     if (pending_) platform::EventLoop::get().cancel(pending_);
+    cancelDeadline();
     if (transfer_) transfer_->cancel();
 }
 
@@ -78,39 +108,56 @@ void HotUpdate::start() {
 bool HotUpdate::readConfiguration() {
     const platform::Directory folder = isAndroid_ ? platform::StandardFolders::documentsDirectory()
                                                   : platform::StandardFolders::applicationDirectory();
-    auto conf = ConfigFile::read(folder, mainconfpath_);
+    auto conf = ConfigFile::read(folder, mainConfPath_);
     if (!conf) {
         // Silence here would leave the launcher waiting forever; an error lets it try the backup.
-        fail("no readable configuration " + mainconfpath_);
+        fail("no readable configuration " + mainConfPath_);
         return false;
     }
     mainConf_ = std::make_unique<ConfigFile>(std::move(*conf));
     localVersion_ = mainConf_->number("ver");
     if (mainConf_->has("baseVersion")) baseVersion_ = mainConf_->number("baseVersion");
     if (mainConf_->has("mainName")) mainName_ = mainConf_->text("mainName");
-    if (mainConf_->has("apkURL")) apkURL_ = mainConf_->text("apkURL");
+    if (mainConf_->has("apkURL")) apkUrl_ = mainConf_->text("apkURL");
     appId_ = mainConf_->text("appid");
-    nowUpdataVer_ = std::max(0, localVersion_ - baseVersion_);
+    limits_ = UpdateLimits::from(*mainConf_);
+    currentVersion_ = std::max(0, localVersion_ - baseVersion_);
     return true;
 }
 
 void HotUpdate::sendQuery(std::int32_t relative) {
     if (host_.empty()) {
-        fail("no updateURL in " + mainconfpath_);
+        fail("no updateURL in " + mainConfPath_);
         return;
     }
     queryUrl_ = host_ + "?v=" + std::to_string(relative) + (verDebug_ != 0 ? "&debug=1" : "") + "&appid=" + appId_;
     log("query " + queryUrl_);
     platform::HttpTransfer::Callbacks callbacks;
     callbacks.onComplete = [this](const platform::HttpResponse& response) {
+        cancelDeadline();
         dropTransfer();
         onReply(response);
     };
     callbacks.onFailure = [this](const platform::HttpFailure& failure) {
+        cancelDeadline();
         dropTransfer();
         fail("query failed: " + failure.message);
     };
-    transfer_ = std::make_shared<platform::HttpTransfer>(platform::HttpRequest{queryUrl_, {}}, std::move(callbacks));
+    platform::HttpRequest request{queryUrl_, {}};
+    request.maxBodyBytes = limits_.maxReplyBytes;
+    transfer_ = std::make_shared<platform::HttpTransfer>(std::move(request), std::move(callbacks));
+    // A server that accepts and then trickles must not hold the start-up for minutes.
+    deadline_ = platform::EventLoop::get().setTimeout(limits_.queryTimeoutMs, [this] {
+        deadline_ = 0;
+        if (transfer_) transfer_->cancel();
+        transfer_.reset();
+        fail("query refused: no whole reply within " + std::to_string(limits_.queryTimeoutMs) + " ms");
+    });
+}
+
+void HotUpdate::cancelDeadline() {
+    if (deadline_) platform::EventLoop::get().cancel(deadline_);
+    deadline_ = 0;
 }
 
 void HotUpdate::fail(const std::string& why) {
@@ -119,50 +166,33 @@ void HotUpdate::fail(const std::string& why) {
 }
 
 void HotUpdate::onReply(const platform::HttpResponse& response) {
-    try {
-        reply_ = platform::Json::parse(response.text());
-    } catch (const platform::Error& e) {
-        fail(std::string("reply is not JSON: ") + e.what());
+    UpdateReply reply = UpdateReply::parse(response.text(), currentVersion_, mainName_, limits_);
+    if (reply.failed()) {
+        fail("reply refused: " + reply.failure());
         return;
     }
-    if (isFailureCode(reply_.get("code"))) {
-        fail("reply code " + reply_.get("code").toString());
-        return;
-    }
-    const platform::Value data = reply_.get("data");
-    if (data.isList()) {
-        for (const auto& item : data.asList()) {
-            Entry entry{item.get("ver").toInt(), {}};
-            const platform::Value list = item.get("list");
-            if (list.isList()) {
-                for (const auto& name : list.asList()) entry.files.push_back(name.toString());
-            }
-            nowUpdataTotal_ += static_cast<std::int32_t>(entry.files.size());
-            for (const auto& name : entry.files) {
-                if (name.find(mainName_) != std::string::npos) updateMain_ = true;
-            }
-            updataList_.push_back(std::move(entry));
-        }
-    }
-    std::reverse(updataList_.begin(), updataList_.end());  // the oldest version first
-    log("versions to apply: " + std::to_string(updataList_.size()) + ", files: " + std::to_string(nowUpdataTotal_));
+    for (const auto& line : reply.skipped()) log("skipped " + line);
+    filesListed_ = reply.fileCount();
+    updateMain_ = reply.updateMain();
+    versions_ = reply.takeEntries();
+    log("versions to apply: " + std::to_string(versions_.size()) + ", files: " + std::to_string(filesListed_));
     applyNext();
 }
 
 void HotUpdate::applyNext() {
-    while (nowUpdating_ < updataList_.size()) {
-        const Entry& entry = updataList_[nowUpdating_];
-        if (nowUpdatingP_ == 0) nowUpdataVer_ = entry.version;
-        if (nowUpdatingP_ < entry.files.size()) {
-            download(entry, entry.files[nowUpdatingP_]);
+    while (entryIndex_ < versions_.size()) {
+        const Entry& entry = versions_[entryIndex_];
+        if (fileIndex_ == 0) currentVersion_ = entry.version;
+        if (fileIndex_ < entry.files.size()) {
+            download(entry, entry.files[fileIndex_]);
             return;
         }
         writeVersion(entry.version);
-        ++nowUpdating_;
-        nowUpdatingP_ = 0;
+        ++entryIndex_;
+        fileIndex_ = 0;
         if (!mainConf_) return;  // released by a listener of "version"
     }
-    log("complete at version " + std::to_string(nowUpdataVer_));
+    log("complete at version " + std::to_string(currentVersion_));
     dispatch(COMPLETE);
 }
 
@@ -175,7 +205,7 @@ void HotUpdate::scheduleNext() {
 }
 
 void HotUpdate::download(const Entry& entry, const std::string& file) {
-    nowUpdataFile_ = file;
+    currentFile_ = file;
     if (file.find(mainName_) != std::string::npos) updateMain_ = true;
     const std::string url = fileUrl(host_, appId_, entry.version, file);
     log("download " + url);
@@ -199,38 +229,46 @@ void HotUpdate::download(const Entry& entry, const std::string& file) {
 
 void HotUpdate::onDownloaded(const platform::Bytes& bytes) {
     const platform::Directory documents = platform::StandardFolders::documentsDirectory();
-    try {
-        documents.writeFile(kUpdateArchive, bytes);
-    } catch (const platform::Error& e) {
-        log("could not save " + nowUpdataFile_ + ": " + e.what());
-        fileDone();
-        return;
-    }
-    const auto result = ArchiveUnpacker::unpackFile(documents.resolve(kUpdateArchive), documents);
+    const auto archive = documents.resolve(kUpdateArchive);
+    // Saving and unpacking run on a worker; the next file follows once they are done.
+    ArchiveUnpackerJob::Callbacks callbacks;
+    callbacks.prepare = [archive, bytes] { platform::AtomicFile::write(archive, bytes); };
+    callbacks.onDone = [this](const ArchiveUnpacker::Result& result) {
+        platform::EventLoop::get().setTimeout(0, [finished = std::shared_ptr(std::move(unpacking_))] {});
+        onUnpacked(result);
+    };
+    unpacking_ = std::make_unique<ArchiveUnpackerJob>(archive, documents.path(), unpackLimits_, std::move(callbacks));
+}
+
+void HotUpdate::onUnpacked(const ArchiveUnpacker::Result& result) {
+    using Outcome = ArchiveUnpacker::Result::Outcome;
     if (result.ok()) {
-        ++nowUpdataNum_;
-        log("applied " + nowUpdataFile_ + " (" + std::to_string(result.written) + " files)");
+        ++filesDownloaded_;
+        log("applied " + currentFile_ + " (" + std::to_string(result.written) + " files)");
+    } else if (result.outcome == Outcome::NotSaved) {
+        log("could not save " + currentFile_ + ": " + result.reason);
     } else {
         // Counted as a failed download: skipped, and the version is still written.
-        log((result.refused ? "refused " : "skipped ") + nowUpdataFile_ + ": " + result.reason);
+        log((result.refused() ? "refused " : "skipped ") + currentFile_ + ": " + result.reason);
     }
     fileDone();
 }
 
+// A file that did not arrive ends the run before its version is written, so that the next
+// query asks again from the last version whose files all arrived.
 void HotUpdate::onDownloadFailed(const platform::HttpFailure& failure) {
-    log("skipped " + nowUpdataFile_ + ": " + failure.message);
-    fileDone();
+    fail("download of " + currentFile_ + " failed: " + failure.message);
 }
 
 void HotUpdate::fileDone() {
-    ++nowUpdatingP_;
+    ++fileIndex_;
     scheduleNext();
 }
 
 void HotUpdate::writeVersion(std::int32_t relative) {
     if (!mainConf_) return;
     mainConf_->setText("ver", std::to_string(std::int64_t(baseVersion_) + relative));
-    if (mainConf_->save()) log(mainconfpath_ + " ver " + mainConf_->text("ver"));
+    if (mainConf_->save()) log(mainConfPath_ + " ver " + mainConf_->text("ver"));
     dispatch(VERSION);
 }
 
@@ -241,19 +279,20 @@ void HotUpdate::dropTransfer() {
 }
 
 void HotUpdate::unsetup() {
-    updataList_.clear();
-    nowUpdating_ = nowUpdatingP_ = 0;
+    versions_.clear();
+    entryIndex_ = fileIndex_ = 0;
     mainConf_.reset();
-    reply_ = {};
+    cancelDeadline();
     if (transfer_) transfer_->cancel();
     transfer_.reset();
+    unpacking_.reset();
 }
 
 std::string HotUpdate::fileUrl(const std::string& updateUrl, const std::string& appId, std::int32_t version,
                                const std::string& fileName) {
     std::string url = updateUrl;
     if (const auto at = url.find("/vado/"); at != std::string::npos) url.replace(at, 6, "/vidaroda/");
-    return url + appId + "/" + std::to_string(version) + "/" + fileName;
+    return url + appId + "/" + std::to_string(version) + "/" + encodePath(fileName);
 }
 
 std::optional<platform::Bytes> HotUpdate::readByteArray(const std::string& file) {
@@ -285,9 +324,9 @@ const platform::MemberTable& HotUpdate::classMembers() {
             .getter("version", [](const HotUpdate& h) { return h.version(); })
             .getter("updateMain", [](const HotUpdate& h) { return h.updateMain(); })
             .getter("progress", [](const HotUpdate& h) { return h.progress(); })
-            .getter("updataNum", [](const HotUpdate& h) { return h.updataNum(); })
-            .getter("updataTotal", [](const HotUpdate& h) { return h.updataTotal(); })
-            .getter("apkURL", [](const HotUpdate& h) { return h.apkURL(); })
+            .getter("updataNum", [](const HotUpdate& h) { return h.filesDownloaded(); })
+            .getter("updataTotal", [](const HotUpdate& h) { return h.filesListed(); })
+            .getter("apkURL", [](const HotUpdate& h) { return h.apkUrl(); })
             .method("ver2string", [](HotUpdate& h, const Args& a) { return h.ver2string(a.empty() ? 0 : a[0].toInt()); })
             .method("unsetup", [](HotUpdate& h, const Args&) { h.unsetup(); });
     return table;

@@ -1,6 +1,7 @@
 #include "launcher/Main.h"
 
 #include "launcher/ArchiveUnpacker.h"
+#include "launcher/ArchiveUnpackerJob.h"
 #include "launcher/ConfigFile.h"
 #include "launcher/HotUpdate.h"
 #include "launcher/InstallerCountdown.h"
@@ -16,7 +17,8 @@
 #include "platform/host/Application.h"
 #include "platform/host/ModuleLoader.h"
 #include "platform/io/StandardFolders.h"
-#include "platform/io/ZipReader.h"
+#include "platform/io/AtomicFile.h"
+#include "platform/io/TemporaryFile.h"
 #include "platform/net/HttpTransfer.h"
 
 namespace launcher {
@@ -24,6 +26,8 @@ namespace {
 
 using native_bridge::ZEvent;
 
+constexpr int kStageWidth = 1280;
+constexpr int kStageHeight = 800;
 constexpr int kLabelY = 750;
 
 platform::Directory documents() { return platform::StandardFolders::documentsDirectory(); }
@@ -47,6 +51,7 @@ void Main::release() {
     bridgeSubscriptions_.clear();
     moduleListeners_.clear();
     exitSubscription_.reset();
+    unpacking_.reset();
     countdown_.reset();
     repair_.reset();
     fileLoads_.clear();
@@ -54,10 +59,13 @@ void Main::release() {
     mainRoot_.reset();
 }
 
-// --- start-up (A)
+// --- start-up
 
 void Main::start() {
     applyDisplaySetup();
+    // A write cut short by a kill leaves its temporary file; nothing else would remove it.
+    if (const auto stale = platform::TemporaryFile::removeStale(documents().path()))
+        platform::trace("[Main] removed " + std::to_string(stale) + " stale temporary files");
     bridge_ = native_bridge::ZInstance::getInstance();
     bridgeSubscriptions_.push_back(listenToBridge(ZEvent::RECEIVED_PERMISSION, [](Main& m, const std::string& p) {
         m.onPermission(p);
@@ -74,12 +82,13 @@ void Main::start() {
         m.forward(ZEvent::RECEIVED_SCREENSHOT_URL, p, false);
     }));
     platform::trace("[Main] waiting for the device permission");
-    bridge_->CheckPermission("");
+    bridge_->checkPermission("");
 }
 
 void Main::applyDisplaySetup() {
     platform::Stage* s = stage();
     if (!s) throw platform::Error("Main must be on the stage before start()");
+    s->setStageSize(kStageWidth, kStageHeight);
     s->setFrameRate(30);
     s->setScaleMode(platform::StageScaleMode::ExactFit);
     s->setAlign(platform::StageAlign::TopLeft);
@@ -137,7 +146,13 @@ void Main::createStatusLabel() {
     statusLabel_->setWidth(800);
     statusLabel_->setY(kLabelY);
     statusLabel_->setName("statusLabel");
+    centreStatusLabel();
     addChild(statusLabel_);
+}
+
+void Main::centreStatusLabel() {
+    if (const platform::Stage* s = stage())
+        statusLabel_->setX(static_cast<int>(s->stageWidth() - statusLabel_->textWidth()) >> 1);
 }
 
 void Main::readPackagedConfig() {
@@ -146,10 +161,10 @@ void Main::readPackagedConfig() {
         showStatus("配置文件 main.conf 无法读取，请重新安装客户端!");
         return;
     }
-    DocumentUrl_ = packaged_->documentsUrl;
-    DocAppId_ = packaged_->appId;
+    documentUrl_ = packaged_->documentsUrl;
+    docAppId_ = packaged_->appId;
     appMainVer_ = packaged_->ver;
-    const auto installed = ConfigFile::read(documents(), DocumentUrl_ + "/main.conf");
+    const auto installed = ConfigFile::read(documents(), documentUrl_ + "/main.conf");
     if (!installed) {
         platform::trace("[Main] no installed main.conf: first installation");
         install();
@@ -162,52 +177,57 @@ void Main::readPackagedConfig() {
     else startUpdate(false);
 }
 
-// --- install (B)
+// --- install
 
 void Main::install() {
-    const std::string archive = DocumentUrl_ + ".zip";
-    const auto bytes = application().readFile(archive);
-    if (!bytes) {
+    const std::string archive = documentUrl_ + ".zip";
+    std::filesystem::path source, copy;
+    try {
+        source = application().resolve(archive);
+        copy = documents().resolve(archive);
+    } catch (const platform::Error&) {
+    }
+    std::error_code error;
+    if (copy.empty() || !std::filesystem::is_regular_file(source, error)) {
         platform::trace("[Main] install archive " + archive + " is missing or unreadable");
         showStatus("安装包 " + archive + " 无法读取，请重新安装客户端!");
         return;
     }
-    try {
-        documents().writeFile(archive, *bytes);
-    } catch (const platform::Error& e) {
-        platform::trace(std::string("[Main] could not copy the install archive: ") + e.what());
-        showStatus("安装包无法复制到文档目录，请检查存储空间!");
-        return;
-    }
-    auto reader = [&]() -> std::optional<platform::ZipReader> {
-        try {
-            return platform::ZipReader::openFile(documents().resolve(archive));
-        } catch (const platform::Error& e) {
-            platform::trace(std::string("[Main] install archive cannot be opened: ") + e.what());
-            return std::nullopt;
-        }
-    }();
-    if (!reader) {
-        showStatus("安装包已损坏，请重新安装客户端!");
-        return;
-    }
-    showStatus("开始解压");
-    const auto result = ArchiveUnpacker::unpack(*reader, documents());
-    if (!result.ok()) {
-        platform::trace("[Main] install archive " + std::string(result.refused ? "refused: " : "failed: ") + result.reason);
-        showStatus(result.refused ? "安装包含有不安全的文件路径，已拒绝安装!" : "解压失败，请检查存储空间!");
-        return;
-    }
-    platform::trace("[Main] installed " + std::to_string(result.written) + " files");
-    showStatus("解压完毕,正在检查更新...");
-    startUpdate(false);
+    // Copying and unpacking run on a worker, so the loading screen keeps moving.
+    ArchiveUnpackerJob::Callbacks callbacks;
+    callbacks.prepare = [source, copy] { platform::AtomicFile::copy(source, copy); };
+    callbacks.onOpened = [this] { showStatus("开始解压"); };
+    callbacks.onDone = [this](const ArchiveUnpacker::Result& result) {
+        dropLater(unpacking_);
+        onInstalled(result);
+    };
+    unpacking_ = std::make_unique<ArchiveUnpackerJob>(copy, documents().path(), packaged_->unpackLimits,
+                                                      std::move(callbacks));
 }
 
-// --- update (C)
+void Main::onInstalled(const ArchiveUnpacker::Result& result) {
+    using Outcome = ArchiveUnpacker::Result::Outcome;
+    if (!result.ok()) platform::trace("[Main] install archive not unpacked: " + result.reason);
+    switch (result.outcome) {
+        case Outcome::Written:
+            platform::trace("[Main] installed " + std::to_string(result.written) + " files");
+            showStatus("解压完毕,正在检查更新...");
+            startUpdate(false);
+            return;
+        case Outcome::NotSaved: showStatus("安装包无法复制到文档目录，请检查存储空间!"); return;
+        case Outcome::NotAnArchive: showStatus("安装包已损坏，请重新安装客户端!"); return;
+        case Outcome::UnsafeName: showStatus("安装包含有不安全的文件路径，已拒绝安装!"); return;
+        case Outcome::TooLarge:
+        case Outcome::Failed: showStatus("解压失败，请检查存储空间!"); return;
+    }
+}
+
+// --- update
 
 void Main::startUpdate(bool backup) {
     if (!backup) showStatus("正在检查更新……");
-    update_ = std::make_shared<HotUpdate>(true, DocumentUrl_, backup, packaged_->installerUrl);
+    update_ = std::make_shared<HotUpdate>(true, documentUrl_, backup, packaged_->installerUrl);
+    update_->setUnpackLimits(packaged_->unpackLimits);
     auto on = [this](const char* type, std::function<void(const platform::Event&)> handler) {
         const auto id = update_->addEventListener(type, [handler](platform::Event& e) { handler(e); });
         updateSubscriptions_.emplace_back(update_, id);
@@ -232,15 +252,15 @@ void Main::onProgress(const platform::Value& payload) {
     showStatus("当前版本: " + update_->ver2string(update_->localVersion() - update_->baseVersion()) +
                " ,请下载最新版本!");
     dropUpdateSubscriptions();
-    countdown_ = std::make_unique<InstallerCountdown>(update_->apkURL(), [this](const std::string& text) {
+    countdown_ = std::make_unique<InstallerCountdown>(update_->apkUrl(), [this](const std::string& text) {
         showStatus(text);
     });
 }
 
 void Main::onUpdateError() {
     showStatus("版本更新失败，请尝试重新连接或重新安装客户端!");
-    ++ErrorTimes_;
-    if (ErrorTimes_ >= 3) {
+    ++errorTimes_;
+    if (errorTimes_ >= 3) {
         platform::trace("[Main] update failed three times; stopping");
         dropUpdateSubscriptions();
         return;
@@ -275,7 +295,7 @@ void Main::onUpdateComplete() {
 
 void Main::dropUpdateSubscriptions() { updateSubscriptions_.clear(); }
 
-// --- hand-off (H)
+// --- hand-off
 
 void Main::handOff() {
     const ModuleTrust trust(packaged_->publicKey);
@@ -340,7 +360,7 @@ void Main::loadMainModule(const platform::Bytes& module) {
         stage()->addChild(display);
 }
 
-// --- forwarding (F)
+// --- forwarding of native results
 
 void Main::forward(const std::string& code, const std::string& payload, bool toastOnFailure) {
     int failure = 0;
@@ -368,13 +388,12 @@ void Main::showStatus(const std::string& text) {
     }
     if (!statusLabel_) createStatusLabel();
     statusLabel_->setText(text);
-    if (platform::Stage* s = stage())
-        statusLabel_->setX(static_cast<int>(s->stageWidth() - statusLabel_->textWidth()) >> 1);
+    centreStatusLabel();
 }
 
 void Main::toast(const std::string& message, std::int32_t duration) {
     platform::trace("[Main] toast: " + message);
-    if (bridge_) bridge_->ShowToast(message, duration);
+    if (bridge_) bridge_->showToast(message, duration);
 }
 
 platform::Subscription Main::listenOnStage(const std::string& type, std::function<void(platform::Event&)> listener) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/ArchiveUnpacker.h"
 #include "launcher/PackagedConfig.h"
 #include "platform/core/Subscription.h"
 #include "platform/display/Sprite.h"
@@ -23,6 +24,7 @@ class ZInstance;
 
 namespace launcher {
 
+class ArchiveUnpackerJob;
 class HotUpdate;
 class InstallerCountdown;
 class MainModuleDownload;
@@ -49,12 +51,12 @@ public:
     // launcher through its bridge, so a program ending (or a test) breaks that cycle here.
     void release();
 
-    const std::string& documentUrl() const { return DocumentUrl_; }
-    std::int32_t docAppId() const { return DocAppId_; }
+    const std::string& documentUrl() const { return documentUrl_; }
+    std::int32_t docAppId() const { return docAppId_; }
     std::int32_t appMainVer() const { return appMainVer_; }
     std::int32_t docMainVer() const { return docMainVer_; }
     bool bLocal() const { return bLocal_; }
-    std::int32_t errorTimes() const { return ErrorTimes_; }
+    std::int32_t errorTimes() const { return errorTimes_; }
     const std::shared_ptr<platform::Object>& loadingScreen() const { return loadingScreen_; }
     const std::shared_ptr<platform::Object>& mainRoot() const { return mainRoot_; }
     const std::shared_ptr<platform::TextField>& statusLabel() const { return statusLabel_; }
@@ -64,27 +66,30 @@ public:
 
     // Listeners registered on the launcher are registered on its stage (the options are
     // dropped), so that a module subscribing on `father` hears what is announced there.
+    // The questions about listeners are answered by the stage as well.
     platform::ListenerId addEventListener(std::string type, Listener listener, bool useCapture = false,
                                           int priority = 0) override;
     bool removeEventListener(platform::ListenerId id) override;
+    bool hasEventListener(std::string_view type) const override;
+    bool willTrigger(std::string_view type) const override;
 
     // The bridge object handed to MainInfo: a new map on each call.
     platform::Value bridge();
 
     // --- the operations offered through `father`
-    void DeviceToast(const std::string& message, std::int32_t duration = 0);
-    void DeviceVideoPlay(const std::string& url);
-    void DeviceVideoRecord(const std::string& savePath, std::int32_t time = 60);
-    void DeviceVideoRecordHD(const std::string& savePath, std::int32_t time = 60);
-    void DeviceVibrator(std::int32_t time = 1);
-    void DeviceCameraSys(const std::string& savePath, std::int32_t time = 15);
-    void DeviceScreenShot();
-    void DeviceStarGeTuiService();
+    void deviceToast(const std::string& message, std::int32_t duration = 0);
+    void deviceVideoPlay(const std::string& url);
+    void deviceVideoRecord(const std::string& savePath, std::int32_t time = 60);
+    void deviceVideoRecordHD(const std::string& savePath, std::int32_t time = 60);
+    void deviceVibrator(std::int32_t time = 1);
+    void deviceCameraSys(const std::string& savePath, std::int32_t time = 15);
+    void deviceScreenShot();
+    void deviceStarGeTuiService();
     // Writes the image as JPEG (quality 80) to <documents>/<name>; returns its path.
     // Throws Error when it cannot be encoded or written.
-    std::string CreateFile(const std::string& name, const platform::PixelBuffer& image);
-    void UpdateLbl(const std::string& text);
-    void DownLoadMain();
+    std::string createFile(const std::string& name, const platform::PixelBuffer& image);
+    void updateLabel(const std::string& text);
+    void downloadMain();
     std::optional<platform::Bytes> readByteArray(const std::string& file) const;
     bool saveByteArray(const std::string& file, const platform::Bytes& bytes) const;
     // Calls back once with the text; never on failure.
@@ -96,15 +101,17 @@ protected:
     const platform::MemberTable& members() const override { return classMembers(); }
 
 private:
-    // start-up (A)
+    // start-up
     void applyDisplaySetup();
     void onPermission(const std::string& payload);
     void showLoadingScreen();
     void createStatusLabel();
+    void centreStatusLabel();
     void readPackagedConfig();
-    // install (B)
+    // install
     void install();
-    // update (C)
+    void onInstalled(const ArchiveUnpacker::Result& result);
+    // update
     void startUpdate(bool backup);
     void onLocalVersion();
     void onProgress(const platform::Value& payload);
@@ -112,27 +119,27 @@ private:
     void onUpdateComplete();
     void dropUpdateSubscriptions();
     void retireClient();
-    // hand-off (H)
+    // hand-off
     void handOff();
     void repair();
     void onRepaired(platform::Bytes module, const std::string& signature);
     void loadMainModule(const platform::Bytes& module);
-    // forwarding (F)
+    // forwarding of native results
     void forward(const std::string& code, const std::string& payload, bool toastOnFailure);
 
     void showStatus(const std::string& text);
     void toast(const std::string& message, std::int32_t duration);
-    std::string mainModulePath() const { return DocumentUrl_ + "/" + kMainModule; }
+    std::string mainModulePath() const { return documentUrl_ + "/" + kMainModule; }
     platform::Subscription listenOnStage(const std::string& type, std::function<void(platform::Event&)> listener);
     using BridgeHandler = void (*)(Main&, const std::string&);
     platform::Subscription listenToBridge(const char* type, BridgeHandler handler);
 
-    std::string DocumentUrl_;
-    std::int32_t DocAppId_ = 0;
+    std::string documentUrl_;
+    std::int32_t docAppId_ = 0;
     std::int32_t appMainVer_ = 0;
     std::int32_t docMainVer_ = 0;
     bool bLocal_ = false;
-    std::int32_t ErrorTimes_ = 0;
+    std::int32_t errorTimes_ = 0;
     std::optional<PackagedConfig> packaged_;
 
     std::shared_ptr<native_bridge::ZInstance> bridge_;
@@ -140,6 +147,7 @@ private:
     std::shared_ptr<platform::Object> loadingScreen_;
     std::shared_ptr<platform::TextField> statusLabel_;
     std::shared_ptr<platform::Object> mainRoot_;
+    std::unique_ptr<ArchiveUnpackerJob> unpacking_;  // the install archive, while it is written
     std::unique_ptr<InstallerCountdown> countdown_;
     std::unique_ptr<MainModuleDownload> repair_;
     std::vector<std::shared_ptr<platform::HttpTransfer>> fileLoads_;

@@ -40,15 +40,15 @@ platform::Value Main::bridge() {
     map.set("path", docs.url() + "/");
     map.set("napath", docs.nativePath() + "/");
     map.set("father", shared_from_this());
-    map.set("DocumentUrl", DocumentUrl_);
-    map.set("DocAppId", DocAppId_);
+    map.set("DocumentUrl", documentUrl_);
+    map.set("DocAppId", docAppId_);
     map.set("bLocal", bLocal_);
-    map.set("ShowToast", op([](Main& m, const Args& a) { m.DeviceToast(text(a, 0), number(a, 1, 0)); }));
-    map.set("VideoRecord", op([](Main& m, const Args& a) { m.DeviceVideoRecord(text(a, 0), number(a, 1, 60)); }));
-    map.set("VideoRecordHD", op([](Main& m, const Args& a) { m.DeviceVideoRecordHD(text(a, 0), number(a, 1, 60)); }));
-    map.set("VideoPlay", op([](Main& m, const Args& a) { m.DeviceVideoPlay(text(a, 0)); }));
-    map.set("Vibrator", op([](Main& m, const Args& a) { m.DeviceVibrator(number(a, 0, 1)); }));
-    map.set("CameraHD", op([](Main& m, const Args& a) { m.DeviceCameraSys(text(a, 0), number(a, 1, 15)); }));
+    map.set("ShowToast", op([](Main& m, const Args& a) { m.deviceToast(text(a, 0), number(a, 1, 0)); }));
+    map.set("VideoRecord", op([](Main& m, const Args& a) { m.deviceVideoRecord(text(a, 0), number(a, 1, 60)); }));
+    map.set("VideoRecordHD", op([](Main& m, const Args& a) { m.deviceVideoRecordHD(text(a, 0), number(a, 1, 60)); }));
+    map.set("VideoPlay", op([](Main& m, const Args& a) { m.deviceVideoPlay(text(a, 0)); }));
+    map.set("Vibrator", op([](Main& m, const Args& a) { m.deviceVibrator(number(a, 0, 1)); }));
+    map.set("CameraHD", op([](Main& m, const Args& a) { m.deviceCameraSys(text(a, 0), number(a, 1, 15)); }));
     map.set("bReadyGeTui", true);
     return map;
 }
@@ -65,22 +65,32 @@ bool Main::removeEventListener(platform::ListenerId id) {
     return removed > 0;
 }
 
-void Main::DeviceToast(const std::string& message, std::int32_t duration) { toast(message, duration); }
-void Main::DeviceVideoPlay(const std::string& url) { native_bridge::ZInstance::getInstance()->StarVideoPlay(url); }
-void Main::DeviceVideoRecord(const std::string& savePath, std::int32_t time) {
-    native_bridge::ZInstance::getInstance()->StarVideoRecord(savePath, time);
+bool Main::hasEventListener(std::string_view type) const {
+    const platform::Stage* s = stage();
+    return s ? s->hasEventListener(type) : false;
 }
-void Main::DeviceVideoRecordHD(const std::string& savePath, std::int32_t time) {
-    native_bridge::ZInstance::getInstance()->StarVideoRecordHD(savePath, time);
-}
-void Main::DeviceVibrator(std::int32_t time) { native_bridge::ZInstance::getInstance()->Vibrator(time); }
-void Main::DeviceCameraSys(const std::string& savePath, std::int32_t time) {
-    native_bridge::ZInstance::getInstance()->CameraHD(savePath, time);
-}
-void Main::DeviceScreenShot() { native_bridge::ZInstance::getInstance()->ScreenShot(); }
-void Main::DeviceStarGeTuiService() { native_bridge::ZInstance::getInstance()->StarGeTuiService(); }
 
-std::string Main::CreateFile(const std::string& name, const platform::PixelBuffer& image) {
+bool Main::willTrigger(std::string_view type) const {
+    const platform::Stage* s = stage();
+    return s ? s->willTrigger(type) : false;
+}
+
+void Main::deviceToast(const std::string& message, std::int32_t duration) { toast(message, duration); }
+void Main::deviceVideoPlay(const std::string& url) { native_bridge::ZInstance::getInstance()->startVideoPlay(url); }
+void Main::deviceVideoRecord(const std::string& savePath, std::int32_t time) {
+    native_bridge::ZInstance::getInstance()->startVideoRecord(savePath, time);
+}
+void Main::deviceVideoRecordHD(const std::string& savePath, std::int32_t time) {
+    native_bridge::ZInstance::getInstance()->startVideoRecordHD(savePath, time);
+}
+void Main::deviceVibrator(std::int32_t time) { native_bridge::ZInstance::getInstance()->vibrate(time); }
+void Main::deviceCameraSys(const std::string& savePath, std::int32_t time) {
+    native_bridge::ZInstance::getInstance()->cameraHD(savePath, time);
+}
+void Main::deviceScreenShot() { native_bridge::ZInstance::getInstance()->screenShot(); }
+void Main::deviceStarGeTuiService() { native_bridge::ZInstance::getInstance()->startGeTuiService(); }
+
+std::string Main::createFile(const std::string& name, const platform::PixelBuffer& image) {
     if (image.released()) throw platform::Error("CreateFile: the image has been released");
     const platform::Bytes jpeg = platform::ImageCodec::encodeJpeg(image, 80);
     const platform::Directory docs = platform::StandardFolders::documentsDirectory();
@@ -88,12 +98,12 @@ std::string Main::CreateFile(const std::string& name, const platform::PixelBuffe
     return docs.resolve(name).string();
 }
 
-void Main::UpdateLbl(const std::string& text) {
+void Main::updateLabel(const std::string& text) {
     if (!statusLabel_) createStatusLabel();
     statusLabel_->setText(text);
 }
 
-void Main::DownLoadMain() {
+void Main::downloadMain() {
     if (!packaged_) return;
     repair();
 }
@@ -132,21 +142,21 @@ const platform::MemberTable& Main::classMembers() {
             .getter("docMainVer", [](const Main& m) { return m.docMainVer(); })
             .getter("bLocal", [](const Main& m) { return m.bLocal(); })
             .getter("ErrorTimes", [](const Main& m) { return m.errorTimes(); })
-            .method("DeviceToast", [](Main& m, const Args& a) { m.DeviceToast(text(a, 0), number(a, 1, 0)); })
-            .method("DeviceVideoPlay", [](Main& m, const Args& a) { m.DeviceVideoPlay(text(a, 0)); })
-            .method("DeviceVideoRecord", [](Main& m, const Args& a) { m.DeviceVideoRecord(text(a, 0), number(a, 1, 60)); })
-            .method("DeviceVideoRecordHD", [](Main& m, const Args& a) { m.DeviceVideoRecordHD(text(a, 0), number(a, 1, 60)); })
-            .method("DeviceVibrator", [](Main& m, const Args& a) { m.DeviceVibrator(number(a, 0, 1)); })
-            .method("DeviceCameraSys", [](Main& m, const Args& a) { m.DeviceCameraSys(text(a, 0), number(a, 1, 15)); })
-            .method("DeviceScreenShot", [](Main& m, const Args&) { m.DeviceScreenShot(); })
-            .method("DeviceStarGeTuiService", [](Main& m, const Args&) { m.DeviceStarGeTuiService(); })
+            .method("DeviceToast", [](Main& m, const Args& a) { m.deviceToast(text(a, 0), number(a, 1, 0)); })
+            .method("DeviceVideoPlay", [](Main& m, const Args& a) { m.deviceVideoPlay(text(a, 0)); })
+            .method("DeviceVideoRecord", [](Main& m, const Args& a) { m.deviceVideoRecord(text(a, 0), number(a, 1, 60)); })
+            .method("DeviceVideoRecordHD", [](Main& m, const Args& a) { m.deviceVideoRecordHD(text(a, 0), number(a, 1, 60)); })
+            .method("DeviceVibrator", [](Main& m, const Args& a) { m.deviceVibrator(number(a, 0, 1)); })
+            .method("DeviceCameraSys", [](Main& m, const Args& a) { m.deviceCameraSys(text(a, 0), number(a, 1, 15)); })
+            .method("DeviceScreenShot", [](Main& m, const Args&) { m.deviceScreenShot(); })
+            .method("DeviceStarGeTuiService", [](Main& m, const Args&) { m.deviceStarGeTuiService(); })
             .method("CreateFile", [](Main& m, const Args& a) -> platform::Value {
                 const auto bitmap = a.size() > 1 ? a[1].as<platform::Bitmap>() : nullptr;
                 if (!bitmap || !bitmap->bitmapData()) throw platform::Error("CreateFile needs a name and a bitmap");
-                return m.CreateFile(text(a, 0), *bitmap->bitmapData());
+                return m.createFile(text(a, 0), *bitmap->bitmapData());
             })
-            .method("UpdateLbl", [](Main& m, const Args& a) { m.UpdateLbl(text(a, 0)); })
-            .method("DownLoadMain", [](Main& m, const Args&) { m.DownLoadMain(); })
+            .method("UpdateLbl", [](Main& m, const Args& a) { m.updateLabel(text(a, 0)); })
+            .method("DownLoadMain", [](Main& m, const Args&) { m.downloadMain(); })
             .method("readByteArray", [](Main& m, const Args& a) -> platform::Value {
                 auto bytes = m.readByteArray(text(a, 0));
                 return bytes ? platform::Value(std::move(*bytes)) : platform::Value();

@@ -71,39 +71,39 @@ void ZInstance::callNative(const char* function, const platform::ExtensionArgume
     }
 }
 
-void ZInstance::StarVideoRecordHD(const std::string& savePath, std::int32_t time) {
+void ZInstance::startVideoRecordHD(const std::string& savePath, std::int32_t time) {
     callNative("Star_Video_Record_HD", {savePath, time});
 }
-void ZInstance::StarVideoRecord(const std::string& savePath, std::int32_t time) {
+void ZInstance::startVideoRecord(const std::string& savePath, std::int32_t time) {
     callNative("Star_Video_Record", {savePath, time});
 }
-void ZInstance::StarVideoPlay(const std::string& url) { callNative("Star_Video_Play", {url}); }
-void ZInstance::ShowToast(const std::string& message, std::int32_t duration) {
+void ZInstance::startVideoPlay(const std::string& url) { callNative("Star_Video_Play", {url}); }
+void ZInstance::showToast(const std::string& message, std::int32_t duration) {
     callNative("Star_Show_Toast", {message, duration});
 }
-void ZInstance::RequestPermission() { callNative("Star_Request_Permission", {std::string("Go")}); }
-void ZInstance::Vibrator(std::int32_t time) { callNative("Star_Vibrator", {time}); }
-void ZInstance::CheckPermission(const std::string& text) { callNative("Star_CheckPermission", {text}); }
-void ZInstance::CameraHD(const std::string& savePath, std::int32_t time) {
+void ZInstance::requestPermission() { callNative("Star_Request_Permission", {std::string("Go")}); }
+void ZInstance::vibrate(std::int32_t time) { callNative("Star_Vibrator", {time}); }
+void ZInstance::checkPermission(const std::string& text) { callNative("Star_CheckPermission", {text}); }
+void ZInstance::cameraHD(const std::string& savePath, std::int32_t time) {
     callNative("Star_CameraHD", {savePath, time});
 }
-void ZInstance::ScreenShot() { callNative("Star_ScreenShotStar", {}); }
-void ZInstance::StarGeTuiService() { callNative("Star_PushNotification", {}); }
+void ZInstance::screenShot() { callNative("Star_ScreenShotStar", {}); }
+void ZInstance::startGeTuiService() { callNative("Star_PushNotification", {}); }
 
 const platform::MemberTable& ZInstance::classMembers() {
     using Args = platform::ValueList;
     static const auto table =
         platform::MemberTableOf<ZInstance>("ZInstance", &EventDispatcher::classMembers())
-            .method("StarVideoRecordHD", [](ZInstance& z, const Args& a) { z.StarVideoRecordHD(textArg(a, 0), intArg(a, 1, 0)); })
-            .method("StarVideoRecord", [](ZInstance& z, const Args& a) { z.StarVideoRecord(textArg(a, 0), intArg(a, 1, 0)); })
-            .method("StarVideoPlay", [](ZInstance& z, const Args& a) { z.StarVideoPlay(textArg(a, 0)); })
-            .method("ShowToast", [](ZInstance& z, const Args& a) { z.ShowToast(textArg(a, 0), intArg(a, 1, 0)); })
-            .method("RequestPermission", [](ZInstance& z, const Args&) { z.RequestPermission(); })
-            .method("Vibrator", [](ZInstance& z, const Args& a) { z.Vibrator(intArg(a, 0, 0)); })
-            .method("CheckPermission", [](ZInstance& z, const Args& a) { z.CheckPermission(textArg(a, 0)); })
-            .method("CameraHD", [](ZInstance& z, const Args& a) { z.CameraHD(textArg(a, 0), intArg(a, 1, 0)); })
-            .method("ScreenShot", [](ZInstance& z, const Args&) { z.ScreenShot(); })
-            .method("StarGeTuiService", [](ZInstance& z, const Args&) { z.StarGeTuiService(); });
+            .method("StarVideoRecordHD", [](ZInstance& z, const Args& a) { z.startVideoRecordHD(textArg(a, 0), intArg(a, 1, 0)); })
+            .method("StarVideoRecord", [](ZInstance& z, const Args& a) { z.startVideoRecord(textArg(a, 0), intArg(a, 1, 0)); })
+            .method("StarVideoPlay", [](ZInstance& z, const Args& a) { z.startVideoPlay(textArg(a, 0)); })
+            .method("ShowToast", [](ZInstance& z, const Args& a) { z.showToast(textArg(a, 0), intArg(a, 1, 0)); })
+            .method("RequestPermission", [](ZInstance& z, const Args&) { z.requestPermission(); })
+            .method("Vibrator", [](ZInstance& z, const Args& a) { z.vibrate(intArg(a, 0, 0)); })
+            .method("CheckPermission", [](ZInstance& z, const Args& a) { z.checkPermission(textArg(a, 0)); })
+            .method("CameraHD", [](ZInstance& z, const Args& a) { z.cameraHD(textArg(a, 0), intArg(a, 1, 0)); })
+            .method("ScreenShot", [](ZInstance& z, const Args&) { z.screenShot(); })
+            .method("StarGeTuiService", [](ZInstance& z, const Args&) { z.startGeTuiService(); });
     return table;
 }
 

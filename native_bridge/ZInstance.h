@@ -38,16 +38,16 @@ public:
 
     bool hasContext() const { return context_ != nullptr; }
 
-    void StarVideoRecordHD(const std::string& savePath, std::int32_t time);
-    void StarVideoRecord(const std::string& savePath, std::int32_t time);
-    void StarVideoPlay(const std::string& url);
-    void ShowToast(const std::string& message, std::int32_t duration = 0);
-    void RequestPermission();
-    void Vibrator(std::int32_t time);
-    void CheckPermission(const std::string& text = "");
-    void CameraHD(const std::string& savePath, std::int32_t time);
-    void ScreenShot();
-    void StarGeTuiService();
+    void startVideoRecordHD(const std::string& savePath, std::int32_t time);
+    void startVideoRecord(const std::string& savePath, std::int32_t time);
+    void startVideoPlay(const std::string& url);
+    void showToast(const std::string& message, std::int32_t duration = 0);
+    void requestPermission();
+    void vibrate(std::int32_t time);
+    void checkPermission(const std::string& text = "");
+    void cameraHD(const std::string& savePath, std::int32_t time);
+    void screenShot();
+    void startGeTuiService();
 
     static const platform::MemberTable& classMembers();
 

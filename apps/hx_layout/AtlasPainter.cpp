@@ -35,8 +35,11 @@ std::uint32_t shade(std::uint32_t rgb, double factor) {
     return scale(16) | scale(8) | scale(0);
 }
 
-void drawShape(platform::PixelBuffer& atlas, const platform::Shape& shape, double x, double y) {
-    atlas.draw(shape, platform::Matrix::translation(x, y), {}, true);
+// Drawing that reaches past the piece (the part a mirror supplies) is cut at its edges.
+void drawShape(platform::PixelBuffer& atlas, const platform::Shape& shape, double x, double y, double w = 0,
+               double h = 0) {
+    const platform::Rect clip{x, y, w, h};
+    atlas.draw(shape, platform::Matrix::translation(x, y), {}, true, w > 0 ? &clip : nullptr);
 }
 
 }  // namespace
@@ -58,7 +61,9 @@ void AtlasPainter::paintPiece(platform::PixelBuffer& atlas, const Piece& piece) 
     if (piece.w <= 0 || piece.h <= 0) return;
     switch (piece.type) {
     case 1: panel(atlas, piece, piece.hue, 14); break;
-    case 3: panel(atlas, piece, shade(piece.hue, 1.3), 8); break;
+    case 3: quarterFrame(atlas, piece); break;
+    case 5: barEnd(atlas, piece, false); break;
+    case 8: barEnd(atlas, piece, true); break;
     case 4: buttonFrames(atlas, piece); break;
     case 26: bar(atlas, piece); break;
     default:
@@ -75,8 +80,8 @@ void AtlasPainter::panel(platform::PixelBuffer& atlas, const Piece& piece, std::
     g.drawRoundRect(1, 1, piece.w - 2, piece.h - 2, radius * 2, radius * 2);
     g.endFill();
     g.lineStyle();
-    g.beginFill(0xFFFFFF, 0.25);  // a highlight along the top edge
-    g.drawRoundRect(4, 4, piece.w - 8, piece.h / 4, radius, radius);
+    g.beginFill(0xFFFFFF, 0.25);  // a highlight along the top edge, inside the top border
+    g.drawRoundRect(4, 4, piece.w - 8, piece.h / 8, radius, radius);
     g.endFill();
     drawShape(atlas, shape, piece.x, piece.y);
 }
@@ -132,7 +137,57 @@ void AtlasPainter::bar(platform::PixelBuffer& atlas, const Piece& piece) {
     g.beginFill(piece.hue);
     g.drawRoundRect(0.5, 0.5, piece.w - 1, piece.h - 1, piece.h, piece.h);
     g.endFill();
+    g.lineStyle();
+    g.beginFill(0xFFFFFF, 0.85);  // an arrow at the end: the bar is not mirrored
+    g.moveTo(piece.w - 11, piece.h * 0.3);
+    g.lineTo(piece.w - 4, piece.h * 0.5);
+    g.lineTo(piece.w - 11, piece.h * 0.7);
+    g.endFill();
     drawShape(atlas, shape, piece.x, piece.y);
+}
+
+// The top-left quarter of a frame: the rounded corner, the top and left borders, and the
+// plain centre, which the box mirrors into a whole frame.
+void AtlasPainter::quarterFrame(platform::PixelBuffer& atlas, const Piece& piece) {
+    const std::uint32_t fill = shade(piece.hue, 1.3);
+    platform::Shape shape;
+    auto& g = shape.graphics();
+    g.lineStyle(3, shade(fill, 0.45));
+    g.beginFill(fill, 0.95);
+    g.drawRoundRect(1.5, 1.5, piece.w * 2, piece.h * 2, 28, 28);
+    g.endFill();
+    g.lineStyle(2, 0xFFFFFF, 0.6);  // an inner line along the two borders
+    g.moveTo(8, piece.h);
+    g.lineTo(8, 18);
+    g.curveTo(8, 8, 18, 8);
+    g.lineTo(piece.w, 8);
+    g.lineStyle();
+    g.beginFill(shade(fill, 0.6));  // a stud in the corner, so that each mirrored corner shows
+    g.drawCircle(5.5, 5.5, 2.5);
+    g.endFill();
+    drawShape(atlas, shape, piece.x, piece.y, piece.w, piece.h);
+}
+
+// One rounded end of a bar and a plain middle, which a mirrored loop repeats and reflects;
+// a dot near the end shows the reflection.
+void AtlasPainter::barEnd(platform::PixelBuffer& atlas, const Piece& piece, bool vertical) {
+    platform::Shape shape;
+    auto& g = shape.graphics();
+    const double across = vertical ? piece.w : piece.h;
+    g.lineStyle(1, shade(piece.hue, 0.5));
+    g.beginFill(piece.hue);
+    if (vertical) g.drawRoundRect(0.5, 0.5, piece.w - 1, piece.h * 2, across, across);
+    else g.drawRoundRect(0.5, 0.5, piece.w * 2, piece.h - 1, across, across);
+    g.endFill();
+    g.lineStyle();
+    g.beginFill(0xFFFFFF, 0.3);  // a highlight along the top (or left) side
+    if (vertical) g.drawRect(across * 0.2, across * 0.5, across * 0.2, piece.h);
+    else g.drawRect(across * 0.5, across * 0.2, piece.w, across * 0.2);
+    g.endFill();
+    g.beginFill(0xFFFFFF, 0.9);
+    g.drawCircle(across * 0.55, across * 0.55, across * 0.18);
+    g.endFill();
+    drawShape(atlas, shape, piece.x, piece.y, piece.w, piece.h);
 }
 
 }  // namespace hx_layout

@@ -1,6 +1,7 @@
 // hx-layout: the layout previewer and checker. Builds a layout document with an atlas and a
 // language file into a 1280x800 host container, then either shows it in a window, or runs
-// frame ticks on the manual clock and writes the exports, the tree dump and a screenshot.
+// frame ticks on the manual clock, plays a timed input script (--script) and writes the
+// exports, the tree dump and a screenshot.
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -9,15 +10,18 @@
 #include "LayoutHost.h"
 #include "LoggingEditor.h"
 #include "PreviewSession.h"
+#include "ScriptCaller.h"
 #include "platform/core/Error.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/display/Stage.h"
 #include "platform/host/ProgramOptions.h"
 #include "platform/host/ProgramRunner.h"
+#include "platform/host/ScriptPlayer.h"
 #include "platform/host/WindowBackend.h"
 #include "platform/io/AtomicFile.h"
 #include "platform/io/StandardFolders.h"
+#include "toolkit/bitmapui/HxComponent.h"
 #include "toolkit/bitmapui/NSEditor.h"
 
 namespace {
@@ -49,16 +53,21 @@ platform::ProgramOptions declareOptions() {
     options.addValueOption("--frames", "N", "frame ticks to run on the manual clock before writing (default 0)");
     options.addValueOption("--export-xml", "FILE", "write the components as layout text");
     options.addValueOption("--export-json", "FILE", "write the components as a JSON array");
+    options.addValueOption("--script", "FILE", "play a timed input script on the manual clock once built");
     return options;
 }
 
-bool writesOutputs(const platform::ProgramOptions& o) {
-    return o.value("--export-xml") || o.value("--export-json") || o.screenshotPath() || o.dumpTreePath();
+// Outputs are written from the manual clock, unless a window is asked to run for a while
+// (--run-for) and then show what it has on screen.
+bool runsBatch(const platform::ProgramOptions& o) {
+    if (o.headless() || o.value("--export-xml") || o.value("--export-json") || o.value("--script")) return true;
+    return (o.screenshotPath() || o.dumpTreePath()) && !o.runForMs();
 }
 
 // Batch mode: everything on the manual clock, then the outputs.
 int runBatch(platform::ProgramRunner& runner, const std::shared_ptr<platform::Stage>& stage,
-             hx_layout::PreviewSession& session, const hx_layout::LayoutHost& host, const std::string& layout) {
+             hx_layout::PreviewSession& session, const hx_layout::LayoutHost& host, const std::string& layout,
+             const std::optional<platform::InputScript>& script) {
     const auto& options = runner.options();
     auto window = platform::WindowBackend::create(*stage, true);
     platform::EventLoop& loop = platform::EventLoop::get();
@@ -67,6 +76,11 @@ int runBatch(platform::ProgramRunner& runner, const std::shared_ptr<platform::St
         platform::trace("[hx-layout] " + layout + " did not finish loading");
     const int frames = options.value("--frames") ? std::stoi(*options.value("--frames")) : 0;
     if (frames > 0) loop.advance(static_cast<std::int64_t>(std::ceil(frames * 1000.0 / stage->frameRate())));
+    platform::ScriptPlayer player(*stage, "hx-layout");
+    if (script) {
+        player.schedule(*script);
+        loop.advance(std::max<std::int64_t>(0, script->endMs() - loop.now()));
+    }
 
     bool ok = session.built();
     platform::trace(ok ? "[hx-layout] built " + layout + ": " + std::to_string(hx_layout::LayoutExport::componentCount(host)) +
@@ -81,7 +95,7 @@ int runBatch(platform::ProgramRunner& runner, const std::shared_ptr<platform::St
         std::cerr << "hx-layout: " << e.what() << "\n";
         ok = false;
     }
-    return runner.writeOutputs(*window) && ok ? 0 : 1;
+    return runner.writeOutputs(*window) && ok && !player.failed() ? 0 : 1;
 }
 
 }  // namespace
@@ -93,10 +107,17 @@ int main(int argc, char** argv) {
         std::cerr << "hx-layout: --root and --layout are required\n" << options.usage();
         return 2;
     }
+    std::optional<platform::InputScript> script;
+    try {
+        if (const auto file = options.value("--script")) script = platform::InputScript::load(*file);
+    } catch (const std::exception& e) {
+        std::cerr << "hx-layout: " << e.what() << "\n";
+        return 2;
+    }
     try {
         platform::ProgramRunner runner(options);
         platform::StandardFolders::setApplicationDirectory(*options.value("--root"));
-        const bool batch = options.headless() || writesOutputs(options);
+        const bool batch = runsBatch(options);
         if (batch) platform::EventLoop::get().useManualClock();
 
         auto stage = std::make_shared<platform::Stage>(kWidth, kHeight);
@@ -104,12 +125,14 @@ int main(int argc, char** argv) {
         for (const auto& name : commaList(options.value("--fields"))) host->addField(name);
         for (const auto& name : commaList(options.value("--handlers"))) host->addHandler(name);
         stage->addChild(host);
+        // Scripts of clicked components are logged.
+        halvern::bitmapui::HxComponent::setCmdCaller(std::make_shared<hx_layout::ScriptCaller>());
         if (options.flag("--editor")) halvern::bitmapui::NSEditor::setEditor(std::make_shared<hx_layout::LoggingEditor>());
 
         const std::string layout = *options.value("--layout");
         hx_layout::PreviewSession session({options.value("--atlas").value_or(""), options.value("--lang").value_or(""), layout},
                                           host);
-        if (batch) return runBatch(runner, stage, session, *host, layout);
+        if (batch) return runBatch(runner, stage, session, *host, layout, script);
 
         platform::WindowRequest request;
         request.title = "hx-layout " + layout;

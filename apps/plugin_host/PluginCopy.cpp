@@ -22,17 +22,14 @@ PluginCopy::PluginCopy(const std::string& moduleFile, std::string label) : label
     if (!display_ || !contract_)
         throw platform::Error("module " + moduleFile + " is no plug-in: its root (" + root_->className() +
                               ") is not a display object implementing IPluginSDK");
-    // The listeners live on the plug-in, which this copy outlives.
-    resizeListener_ =
-        display_->addEventListener(plugin_sdk::PluginComponent::RESIZE, [this](platform::Event&) { logResize(); });
-    closeListener_ = display_->addEventListener(plugin_sdk::PluginComponent::CLOSE,
-                                                [this](platform::Event&) { platform::trace(logPrefix() + "close"); });
+    resizeListener_ = platform::Subscription(
+        display_, display_->addEventListener(plugin_sdk::PluginComponent::RESIZE, [this](platform::Event&) { logResize(); }));
+    closeListener_ = platform::Subscription(
+        display_, display_->addEventListener(plugin_sdk::PluginComponent::CLOSE,
+                                             [this](platform::Event&) { platform::trace(logPrefix() + "close"); }));
 }
 
-PluginCopy::~PluginCopy() {
-    display_->removeEventListener(resizeListener_);
-    display_->removeEventListener(closeListener_);
-}
+PluginCopy::~PluginCopy() = default;
 
 void PluginCopy::addTo(platform::DisplayObjectContainer& parent) { parent.addChild(display_); }
 

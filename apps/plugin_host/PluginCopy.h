@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/EventDispatcher.h"
+#include "platform/core/Subscription.h"
 #include "platform/core/Value.h"
 
 namespace platform {
@@ -61,8 +62,9 @@ private:
     std::shared_ptr<platform::Object> root_;
     std::shared_ptr<platform::DisplayObject> display_;
     std::shared_ptr<plugin_sdk::IPluginSDK> contract_;
-    platform::ListenerId resizeListener_ = 0;
-    platform::ListenerId closeListener_ = 0;
+    // On the plug-in, which a stage can keep after this copy has gone.
+    platform::Subscription resizeListener_;
+    platform::Subscription closeListener_;
     std::optional<std::pair<double, double>> loggedSize_;
 };
 

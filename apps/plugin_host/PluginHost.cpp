@@ -5,12 +5,12 @@
 #include <iostream>
 
 #include "PairView.h"
-#include "ScriptPlayer.h"
 #include "SingleView.h"
 #include "platform/core/Error.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/display/Stage.h"
+#include "platform/host/ScriptPlayer.h"
 #include "platform/host/WindowBackend.h"
 
 namespace plugin_host {
@@ -22,7 +22,7 @@ constexpr double kMaxWindowHeight = 900;
 
 }  // namespace
 
-PluginHost::PluginHost(const platform::ProgramOptions& options, HostConfig config, std::optional<HostScript> script)
+PluginHost::PluginHost(const platform::ProgramOptions& options, HostConfig config, std::optional<platform::InputScript> script)
     : options_(options), config_(std::move(config)), script_(std::move(script)) {
     // Before anything is scheduled: switching clocks drops what was.
     if (script_) platform::EventLoop::get().useManualClock();
@@ -48,7 +48,8 @@ void PluginHost::openWindow() {
 }
 
 int PluginHost::run() {
-    ScriptPlayer player(*view_, std::cout);
+    platform::ScriptPlayer player(view_->stage(), "plugin-host");
+    HostScript::bind(player, *view_, std::cout);
     if (script_) player.schedule(*script_);
     runLoop();
     const bool written = writeOutputs();

@@ -26,7 +26,7 @@ public:
 
     // With a script the run is on the manual clock. Raises platform::Error when the
     // plug-in cannot be loaded.
-    PluginHost(const platform::ProgramOptions& options, HostConfig config, std::optional<HostScript> script);
+    PluginHost(const platform::ProgramOptions& options, HostConfig config, std::optional<platform::InputScript> script);
     ~PluginHost();
 
     // The exit code: the loop's, or 1 when an output could not be written.
@@ -39,7 +39,7 @@ private:
 
     const platform::ProgramOptions& options_;
     HostConfig config_;
-    std::optional<HostScript> script_;
+    std::optional<platform::InputScript> script_;
     std::unique_ptr<HostView> view_;
     std::unique_ptr<platform::WindowBackend> window_;
 };

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         std::cerr << "plugin-host: " << error << "\n" << options.usage();
         return 2;
     }
-    std::optional<plugin_host::HostScript> script;
+    std::optional<platform::InputScript> script;
     try {
         if (config->scriptFile) script = plugin_host::HostScript::load(*config->scriptFile);
     } catch (const platform::Error& e) {

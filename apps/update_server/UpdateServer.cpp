@@ -14,9 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "ConnectionServer.h"
 #include "RatePacer.h"
+#include "TlsContext.h"
 #include "VersionQuery.h"
 #include "VersionStore.h"
+#include "WorkerPool.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 
@@ -68,7 +71,8 @@ struct UpdateServer::Impl {
     ServerOptions options;
     VersionStore store;
     RatePacer pacer;
-    std::unique_ptr<httplib::Server> http;
+    std::unique_ptr<TlsContext> tls;
+    std::unique_ptr<ConnectionServer> http;
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     std::mutex mutex;
@@ -89,9 +93,9 @@ struct UpdateServer::Impl {
 
     void route(const httplib::Request& request, httplib::Response& response) {
         const std::string& path = request.path;  // already percent-decoded
-        if (path.ends_with("/vado/")) return answerQuery(request, response);
-        if (const auto at = path.find("/vidaroda/"); at != std::string::npos)
-            return sendLookup(store.updateFile(path.substr(at + std::string_view("/vidaroda/").size())), response);
+        if (path == options.basePath + "vado/") return answerQuery(request, response);
+        if (const std::string files = options.basePath + "vidaroda/"; path.starts_with(files))
+            return sendLookup(store.updateFile(path.substr(files.size())), response);
         for (const std::string_view folder : {"download", "demo/down"}) {
             const std::string prefix = std::string("/").append(folder).append("/");
             if (path.starts_with(prefix)) return sendLookup(store.downloadFile(folder, path.substr(prefix.size())), response);
@@ -145,18 +149,13 @@ struct UpdateServer::Impl {
 
 UpdateServer::UpdateServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
     const ServerOptions& o = impl_->options;
+    if (!o.basePath.starts_with("/") || !o.basePath.ends_with("/"))
+        throw platform::Error("the base path \"" + o.basePath + "\" must begin and end with \"/\"");
     if (o.tlsCertificate.empty() != o.tlsPrivateKey.empty())
         throw platform::Error("HTTPS needs both a certificate and a private key");
-    if (!o.tlsCertificate.empty()) {
-        impl_->http = std::make_unique<httplib::SSLServer>(o.tlsCertificate.c_str(), o.tlsPrivateKey.c_str());
-        if (!impl_->http->is_valid())
-            throw platform::Error("cannot use the certificate " + o.tlsCertificate.string() + " with the key " +
-                                  o.tlsPrivateKey.string());
-    } else {
-        impl_->http = std::make_unique<httplib::Server>();
-    }
-    // Idle keep-alive connections hold up a stop for this long.
-    impl_->http->set_keep_alive_timeout(2);
+    if (!o.tlsCertificate.empty()) impl_->tls = std::make_unique<TlsContext>(o.tlsCertificate, o.tlsPrivateKey);
+    impl_->http = std::make_unique<ConnectionServer>(o.limits, impl_->tls ? impl_->tls->get() : nullptr);
+    impl_->http->new_task_queue = [threads = o.maxConnections] { return new WorkerPool(threads); };
     impl_->http->Get(".*", [impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
         impl->route(request, response);
     });
@@ -171,8 +170,12 @@ int UpdateServer::bind() {
     const ServerOptions& o = impl_->options;
     if (o.port == 0) {
         const int port = impl_->http->bind_to_any_port(o.host);
-        if (port > 0) return port;
+        if (port > 0) {
+            impl_->http->widenBacklog();
+            return port;
+        }
     } else if (impl_->http->bind_to_port(o.host, o.port)) {
+        impl_->http->widenBacklog();
         return o.port;
     }
     throw platform::Error("cannot listen on " + o.host + " port " + std::to_string(o.port));
@@ -198,6 +201,7 @@ void UpdateServer::stop() {
     // runs would be lost, so wait until it does.
     while (impl_->running && !impl_->http->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     impl_->http->stop();
+    impl_->http->closeConnections();
 }
 
 }  // namespace update_server

@@ -84,10 +84,9 @@ std::vector<PublishedVersion> VersionStore::versions(std::string_view appId) con
     std::vector<PublishedVersion> found;
     if (!isAppId(appId)) return found;
     forEachEntry(appFolder(appId), [&](const fs::directory_entry& entry) {
-        std::error_code error;
         const auto version = parseVersion(entry.path().filename().string());
-        if (!version || !entry.is_directory(error)) return;
-        if (auto published = readVersion(entry.path(), *version)) found.push_back(std::move(*published));
+        if (!version) return;
+        if (auto published = readVersion(appId, *version)) found.push_back(std::move(*published));
     });
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.version > b.version; });
     return found;
@@ -99,14 +98,19 @@ std::vector<PublishedVersion> VersionStore::newerThan(std::string_view appId, in
     return found;
 }
 
-std::optional<PublishedVersion> VersionStore::readVersion(const fs::path& folder, int version) const {
+// Lists what the file URLs will serve and nothing else: a version folder or a file that
+// leads out of the root (a symbolic link) is left out, as a request for it is refused.
+std::optional<PublishedVersion> VersionStore::readVersion(std::string_view appId, int version) const {
+    const std::string relative = std::string(appId) + "/" + std::to_string(version);
+    const auto folder = platform::ZipEntryName::resolve(root_, relative);
+    std::error_code error;
+    if (!folder || !fs::is_directory(*folder, error)) return std::nullopt;
     PublishedVersion published;
     published.version = version;
-    const bool complete = forEachEntry(folder, [&](const fs::directory_entry& entry) {
-        std::error_code error;
+    const bool complete = forEachEntry(*folder, [&](const fs::directory_entry& entry) {
         const std::string name = entry.path().filename().string();
         if (name == debugMarker) published.debugOnly = true;
-        else if (!isHidden(name) && entry.is_regular_file(error)) published.files.push_back(name);
+        else if (lookup(relative + "/" + name).outcome == FileLookup::Outcome::Found) published.files.push_back(name);
     });
     if (!complete) return std::nullopt;  // vanished or unreadable while being listed
     std::sort(published.files.begin(), published.files.end());

@@ -32,7 +32,8 @@ struct FileLookup {
 //   ROOT/demo/down/<file>       installer downloads
 //
 // <ver> is the relative version in plain decimal. Names beginning with "." are neither
-// listed nor served: the publisher stages new versions under such names.
+// listed nor served: the publisher stages new versions under such names. Only what is
+// served is listed: symbolic links that lead out of the root are neither.
 class VersionStore {
 public:
     static constexpr std::string_view debugMarker = ".debug";
@@ -60,7 +61,7 @@ public:
     FileLookup downloadFile(std::string_view folder, std::string_view name) const;
 
 private:
-    std::optional<PublishedVersion> readVersion(const std::filesystem::path& folder, int version) const;
+    std::optional<PublishedVersion> readVersion(std::string_view appId, int version) const;
     FileLookup lookup(std::string_view relative) const;
 
     std::filesystem::path root_;

@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "KeyFile.h"
 #include "Publisher.h"
+#include "StaticSite.h"
 #include "VersionStore.h"
 #include "platform/core/Error.h"
 
@@ -20,6 +21,7 @@ constexpr const char* kUsage = R"(usage: vemo-publish --root DIR --appid A --ver
                     [--main-name Main.so] [--debug] [--replace] FILE...
        vemo-publish --root DIR --appid A --ver R --release
        vemo-publish --root DIR (--download | --installer) [--key PRIVATE_KEY] FILE...
+       vemo-publish --root DIR --static SITE
 
 The first form makes version R (a relative version, as in the update query) of application
 A: it packs the files into one zip update file, DIR/A/R/<name>, that vemo-update-server
@@ -42,6 +44,14 @@ archive, made with the private key file given by --key (see vemo-sign keygen).
 The third form places repair downloads (--download: DIR/download/, served as
 /download/<name>; the client module goes there as VEMO.so) or installers (--installer:
 DIR/demo/down/) under their names, with NAME.sig beside every module.
+
+--static SITE, with any form or alone, then writes the whole service as plain files into
+SITE for a static web server or CDN: the update files and downloads under their URL paths,
+an answer file for each version a client can ask with (vado/<appid>/[debug/]<v>.json), and
+SITE/nginx-vemo.conf, the directives that let a stock nginx map the query to its answer
+("server { listen 80; include SITE/nginx-vemo.conf; }"). A CDN needs the same one rule:
+/vado/?v=R&appid=A is the file /vado/A/R.json (/vado/A/debug/R.json with debug=1), and
+/vado/.none.json when that file does not exist. Devices need no change.
 )";
 
 std::string privateKeyFrom(const CommandLine& line) {
@@ -94,19 +104,35 @@ int publishVersion(const update_server::Publisher& publisher, const CommandLine&
 
 }  // namespace
 
+int publish(const update_server::VersionStore& store, const CommandLine& line) {
+    const update_server::Publisher publisher(store);
+    if (line.flag("download") || line.flag("installer")) return placeDownloads(publisher, line);
+    return publishVersion(publisher, line);
+}
+
+void writeStaticSite(const update_server::VersionStore& store, const std::string& folder) {
+    const auto summary = update_server::StaticSite(store, folder).write();
+    std::cout << "static site " << folder << ": " << summary.files << " file(s), " << summary.answers
+              << " answer(s); nginx directives in " << (std::filesystem::path(folder) / update_server::StaticSite::nginxFile).string()
+              << "\n";
+}
+
 int main(int argc, char** argv) {
     try {
         const CommandLine line(CommandLine::fromMain(argc, argv),
-                               {{"root", "appid", "ver", "key", "name", "main-name"},
+                               {{"root", "appid", "ver", "key", "name", "main-name", "static"},
                                 {"debug", "replace", "release", "download", "installer"}});
         if (line.flag("help")) {
             std::cout << kUsage;
             return 0;
         }
         const update_server::VersionStore store(line.required("root"));
-        const update_server::Publisher publisher(store);
-        if (line.flag("download") || line.flag("installer")) return placeDownloads(publisher, line);
-        return publishVersion(publisher, line);
+        const auto site = line.value("static");
+        const bool siteOnly = site && !line.value("appid") && !line.flag("download") && !line.flag("installer") &&
+                              line.positional().empty();
+        const int result = siteOnly ? 0 : publish(store, line);
+        if (site && result == 0) writeStaticSite(store, *site);
+        return result;
     } catch (const Error& error) {
         std::cerr << "vemo-publish: " << error.what() << "\n";
         return 1;

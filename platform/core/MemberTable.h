@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Value.h"
@@ -26,6 +29,7 @@ public:
         Getter get;   // empty for a method
         Setter set;   // empty for read-only properties and methods
         Method call;  // empty for a property
+        bool field = false;  // a plain data member, as opposed to a computed property
     };
 
     explicit MemberTable(std::string className, const MemberTable* base = nullptr)
@@ -47,16 +51,98 @@ private:
     std::map<std::string, Member, std::less<>> members_;
 };
 
+namespace member_access {
+
+// The parameter and result types of a member function pointer.
+template <class F>
+struct MemberFunction;
+template <class R, class C, class... A>
+struct MemberFunction<R (C::*)(A...)> {
+    using Result = R;
+    using Args = std::tuple<std::remove_cvref_t<A>...>;
+};
+template <class R, class C, class... A>
+struct MemberFunction<R (C::*)(A...) const> : MemberFunction<R (C::*)(A...)> {};
+template <class R, class C, class... A>
+struct MemberFunction<R (C::*)(A...) noexcept> : MemberFunction<R (C::*)(A...)> {};
+template <class R, class C, class... A>
+struct MemberFunction<R (C::*)(A...) const noexcept> : MemberFunction<R (C::*)(A...)> {};
+
+// Calls a member function with the listed values converted to its parameter types; a
+// value the caller left out arrives as null (so "", 0 or false).
+template <class T, class F, std::size_t... I>
+decltype(auto) callWith(T& self, F fn, const ValueList& args, std::index_sequence<I...>) {
+    using Args = typename MemberFunction<F>::Args;
+    return std::invoke(fn, self,
+                       ValueTraits<std::tuple_element_t<I, Args>>::from(I < args.size() ? args[I] : Value())...);
+}
+
+// The accessors below take either a callable on T (get(const T&), set(T&, const Value&),
+// fn(T&, const ValueList&)) or a pointer to a member of T or of one of its bases
+// (&Foo::label, &Foo::setLabel, &Foo::redraw), whose values pass through ValueTraits.
+template <class T, class M, class C>
+MemberTable::Member field(M C::*member) {
+    return {[member](const Object& o) { return ValueTraits<M>::to(static_cast<const T&>(o).*member); },
+            [member](Object& o, const Value& v) { static_cast<T&>(o).*member = ValueTraits<M>::from(v); },
+            {},
+            true};
+}
+
+template <class T, class G>
+MemberTable::Getter getter(G get) {
+    return [get](const Object& o) { return Value(std::invoke(get, static_cast<const T&>(o))); };
+}
+
+template <class T, class S>
+MemberTable::Setter setter(S set) {
+    if constexpr (std::is_null_pointer_v<S>) {
+        return {};
+    } else if constexpr (std::is_member_function_pointer_v<S>) {
+        return [set](Object& o, const Value& v) { callWith(static_cast<T&>(o), set, ValueList{v}, std::index_sequence<0>{}); };
+    } else {
+        return [set](Object& o, const Value& v) { set(static_cast<T&>(o), v); };
+    }
+}
+
+template <class T, class F>
+MemberTable::Method method(F fn) {
+    return [fn](Object& o, const ValueList& args) -> Value {
+        T& self = static_cast<T&>(o);
+        const auto call = [&]() -> decltype(auto) {
+            if constexpr (std::is_member_function_pointer_v<F>) {
+                using Args = typename MemberFunction<F>::Args;
+                return callWith(self, fn, args, std::make_index_sequence<std::tuple_size_v<Args>>{});
+            } else {
+                return fn(self, args);
+            }
+        };
+        if constexpr (std::is_void_v<decltype(call())>) {
+            call();
+            return Value();
+        } else {
+            return Value(call());
+        }
+    };
+}
+
+}  // namespace member_access
+
 // Builder of a class's table with typed accessors:
 //
 //   const platform::MemberTable& Foo::classMembers() {
 //       static const auto table = platform::MemberTableOf<Foo>("Foo", &Base::classMembers())
 //           .field("_realWidth", &Foo::realWidth_)
-//           .property("label", [](const Foo& f) { return f.label(); },
-//                              [](Foo& f, const Value& v) { f.setLabel(v.toString()); })
-//           .method("drawBg", [](Foo& f, const ValueList&) { f.drawBg(); });
+//           .property("label", &Foo::label, &Foo::setLabel)
+//           .property("count", [](const Foo& f) { return f.count(); },
+//                              [](Foo& f, const Value& v) { f.setCount(v.toInt()); })
+//           .getter("trueWidth", &Foo::trueWidth)
+//           .method("drawBg", &Foo::drawBg)        // arguments converted to its parameters
+//           .method("find", [](Foo& f, const ValueList& args) { return f.find(args); });
 //       return table;
 //   }
+//
+// Member function pointers convert values through ValueTraits; a lambda is for members
+// that need another conversion (a clamp, an optional argument, a different default).
 template <class T>
 class MemberTableOf : public MemberTable {
 public:
@@ -64,47 +150,32 @@ public:
         : MemberTable(std::move(className), base) {}
 
     // A data member read and written through ValueTraits.
-    template <class M>
-    MemberTableOf&& field(std::string name, M T::*member) && {
-        add(std::move(name),
-            Member{[member](const Object& o) { return ValueTraits<M>::to(self(o).*member); },
-                   [member](Object& o, const Value& v) { self(o).*member = ValueTraits<M>::from(v); },
-                   {}});
+    template <class M, class C>
+    MemberTableOf&& field(std::string name, M C::*member) && {
+        add(std::move(name), member_access::field<T>(member));
         return std::move(*this);
     }
 
-    // A read-only property; get(const T&) returns anything a Value can be made from.
+    // A read-only property; get(const T&) or a const member function.
     template <class G>
     MemberTableOf&& getter(std::string name, G get) && {
-        add(std::move(name), Member{[get](const Object& o) { return Value(get(self(o))); }, {}, {}});
+        add(std::move(name), Member{member_access::getter<T>(get), {}, {}});
         return std::move(*this);
     }
 
-    // A read-write property; set(T&, const Value&).
+    // A read-write property; set(T&, const Value&) or a member function of one parameter.
     template <class G, class S>
     MemberTableOf&& property(std::string name, G get, S set) && {
-        add(std::move(name), Member{[get](const Object& o) { return Value(get(self(o))); },
-                                    [set](Object& o, const Value& v) { set(self(o), v); }, {}});
+        add(std::move(name), Member{member_access::getter<T>(get), member_access::setter<T>(set), {}});
         return std::move(*this);
     }
 
-    // A method; fn(T&, const ValueList&) returns a Value or nothing.
+    // A method; fn(T&, const ValueList&) or a member function, returning a Value or nothing.
     template <class F>
     MemberTableOf&& method(std::string name, F fn) && {
-        add(std::move(name), Member{{}, {}, [fn](Object& o, const ValueList& args) -> Value {
-                                        if constexpr (std::is_void_v<decltype(fn(self(o), args))>) {
-                                            fn(self(o), args);
-                                            return Value();
-                                        } else {
-                                            return Value(fn(self(o), args));
-                                        }
-                                    }});
+        add(std::move(name), Member{{}, {}, member_access::method<T>(fn)});
         return std::move(*this);
     }
-
-private:
-    static T& self(Object& o) { return static_cast<T&>(o); }
-    static const T& self(const Object& o) { return static_cast<const T&>(o); }
 };
 
 }  // namespace platform

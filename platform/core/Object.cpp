@@ -16,6 +16,11 @@ bool Object::has(std::string_view name) const {
     return members().find(name) != nullptr || slots_.find(name) != slots_.end();
 }
 
+bool Object::hasField(std::string_view name) const {
+    if (const auto* member = members().find(name)) return member->field;
+    return slots_.find(name) != slots_.end();
+}
+
 Value Object::get(std::string_view name) const {
     if (const auto* member = members().find(name)) return member->get ? member->get(*this) : Value();
     const auto slot = slots_.find(name);

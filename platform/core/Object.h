@@ -26,6 +26,9 @@ public:
     virtual std::string className() const;
 
     virtual bool has(std::string_view name) const;
+    // A data slot of that name: a declared field or a dynamic object's own slot, not a
+    // computed property or a method.
+    bool hasField(std::string_view name) const;
     // The member's value; null when there is no such member (or it is a method).
     virtual Value get(std::string_view name) const;
     // Throws Error when the member is read-only, or absent on an object that is not dynamic.

@@ -3,8 +3,10 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/core/MemberTable.h"
+#include "platform/display/Stage.h"
 #include "platform/gfx/CairoPaint.h"
 #include "platform/gfx/PixelBuffer.h"
 
@@ -26,24 +28,56 @@ void snapPlacement(cairo_t* cr, PixelSnapping snapping) {
     cairo_set_matrix(cr, &m);
 }
 
+std::unordered_set<Bitmap*>& liveBitmaps() {
+    static std::unordered_set<Bitmap*> bitmaps;
+    return bitmaps;
+}
+
 }  // namespace
 
 Bitmap::Bitmap(std::shared_ptr<PixelBuffer> bitmapData, PixelSnapping snapping, bool smoothing)
-    : bitmapData_(std::move(bitmapData)), pixelSnapping_(snapping), smoothing_(smoothing) {}
+    : bitmapData_(std::move(bitmapData)), pixelSnapping_(snapping), smoothing_(smoothing) {
+    rememberBuffer();
+    liveBitmaps().insert(this);
+}
+
+Bitmap::~Bitmap() { liveBitmaps().erase(this); }
 
 void Bitmap::setBitmapData(std::shared_ptr<PixelBuffer> bitmapData) {
-    bitmapData_ = std::move(bitmapData);
+    if (bitmapData == bitmapData_) return;
     touch();
+    bitmapData_ = std::move(bitmapData);
+    rememberBuffer();
 }
 
 void Bitmap::setSmoothing(bool smoothing) {
-    smoothing_ = smoothing;
+    if (smoothing == smoothing_) return;
     touch();
+    smoothing_ = smoothing;
 }
 
 void Bitmap::setPixelSnapping(PixelSnapping snapping) {
-    pixelSnapping_ = snapping;
+    if (snapping == pixelSnapping_) return;
     touch();
+    pixelSnapping_ = snapping;
+}
+
+void Bitmap::rememberBuffer() {
+    seenVersion_ = bitmapData_ ? bitmapData_->version() : 0;
+    seenWidth_ = bitmapData_ ? bitmapData_->width() : 0;
+    seenHeight_ = bitmapData_ ? bitmapData_->height() : 0;
+}
+
+void Bitmap::noticePixelChanges() {
+    for (Bitmap* bitmap : liveBitmaps()) {
+        const auto& data = bitmap->bitmapData_;
+        if (!data || data->version() == bitmap->seenVersion_) continue;
+        // A buffer released or resized under the bitmap no longer covers what was drawn.
+        if (Stage* stage = bitmap->stage(); stage && (data->width() != bitmap->seenWidth_ || data->height() != bitmap->seenHeight_))
+            stage->damageArea(*bitmap, {0, 0, double(bitmap->seenWidth_), double(bitmap->seenHeight_)});
+        bitmap->touch();
+        bitmap->rememberBuffer();
+    }
 }
 
 void Bitmap::renderContent(cairo_t* cr, double alpha, bool smoothing) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/display/DisplayObject.h"
@@ -19,6 +20,7 @@ class Bitmap : public DisplayObject {
 public:
     explicit Bitmap(std::shared_ptr<PixelBuffer> bitmapData = nullptr,
                     PixelSnapping snapping = PixelSnapping::Auto, bool smoothing = false);
+    ~Bitmap() override;
 
     const std::shared_ptr<PixelBuffer>& bitmapData() const { return bitmapData_; }
     void setBitmapData(std::shared_ptr<PixelBuffer> bitmapData);
@@ -32,15 +34,24 @@ public:
     // A pixel with alpha 0 is a miss.
     bool hitTestContent(Point local) const override;
 
+    // Every live bitmap whose buffer was written since the last call counts as changed
+    // (damage, cached images). Stages and the renderer call it before drawing.
+    static void noticePixelChanges();
+
     static const MemberTable& classMembers();
 
 protected:
     const MemberTable& members() const override { return classMembers(); }
 
 private:
+    void rememberBuffer();
+
     std::shared_ptr<PixelBuffer> bitmapData_;
     PixelSnapping pixelSnapping_;
     bool smoothing_;
+    // The buffer's version and size when it was last seen.
+    std::uint64_t seenVersion_ = 0;
+    int seenWidth_ = 0, seenHeight_ = 0;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/DisplayObjectRegistry.h"
 #include "platform/display/InputDispatcher.h"
+#include "platform/display/RenderCache.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Stage.h"
 
@@ -73,29 +74,113 @@ DisplayObject::DisplayObject() : serial_(DisplayObjectRegistry::add(this)) {}
 
 DisplayObject::~DisplayObject() { DisplayObjectRegistry::remove(serial_); }
 
-void DisplayObject::setX(double x) { x_ = x; }
-void DisplayObject::setY(double y) { y_ = y; }
-void DisplayObject::setScaleX(double scale) { scaleX_ = scale; }
-void DisplayObject::setScaleY(double scale) { scaleY_ = scale; }
+ListenerId DisplayObject::addEventListener(std::string type, Listener listener, bool useCapture, int priority) {
+    DisplayObjectRegistry::listenerAdded(serial_, type);
+    return EventDispatcher::addEventListener(std::move(type), std::move(listener), useCapture, priority);
+}
+
+// Placement and appearance setters do nothing for an unchanged value, so that a program
+// setting the same value every frame does not make the stage redraw.
+void DisplayObject::setX(double x) {
+    if (x == x_) return;
+    placementChanging();
+    x_ = x;
+}
+
+void DisplayObject::setY(double y) {
+    if (y == y_) return;
+    placementChanging();
+    y_ = y;
+}
+
+void DisplayObject::setScaleX(double scale) {
+    if (scale == scaleX_) return;
+    placementChanging();
+    scaleX_ = scale;
+}
+
+void DisplayObject::setScaleY(double scale) {
+    if (scale == scaleY_) return;
+    placementChanging();
+    scaleY_ = scale;
+}
 
 void DisplayObject::setRotation(double degrees) {
     if (!std::isfinite(degrees)) return;
     double r = std::fmod(degrees, 360.0);
     if (r > 180) r -= 360;
     else if (r < -180) r += 360;
+    if (r == rotation_) return;
+    placementChanging();
     rotation_ = r;
 }
 
 void DisplayObject::setAlpha(double alpha) {
     if (std::isnan(alpha)) return;
-    alpha_ = std::clamp(alpha, 0.0, 1.0);
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (alpha == alpha_) return;
+    placementChanging();
+    alpha_ = alpha;
 }
 
-void DisplayObject::setVisible(bool visible) { visible_ = visible; }
-void DisplayObject::setColorTransform(const ColorTransform& color) { colorTransform_ = color; }
-void DisplayObject::setFilters(std::vector<GlowFilter> filters) { filters_ = std::move(filters); }
-void DisplayObject::setCacheAsBitmap(bool cache) { cacheAsBitmap_ = cache; }
+void DisplayObject::setVisible(bool visible) {
+    if (visible == visible_) return;
+    placementChanging();
+    visible_ = visible;
+}
+
+void DisplayObject::setColorTransform(const ColorTransform& color) {
+    if (color == colorTransform_) return;
+    placementChanging();
+    colorTransform_ = color;
+}
+
+// Filters draw around the content, so they change the object's own area.
+void DisplayObject::setFilters(std::vector<GlowFilter> filters) {
+    if (filters == filters_) return;
+    touch();
+    filters_ = std::move(filters);
+}
+
+void DisplayObject::setCacheAsBitmap(bool cache) {
+    if (cache == cacheAsBitmap_) return;
+    touch();
+    cacheAsBitmap_ = cache;
+    if (!cache) renderCache_.reset();
+}
+
 void DisplayObject::setName(std::string name) { name_ = std::move(name); }
+
+void DisplayObject::setRenderCache(std::unique_ptr<RenderCache> cache) const { renderCache_ = std::move(cache); }
+
+void DisplayObject::touch() {
+    ++revision_;
+    treeChanged(true);
+    noteDamage();
+}
+
+void DisplayObject::placementChanging() {
+    treeChanged(false);
+    noteDamage();
+}
+
+void DisplayObject::treeChanged(bool self) {
+    if (self) ++treeRevision_;
+    for (DisplayObject* p = parent_; p; p = p->parent_) ++p->treeRevision_;
+}
+
+void DisplayObject::noteDamage() {
+    if (!stage_ || damagePending_ || stage_ == this) return;
+    stage_->addDamage(*this);
+    damagePending_ = true;
+    stage_->pendingDamage_.insert(this);
+}
+
+void DisplayObject::leaveStage(bool stageAlive) {
+    if (damagePending_ && stageAlive && stage_) stage_->pendingDamage_.erase(this);
+    damagePending_ = false;
+    stage_ = nullptr;
+}
 
 Matrix DisplayObject::transformMatrix() const {
     double c, s;
@@ -104,6 +189,8 @@ Matrix DisplayObject::transformMatrix() const {
 }
 
 void DisplayObject::setTransformMatrix(const Matrix& m) {
+    if (m == transformMatrix()) return;
+    placementChanging();
     x_ = m.tx;
     y_ = m.ty;
     scaleX_ = std::hypot(m.a, m.b);
@@ -134,13 +221,13 @@ double DisplayObject::height() const {
 void DisplayObject::setWidth(double width) {
     auto local = subtreeBounds({}, true);
     if (!local || local->width <= 0 || !std::isfinite(width)) return;
-    scaleX_ = std::copysign(width / local->width, scaleX_);
+    setScaleX(std::copysign(width / local->width, scaleX_));
 }
 
 void DisplayObject::setHeight(double height) {
     auto local = subtreeBounds({}, true);
     if (!local || local->height <= 0 || !std::isfinite(height)) return;
-    scaleY_ = std::copysign(height / local->height, scaleY_);
+    setScaleY(std::copysign(height / local->height, scaleY_));
 }
 
 std::optional<Rect> DisplayObject::subtreeBounds(const Matrix& toSpace, bool includeStrokes) const {

@@ -18,6 +18,7 @@ namespace platform {
 
 class DisplayObjectContainer;
 class Stage;
+struct RenderCache;
 
 // A node of the display tree. Its transform places it in its parent (scale, then rotation,
 // then translation); colour transform, alpha and filters apply to it and its subtree.
@@ -28,6 +29,10 @@ class DisplayObject : public EventDispatcher, public Drawable {
 public:
     DisplayObject();
     ~DisplayObject() override;
+
+    // Also tells the frame broadcasts that the object may listen to them.
+    ListenerId addEventListener(std::string type, Listener listener, bool useCapture = false,
+                                int priority = 0) override;
 
     // --- placement
     double x() const { return x_; }
@@ -121,13 +126,24 @@ public:
     // Changes whenever something that affects the drawing of this object (not its
     // children) changes; subclasses call touch() when their content changes.
     std::uint64_t revision() const { return revision_; }
+    // Changes whenever the drawing of the subtree in this object's own space changes: its
+    // content, its filters, or anything about a descendant. Moving the object itself or
+    // changing its alpha or colour transform does not change it (they change the parent's).
+    std::uint64_t treeRevision() const { return treeRevision_; }
+
+    // The renderer's cached image of the subtree (cacheAsBitmap, filters); null when none.
+    RenderCache* renderCache() const { return renderCache_.get(); }
+    void setRenderCache(std::unique_ptr<RenderCache> cache) const;
 
     static const MemberTable& classMembers();
 
 protected:
     const MemberTable& members() const override { return classMembers(); }
     std::vector<EventDispatcher*> eventAncestors() const override;
-    void touch() { ++revision_; }
+    // The object's own content is about to change (or has changed without moving its
+    // bounds): its screen area is damaged and cached images of it and its ancestors are
+    // dropped. Call it before a change that can move the bounds, so the old area is known.
+    void touch();
 
 private:
     friend class DisplayObjectContainer;
@@ -135,6 +151,16 @@ private:
 
     // The children, for containers; lets geometry walk the tree without casts.
     virtual const std::vector<std::shared_ptr<DisplayObject>>* childList() const { return nullptr; }
+
+    // Before a change of the object's placement or appearance in its parent.
+    void placementChanging();
+    // Bumps the tree revision of this object (when self) and of every ancestor.
+    void treeChanged(bool self);
+    // Adds the object's current screen area to its stage's damage, once per frame: later
+    // changes in the same frame are covered by the area taken when the frame is drawn.
+    void noteDamage();
+    // Off the stage: forgets pending damage (the stage may be gone already when !stageAlive).
+    void leaveStage(bool stageAlive);
 
     double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
     double alpha_ = 1;
@@ -146,6 +172,9 @@ private:
     DisplayObjectContainer* parent_ = nullptr;
     Stage* stage_ = nullptr;
     std::uint64_t revision_ = 0;
+    std::uint64_t treeRevision_ = 0;
+    bool damagePending_ = false;  // in the stage's list of objects whose new area is due
+    mutable std::unique_ptr<RenderCache> renderCache_;
     std::uint64_t serial_;  // identifies the object in the registry of frame listeners
 };
 

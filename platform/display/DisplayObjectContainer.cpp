@@ -34,7 +34,7 @@ DisplayObjectContainer::~DisplayObjectContainer() {
         child->parent_ = nullptr;
         std::vector<std::shared_ptr<DisplayObject>> subtree;
         collectSubtree(child, subtree);
-        for (const auto& object : subtree) object->stage_ = nullptr;
+        for (const auto& object : subtree) object->leaveStage(false);
     }
 }
 
@@ -84,20 +84,25 @@ int DisplayObjectContainer::getChildIndex(const DisplayObject& child) const {
 void DisplayObjectContainer::setChildIndex(const DisplayObject& child, int index) {
     int from = childIndexOrThrow(child);
     checkIndex(index, numChildren() - 1);
+    if (from == index) return;
     auto moving = children_[static_cast<size_t>(from)];
+    moving->noteDamage();
+    treeChanged(true);
     children_.erase(children_.begin() + from);
     children_.insert(children_.begin() + index, std::move(moving));
 }
 
 void DisplayObjectContainer::swapChildren(const DisplayObject& a, const DisplayObject& b) {
-    int ia = childIndexOrThrow(a);
-    int ib = childIndexOrThrow(b);
-    std::swap(children_[static_cast<size_t>(ia)], children_[static_cast<size_t>(ib)]);
+    swapChildrenAt(childIndexOrThrow(a), childIndexOrThrow(b));
 }
 
 void DisplayObjectContainer::swapChildrenAt(int a, int b) {
     checkIndex(a, numChildren() - 1);
     checkIndex(b, numChildren() - 1);
+    if (a == b) return;
+    children_[static_cast<size_t>(a)]->noteDamage();
+    children_[static_cast<size_t>(b)]->noteDamage();
+    treeChanged(true);
     std::swap(children_[static_cast<size_t>(a)], children_[static_cast<size_t>(b)]);
 }
 
@@ -133,6 +138,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::insert(std::shared_ptr<Di
     index = std::clamp(index, 0, numChildren());
     children_.insert(children_.begin() + index, child);
     child->parent_ = this;
+    treeChanged(true);
     notify(*child, DisplayEvent::ADDED, true);
 
     Stage* stage = stage_;
@@ -140,6 +146,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::insert(std::shared_ptr<Di
         std::vector<std::shared_ptr<DisplayObject>> subtree;
         collectSubtree(child, subtree);
         for (const auto& object : subtree) object->stage_ = stage;
+        child->noteDamage();
         for (const auto& object : subtree) {
             if (object->stage_ == stage) notify(*object, DisplayEvent::ADDED_TO_STAGE, false);
         }
@@ -162,11 +169,13 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::detach(int index) {
     }
     int now = indexOf(*child);
     if (now < 0) return child;  // a listener moved it already
+    child->noteDamage();
+    treeChanged(true);
     children_.erase(children_.begin() + now);
     child->parent_ = nullptr;
     subtree.clear();
     collectSubtree(child, subtree);
-    for (const auto& object : subtree) object->stage_ = nullptr;
+    for (const auto& object : subtree) object->leaveStage(true);
     return child;
 }
 

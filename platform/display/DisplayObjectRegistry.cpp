@@ -1,10 +1,12 @@
 #include "platform/display/DisplayObjectRegistry.h"
 
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/display/DisplayEvent.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/SharedRef.h"
 
@@ -17,7 +19,19 @@ std::map<std::uint64_t, DisplayObject*>& liveObjects() {
     return *objects;
 }
 
+// Serials of the objects that registered for a broadcast type at some time; pruned as
+// broadcasts find them gone or no longer listening. Lets an idle frame skip the objects
+// that never listen.
+std::set<std::uint64_t>& broadcastListeners() {
+    static auto* serials = new std::set<std::uint64_t>();
+    return *serials;
+}
+
 std::uint64_t nextSerial = 1;
+
+bool listensToBroadcasts(const DisplayObject& object) {
+    return object.hasEventListener(DisplayEvent::ENTER_FRAME) || object.hasEventListener(DisplayEvent::RENDER);
+}
 
 }  // namespace
 
@@ -27,14 +41,28 @@ std::uint64_t DisplayObjectRegistry::add(DisplayObject* object) {
     return serial;
 }
 
-void DisplayObjectRegistry::remove(std::uint64_t serial) { liveObjects().erase(serial); }
+void DisplayObjectRegistry::remove(std::uint64_t serial) {
+    liveObjects().erase(serial);
+    broadcastListeners().erase(serial);
+}
+
+void DisplayObjectRegistry::listenerAdded(std::uint64_t serial, std::string_view type) {
+    if (type == DisplayEvent::ENTER_FRAME || type == DisplayEvent::RENDER) broadcastListeners().insert(serial);
+}
 
 void DisplayObjectRegistry::broadcast(const char* type, const Stage* onStage) {
     auto& objects = liveObjects();
+    auto& candidates = broadcastListeners();
     std::vector<std::uint64_t> listening;
-    for (const auto& [serial, object] : objects) {
-        if (object->hasEventListener(type) && (!onStage || object->stage() == onStage))
-            listening.push_back(serial);
+    for (auto it = candidates.begin(); it != candidates.end();) {
+        auto found = objects.find(*it);
+        if (found == objects.end() || !listensToBroadcasts(*found->second)) {
+            it = candidates.erase(it);
+            continue;
+        }
+        const DisplayObject& object = *found->second;
+        if (object.hasEventListener(type) && (!onStage || object.stage() == onStage)) listening.push_back(*it);
+        ++it;
     }
     for (std::uint64_t serial : listening) {
         auto found = objects.find(serial);

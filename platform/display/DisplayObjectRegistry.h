@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -13,6 +14,8 @@ class DisplayObjectRegistry {
 public:
     static std::uint64_t add(DisplayObject* object);  // returns the object's serial
     static void remove(std::uint64_t serial);
+    // The object registered a listener of the type (display objects report every one).
+    static void listenerAdded(std::uint64_t serial, std::string_view type);
     // Sends a plain event of the type to each live object listening for it (only those on
     // the stage when onStage is given). Objects created meanwhile wait for the next time;
     // objects destroyed meanwhile are skipped.

@@ -50,12 +50,6 @@ struct Batch {
     std::vector<Stroke> strokes;
 };
 
-double channel(std::uint32_t rgb, int shift) { return ((rgb >> shift) & 0xFF) / 255.0; }
-
-void setColor(cairo_t* cr, std::uint32_t rgb, double alpha) {
-    cairo_set_source_rgba(cr, channel(rgb, 16), channel(rgb, 8), channel(rgb, 0), std::clamp(alpha, 0.0, 1.0));
-}
-
 void appendPath(cairo_t* cr, const Path& path) {
     for (const PathOp& op : path) {
         switch (op.kind) {
@@ -241,12 +235,14 @@ Graphics::Graphics(Graphics&&) noexcept = default;
 Graphics& Graphics::operator=(Graphics&&) noexcept = default;
 
 void Graphics::clear() {
+    changing();
     auto revision = impl_->revision;
     impl_ = std::make_unique<Impl>();
     impl_->revision = revision + 1;
 }
 
 void Graphics::beginFill(std::uint32_t rgb, double alpha) {
+    changing();
     FillStyle fill;
     fill.kind = FillStyle::Solid;
     fill.rgb = rgb & 0xFFFFFF;
@@ -255,6 +251,7 @@ void Graphics::beginFill(std::uint32_t rgb, double alpha) {
 }
 
 void Graphics::beginBitmapFill(std::shared_ptr<PixelBuffer> bitmap, const Matrix& matrix, bool repeat, bool smooth) {
+    changing();
     FillStyle fill;
     fill.kind = FillStyle::Image;
     fill.bitmap = std::move(bitmap);
@@ -265,6 +262,7 @@ void Graphics::beginBitmapFill(std::shared_ptr<PixelBuffer> bitmap, const Matrix
 }
 
 void Graphics::lineStyle(double thickness, std::uint32_t rgb, double alpha) {
+    changing();
     if (std::isnan(thickness)) {
         lineStyle();
         return;
@@ -275,16 +273,25 @@ void Graphics::lineStyle(double thickness, std::uint32_t rgb, double alpha) {
 }
 
 void Graphics::lineStyle() {
+    changing();
     impl_->line.reset();
     impl_->strokeOpen = false;
     ++impl_->revision;
 }
 
-void Graphics::moveTo(double x, double y) { impl_->moveTo({x, y}); }
-void Graphics::lineTo(double x, double y) { impl_->lineTo({x, y}); }
+void Graphics::moveTo(double x, double y) {
+    changing();
+    impl_->moveTo({x, y});
+}
+
+void Graphics::lineTo(double x, double y) {
+    changing();
+    impl_->lineTo({x, y});
+}
 
 // A quadratic curve is the cubic whose controls lie two thirds of the way to its control point.
 void Graphics::curveTo(double controlX, double controlY, double anchorX, double anchorY) {
+    changing();
     Point p0 = impl_->pen;
     Point c{controlX, controlY};
     Point p1{anchorX, anchorY};
@@ -294,6 +301,7 @@ void Graphics::curveTo(double controlX, double controlY, double anchorX, double 
 }
 
 void Graphics::drawRect(double x, double y, double width, double height) {
+    changing();
     impl_->moveTo({x, y});
     impl_->lineTo({x + width, y});
     impl_->lineTo({x + width, y + height});
@@ -303,6 +311,7 @@ void Graphics::drawRect(double x, double y, double width, double height) {
 
 void Graphics::drawRoundRect(double x, double y, double width, double height, double ellipseWidth,
                              double ellipseHeight) {
+    changing();
     if (ellipseHeight < 0 || std::isnan(ellipseHeight)) ellipseHeight = ellipseWidth;
     double rx = std::clamp(ellipseWidth / 2, 0.0, std::abs(width) / 2);
     double ry = std::clamp(ellipseHeight / 2, 0.0, std::abs(height) / 2);
@@ -325,10 +334,12 @@ void Graphics::drawRoundRect(double x, double y, double width, double height, do
 }
 
 void Graphics::drawCircle(double x, double y, double radius) {
+    changing();
     drawEllipse(x - radius, y - radius, 2 * radius, 2 * radius);
 }
 
 void Graphics::drawEllipse(double x, double y, double width, double height) {
+    changing();
     if (width == 0 || height == 0 || !std::isfinite(width) || !std::isfinite(height)) return;
     double rx = width / 2, ry = height / 2;
     double cx = x + rx, cy = y + ry;
@@ -397,7 +408,7 @@ void Graphics::draw(cairo_t* cr, double alpha, bool smoothing) const {
             appendPath(cr, b.fillPath);
             cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
             if (b.fill.kind == FillStyle::Solid) {
-                setColor(cr, b.fill.rgb, b.fill.alpha * alpha);
+                setSourceColor(cr, b.fill.rgb, b.fill.alpha * alpha);
                 cairo_fill(cr);
             } else {
                 paintImageFill(cr, b.fill, alpha, smoothing);
@@ -408,7 +419,7 @@ void Graphics::draw(cairo_t* cr, double alpha, bool smoothing) const {
             cairo_new_path(cr);
             appendPath(cr, s.path);
             setLine(cr, s.style.thickness > 0 ? s.style.thickness : deviceHairline(cr));
-            setColor(cr, s.style.rgb, s.style.alpha * alpha);
+            setSourceColor(cr, s.style.rgb, s.style.alpha * alpha);
             cairo_stroke(cr);
         }
     }

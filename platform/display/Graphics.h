@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,9 +61,17 @@ public:
     // Changes with every command; lets owners notice new drawing.
     std::uint64_t revision() const;
 
+    // Called before each change of the drawing; the owning display object marks itself.
+    void setChangeListener(std::function<void()> listener) { changeListener_ = std::move(listener); }
+
 private:
+    void changing() const {
+        if (changeListener_) changeListener_();
+    }
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::function<void()> changeListener_;
 };
 
 }  // namespace platform

@@ -3,14 +3,15 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
 
+#include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/FilterReach.h"
+#include "platform/display/RenderCache.h"
 #include "platform/display/Stage.h"
+#include "platform/gfx/CairoPaint.h"
 #include "platform/gfx/PixelBuffer.h"
-#include "platform/gfx/PremultipliedColor.h"
 
 namespace platform {
 namespace {
@@ -44,62 +45,37 @@ Rect deviceClip(cairo_t* cr) {
     return {x1, y1, x2 - x1, y2 - y1};
 }
 
-Rect roundOut(const Rect& r) {
-    double x1 = std::floor(r.x), y1 = std::floor(r.y);
-    return {x1, y1, std::ceil(r.right()) - x1, std::ceil(r.bottom()) - y1};
-}
-
 // Device pixels the object's subtree covers within the clip grown by grow; empty when
 // nothing of it can show.
 Rect deviceArea(cairo_t* cr, const DisplayObject& object, Point grow) {
     auto bounds = object.subtreeBounds(currentMatrix(cr), true);
     if (!bounds) return {};
     // One pixel more for antialiased edges.
-    Rect area = roundOut(bounds->inflate(1 + grow.x, 1 + grow.y));
+    Rect area = bounds->inflate(1 + grow.x, 1 + grow.y).roundedOut();
     Rect clip = deviceClip(cr).inflate(grow.x, grow.y);
-    return roundOut(area.intersection(clip));
+    return area.intersection(clip).roundedOut();
 }
 
-// Applies the colour transform to every drawn pixel of an ARGB32 surface. Pixels nothing
-// was drawn on stay empty, so offsets colour the object and not the space around it.
+// The colour transform over the whole of an offscreen group or filter result.
 void transformPixels(cairo_surface_t* surface, const ColorTransform& color) {
-    // ColorTransform::apply works channel by channel: look each channel up in a table.
-    std::array<std::uint8_t, 256> alpha{}, red{}, green{}, blue{};
-    for (std::uint32_t v = 0; v < 256; ++v) {
-        std::uint32_t mapped = color.apply((v << 24) | (v << 16) | (v << 8) | v);
-        alpha[v] = static_cast<std::uint8_t>(mapped >> 24);
-        red[v] = static_cast<std::uint8_t>(mapped >> 16);
-        green[v] = static_cast<std::uint8_t>(mapped >> 8);
-        blue[v] = static_cast<std::uint8_t>(mapped);
-    }
-    cairo_surface_flush(surface);
-    cairo_surface_t* image = cairo_surface_map_to_image(surface, nullptr);
-    if (cairo_image_surface_get_format(image) == CAIRO_FORMAT_ARGB32) {
-        unsigned char* data = cairo_image_surface_get_data(image);
-        int width = cairo_image_surface_get_width(image);
-        int height = cairo_image_surface_get_height(image);
-        int stride = cairo_image_surface_get_stride(image);
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-            for (int x = 0; x < width; ++x) {
-                if ((row[x] >> 24) == 0) continue;
-                std::uint32_t c = premultiplied::toArgb(row[x]);
-                c = (std::uint32_t(alpha[c >> 24]) << 24) | (std::uint32_t(red[(c >> 16) & 0xFF]) << 16) |
-                    (std::uint32_t(green[(c >> 8) & 0xFF]) << 8) | blue[c & 0xFF];
-                row[x] = premultiplied::fromArgb(c);
-            }
-        }
-        cairo_surface_mark_dirty(image);
-    }
-    cairo_surface_unmap_image(surface, image);
+    transformSurfacePixels(surface, {0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)},
+                           color);
 }
+
+// Cached images larger than this on a side are not kept: they are drawn each time.
+constexpr double kMaxCachedSide = 4096;
 
 class TreePainter {
 public:
-    explicit TreePainter(bool smoothing) : smoothing_(smoothing) {}
+    // cullArea (target pixels), when given, is the only part of the target that will show:
+    // subtrees that cannot reach it are skipped.
+    TreePainter(bool smoothing, std::optional<Rect> cullArea) : smoothing_(smoothing), cullArea_(cullArea) {}
 
     // The object in the context's current space with the colour effect own, then alpha.
     void paint(cairo_t* cr, const DisplayObject& object, const ColorTransform& own, double alpha) const {
+        if (!object.filters().empty() || object.cacheAsBitmap()) {
+            if (paintCached(cr, object, own, alpha)) return;
+        }
         if (!object.filters().empty()) {
             paintFiltered(cr, object, own, alpha);
         } else if (!own.onlyAlpha()) {
@@ -120,11 +96,20 @@ private:
         if (own.alphaMultiplier <= 0 && own.alphaOffset <= 0) return;
         Matrix m = child.transformMatrix();
         if (!usable(m)) return;
+        if (cullArea_ && misses(child, m.then(currentMatrix(cr)))) return;
         cairo_save(cr);
         cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
         cairo_transform(cr, &cm);
         paint(cr, child, own, alpha);
         cairo_restore(cr);
+    }
+
+    // Nothing the subtree draws through toDevice (glow included) falls in the cull area.
+    bool misses(const DisplayObject& object, const Matrix& toDevice) const {
+        auto bounds = object.subtreeBounds(toDevice, true);
+        if (!bounds) return true;
+        double grow = 1 + subtreeFilterReach(object);
+        return !bounds->inflate(grow, grow).intersects(*cullArea_);
     }
 
     void paintBody(cairo_t* cr, const DisplayObject& object, double alpha) const {
@@ -180,48 +165,103 @@ private:
         cairo_restore(cr);
     }
 
+    // The subtree drawn into a buffer of the device pixels area covers, through the
+    // current device transform, then run through each filter in turn. Null when a filter
+    // gives nothing.
+    struct Offscreen {
+        std::shared_ptr<PixelBuffer> image;
+        Point offset;  // image's top-left relative to area's
+    };
+    Offscreen drawOffscreen(cairo_t* cr, const DisplayObject& object, const Rect& area, bool cull) const {
+        auto content = std::make_shared<PixelBuffer>(static_cast<int>(area.width), static_cast<int>(area.height),
+                                                     true, 0x00000000);
+        {
+            CairoContextPtr offscreen(cairo_create(content->surface()));
+            cairo_set_antialias(offscreen.get(), cairo_get_antialias(cr));
+            Matrix shift = Matrix::translation(-area.x, -area.y);
+            setMatrix(offscreen.get(), currentMatrix(cr).then(shift));
+            std::optional<Rect> cullArea;
+            if (cull && cullArea_) cullArea = cullArea_->offset(-area.x, -area.y);
+            TreePainter(smoothing_, cullArea).paintBody(offscreen.get(), object, 1);
+        }
+        cairo_surface_flush(content->surface());
+        Offscreen result{content, {}};
+        for (const GlowFilter& f : object.filters()) {
+            GlowFilter::Result filtered = f.apply(*result.image);
+            if (!filtered.image) return {};
+            result.image = filtered.image;
+            result.offset = result.offset + filtered.offset;
+        }
+        return result;
+    }
+
+    // Lays an offscreen image over the target at device position x, y with the colour effect.
+    static void paintImage(cairo_t* cr, const PixelBuffer& image, double x, double y, const ColorTransform& own,
+                           double alpha) {
+        CairoSurfacePtr transformed;
+        cairo_surface_t* surface = image.surface();
+        double a = alpha;
+        if (own.onlyAlpha()) {
+            a *= own.alphaMultiplier;
+        } else {
+            transformed = colorTransformedCopy(surface, own);
+            surface = transformed.get();
+        }
+        if (a <= 0) return;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, surface, x, y);
+        cairo_paint_with_alpha(cr, a);
+        cairo_restore(cr);
+    }
+
     // Filters work in device pixels: the subtree is drawn into a buffer of the pixels it
-    // covers, each filter runs on the result of the previous one, and the outcome is laid
-    // over the target with the object's colour effect.
+    // covers within the clip (grown by the filters' reach), filtered, and laid over the
+    // target with the object's colour effect.
     void paintFiltered(cairo_t* cr, const DisplayObject& object, const ColorTransform& own, double alpha) const {
         Point reach;
         for (const GlowFilter& f : object.filters()) reach = reach + f.reach();
         Rect area = deviceArea(cr, object, reach);
         area = area.intersection({area.x, area.y, kMaxBufferSide, kMaxBufferSide});
         if (area.isEmpty()) return;
+        Offscreen drawn = drawOffscreen(cr, object, area, true);
+        if (drawn.image) paintImage(cr, *drawn.image, area.x + drawn.offset.x, area.y + drawn.offset.y, own, alpha);
+    }
 
-        auto content = std::make_shared<PixelBuffer>(static_cast<int>(area.width), static_cast<int>(area.height),
-                                                     true, 0x00000000);
-        cairo_t* offscreen = cairo_create(content->surface());
-        cairo_set_antialias(offscreen, cairo_get_antialias(cr));
-        setMatrix(offscreen, currentMatrix(cr).then(Matrix::translation(-area.x, -area.y)));
-        paintBody(offscreen, object, 1);
-        cairo_destroy(offscreen);
-        cairo_surface_flush(content->surface());
-
-        std::shared_ptr<PixelBuffer> image = content;
-        Point offset;
-        for (const GlowFilter& f : object.filters()) {
-            GlowFilter::Result result = f.apply(*image);
-            if (!result.image) return;
-            image = result.image;
-            offset = offset + result.offset;
+    // cacheAsBitmap and filters: the whole subtree (not only what the clip shows) is drawn
+    // once into the object's cache and reused while its key holds. False when the subtree
+    // is too large to keep; the caller then draws it directly.
+    bool paintCached(cairo_t* cr, const DisplayObject& object, const ColorTransform& own, double alpha) const {
+        Matrix m = currentMatrix(cr);
+        double wholeX = std::floor(m.tx), wholeY = std::floor(m.ty);
+        RenderCache::Key key{object.treeRevision(), m.a, m.b, m.c, m.d, m.tx - wholeX, m.ty - wholeY,
+                             static_cast<int>(cairo_get_antialias(cr)), smoothing_};
+        RenderCache* cache = object.renderCache();
+        if (!cache || !(cache->key == key)) {
+            auto fresh = std::make_unique<RenderCache>();
+            fresh->key = key;
+            if (auto bounds = object.subtreeBounds(m, true)) {
+                double grow = 1 + filterReach(object);
+                Rect area = bounds->inflate(grow, grow).roundedOut();
+                if (area.width > kMaxCachedSide || area.height > kMaxCachedSide) {
+                    object.setRenderCache(nullptr);
+                    return false;
+                }
+                if (!area.isEmpty()) {
+                    Offscreen drawn = drawOffscreen(cr, object, area, false);
+                    fresh->image = drawn.image;
+                    fresh->origin = {area.x - wholeX + drawn.offset.x, area.y - wholeY + drawn.offset.y};
+                }
+            }
+            object.setRenderCache(std::move(fresh));
+            cache = object.renderCache();
         }
-        double a = alpha;
-        if (own.onlyAlpha()) {
-            a *= own.alphaMultiplier;
-        } else {
-            transformPixels(image->surface(), own);
-        }
-        if (a <= 0) return;
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, image->surface(), area.x + offset.x, area.y + offset.y);
-        cairo_paint_with_alpha(cr, a);
-        cairo_restore(cr);
+        if (cache->image) paintImage(cr, *cache->image, wholeX + cache->origin.x, wholeY + cache->origin.y, own, alpha);
+        return true;
     }
 
     bool smoothing_;
+    std::optional<Rect> cullArea_;
 };
 
 void drawFocusRect(cairo_t* cr, const Stage& stage) {
@@ -229,7 +269,7 @@ void drawFocusRect(cairo_t* cr, const Stage& stage) {
     if (!focus || !focus->focusRect()) return;
     Rect r = focus->getBounds(&stage);
     cairo_save(cr);
-    cairo_set_source_rgb(cr, 1, 1, 0);
+    setSourceColor(cr, 0xFFFF00);
     cairo_set_line_width(cr, 1);
     cairo_rectangle(cr, std::floor(r.x) + 0.5, std::floor(r.y) + 0.5, std::ceil(r.width), std::ceil(r.height));
     cairo_stroke(cr);
@@ -239,18 +279,24 @@ void drawFocusRect(cairo_t* cr, const Stage& stage) {
 }  // namespace
 
 void Renderer::drawTree(cairo_t* cr, const DisplayObject& object, const ColorTransform& color, bool smoothing) {
+    drawTree(cr, object, color, smoothing, std::nullopt);
+}
+
+void Renderer::drawTree(cairo_t* cr, const DisplayObject& object, const ColorTransform& color, bool smoothing,
+                        const std::optional<Rect>& cullArea) {
+    Bitmap::noticePixelChanges();  // so that cached images see pixel writes
     cairo_save(cr);
-    TreePainter(smoothing).paint(cr, object, color, 1);
+    TreePainter(smoothing, cullArea).paint(cr, object, color, 1);
     cairo_restore(cr);
 }
 
 void Renderer::render(const DisplayObject& object, PixelBuffer& target, const Matrix& matrix,
                       const ColorTransform& color, bool smoothing) const {
     if (target.released() || !usable(matrix)) return;
-    cairo_t* cr = cairo_create(target.surface());
-    setMatrix(cr, matrix);
-    drawTree(cr, object, color, smoothing);
-    cairo_destroy(cr);
+    CairoContextPtr cr(cairo_create(target.surface()));
+    setMatrix(cr.get(), matrix);
+    drawTree(cr.get(), object, color, smoothing);
+    cr.reset();
     cairo_surface_flush(target.surface());
 }
 
@@ -261,20 +307,57 @@ std::shared_ptr<PixelBuffer> Renderer::renderStage(const Stage& stage) const {
     return target;
 }
 
-void Renderer::renderStage(const Stage& stage, PixelBuffer& target, const Matrix& matrix) const {
-    if (target.released() || !usable(matrix)) return;
+namespace {
+
+// The stage over its colour into cr's surface through matrix; with an area, only what
+// reaches those target pixels.
+void drawStage(cairo_t* cr, const Stage& stage, const Matrix& matrix, const std::optional<Rect>& area) {
     bool low = stage.quality() == StageQuality::Low;
-    cairo_t* cr = cairo_create(target.surface());
+    cairo_save(cr);
+    if (area) {
+        cairo_rectangle(cr, area->x, area->y, area->width, area->height);
+        cairo_clip(cr);
+    }
     setMatrix(cr, matrix);
-    cairo_set_source_rgb(cr, ((stage.color() >> 16) & 0xFF) / 255.0, ((stage.color() >> 8) & 0xFF) / 255.0,
-                         (stage.color() & 0xFF) / 255.0);
+    setSourceColor(cr, stage.color());
     cairo_rectangle(cr, 0, 0, stage.stageWidth(), stage.stageHeight());
     cairo_fill(cr);
+    cairo_restore(cr);
+    setMatrix(cr, matrix);
     if (low) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    drawTree(cr, stage, {}, !low);
+    Renderer::drawTree(cr, stage, {}, !low, area);
     drawFocusRect(cr, stage);
-    cairo_destroy(cr);
-    cairo_surface_flush(target.surface());
+}
+
+}  // namespace
+
+void Renderer::renderStage(const Stage& stage, PixelBuffer& target, const Matrix& matrix,
+                           const std::optional<PixelRect>& clip) const {
+    if (target.released() || !usable(matrix)) return;
+    if (!clip) {
+        CairoContextPtr cr(cairo_create(target.surface()));
+        drawStage(cr.get(), stage, matrix, std::nullopt);
+        cr.reset();
+        cairo_surface_flush(target.surface());
+        return;
+    }
+    const PixelRect bounds{0, 0, target.width(), target.height()};
+    const PixelRect area = clip->intersection(bounds);
+    if (area.isEmpty()) return;
+    // No cairo clip: cairo rounds some antialiased edges differently under one. Objects
+    // that reach the area are drawn whole into a scratch frame, the others are skipped,
+    // and only the area is taken over; its pixels are then those of a whole render.
+    if (!scratch_ || scratch_->width() != target.width() || scratch_->height() != target.height() ||
+        scratch_->transparent() != target.transparent())
+        scratch_ = std::make_shared<PixelBuffer>(target.width(), target.height(), target.transparent(), 0);
+    const Rect areaRect{double(area.x), double(area.y), double(area.width), double(area.height)};
+    scratch_->copyPixels(target, areaRect, {areaRect.x, areaRect.y});  // what lies outside the stage stays
+    {
+        CairoContextPtr cr(cairo_create(scratch_->surface()));
+        drawStage(cr.get(), stage, matrix, areaRect);
+    }
+    cairo_surface_flush(scratch_->surface());
+    target.copyPixels(*scratch_, areaRect, {areaRect.x, areaRect.y});
 }
 
 }  // namespace platform

@@ -4,6 +4,10 @@
 
 namespace platform {
 
+Shape::Shape() {
+    graphics_.setChangeListener([this] { touch(); });
+}
+
 void Shape::renderContent(cairo_t* cr, double alpha, bool smoothing) const { graphics_.draw(cr, alpha, smoothing); }
 
 std::optional<Rect> Shape::contentBounds(bool includeStrokes) const { return graphics_.bounds(includeStrokes); }

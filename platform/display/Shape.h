@@ -9,6 +9,8 @@ namespace platform {
 // targets its nearest interactive ancestor).
 class Shape : public DisplayObject {
 public:
+    Shape();
+
     Graphics& graphics() { return graphics_; }
     const Graphics& graphics() const { return graphics_; }
 

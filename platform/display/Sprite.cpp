@@ -6,6 +6,10 @@
 
 namespace platform {
 
+Sprite::Sprite() {
+    graphics_.setChangeListener([this] { touch(); });
+}
+
 Sprite::~Sprite() {
     if (dragStage_) dragStage_->input().stopDrag(*this);
 }

@@ -9,6 +9,7 @@ namespace platform {
 // dragged with the pointer.
 class Sprite : public DisplayObjectContainer {
 public:
+    Sprite();
     ~Sprite() override;
 
     Graphics& graphics() { return graphics_; }

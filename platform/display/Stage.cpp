@@ -1,12 +1,15 @@
 #include "platform/display/Stage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/core/Error.h"
 #include "platform/core/MemberTable.h"
+#include "platform/display/Bitmap.h"
 #include "platform/display/DisplayEvent.h"
 #include "platform/display/DisplayObjectRegistry.h"
+#include "platform/display/FilterReach.h"
 #include "platform/display/FocusEvent.h"
 #include "platform/display/InputDispatcher.h"
 #include "platform/display/SharedRef.h"
@@ -33,6 +36,12 @@ double alignOffset(int where, double window, double content) {
     return window - content;
 }
 
+// Stage units added around every damaged area: the focus rectangle is drawn just outside
+// its object's bounds, and bitmaps may snap to the nearest pixel.
+constexpr double kStageMargin = 2;
+// Target pixels added around every damaged area, for antialiased edges.
+constexpr double kDeviceMargin = 2;
+
 }  // namespace
 
 Stage::Stage(int stageWidth, int stageHeight)
@@ -47,6 +56,8 @@ Stage::Stage(int stageWidth, int stageHeight)
 
 Stage::~Stage() {
     EventLoop::get().removeFrameListener(frameListener_);
+    for (DisplayObject* object : pendingDamage_) object->damagePending_ = false;
+    pendingDamage_.clear();
     auto& stages = liveStages();
     stages.erase(std::remove(stages.begin(), stages.end(), this), stages.end());
     focus_ = nullptr;
@@ -62,6 +73,93 @@ void Stage::setStageSize(int stageWidth, int stageHeight) {
     checkSize(stageWidth, stageHeight);
     stageWidth_ = stageWidth;
     stageHeight_ = stageHeight;
+    damageAll();
+}
+
+void Stage::setScaleMode(StageScaleMode mode) {
+    scaleMode_ = mode;
+    damageAll();
+}
+
+void Stage::setAlign(StageAlign align) {
+    align_ = align;
+    damageAll();
+}
+
+void Stage::setQuality(StageQuality quality) {
+    if (quality != quality_) damageAll();
+    quality_ = quality;
+}
+
+void Stage::setColor(std::uint32_t rgb) {
+    if ((rgb & 0xFFFFFF) != color_) damageAll();
+    color_ = rgb & 0xFFFFFF;
+}
+
+bool Stage::hasDamage() {
+    Bitmap::noticePixelChanges();
+    return damagedAll_ || damage_ || !pendingDamage_.empty();
+}
+
+void Stage::damageArea(const DisplayObject& object, const Rect& localArea) {
+    if (object.stage_ != this) return;
+    for (const DisplayObject* o = &object; o; o = o->parent_) {
+        if (!o->visible_) return;
+    }
+    Rect area = object.concatenatedMatrix().apply(localArea);
+    double pad = 0;
+    for (const DisplayObject* o = &object; o; o = o->parent_) pad += filterReach(*o);
+    addDamage(area, pad);
+}
+
+void Stage::addDamage(const DisplayObject& object) {
+    for (const DisplayObject* o = &object; o; o = o->parent_) {
+        if (!o->visible_) return;  // nothing of it is drawn
+    }
+    auto bounds = object.subtreeBounds(object.concatenatedMatrix(), true);
+    if (!bounds) return;
+    double pad = subtreeFilterReach(object);
+    for (const DisplayObject* o = object.parent_; o; o = o->parent_) pad += filterReach(*o);
+    addDamage(*bounds, pad);
+}
+
+void Stage::addDamage(const Rect& stageArea, double devicePad) {
+    Rect grown = stageArea.inflate(kStageMargin, kStageMargin);
+    damage_ = damage_ ? damage_->unite(grown) : grown;
+    damagePad_ = std::max(damagePad_, devicePad);
+}
+
+void Stage::resolvePendingDamage() {
+    Bitmap::noticePixelChanges();
+    auto pending = std::move(pendingDamage_);
+    pendingDamage_.clear();
+    for (DisplayObject* object : pending) {
+        object->damagePending_ = false;
+        if (object->stage_ == this) addDamage(*object);
+    }
+}
+
+std::optional<PixelRect> Stage::takeDamage(const Matrix& toTarget, const PixelRect& targetArea) {
+    resolvePendingDamage();
+    const bool all = damagedAll_;
+    const std::optional<Rect> area = damage_;
+    const double pad = damagePad_ + kDeviceMargin;
+    damagedAll_ = false;
+    damage_.reset();
+    damagePad_ = 0;
+    if (targetArea.isEmpty() || (!all && !area)) return std::nullopt;
+    if (all) return targetArea;
+    Rect device = toTarget.apply(*area).inflate(pad, pad).roundedOut();
+    if (!std::isfinite(device.x) || !std::isfinite(device.y) || !std::isfinite(device.right()) ||
+        !std::isfinite(device.bottom()))
+        return targetArea;
+    // Clamped before the conversion to int, which far-off areas would overflow.
+    auto clampX = [&](double v) { return static_cast<int>(std::clamp(v, double(targetArea.x), double(targetArea.right()))); };
+    auto clampY = [&](double v) { return static_cast<int>(std::clamp(v, double(targetArea.y), double(targetArea.bottom()))); };
+    int x1 = clampX(device.x), y1 = clampY(device.y);
+    PixelRect clipped{x1, y1, clampX(device.right()) - x1, clampY(device.bottom()) - y1};
+    if (clipped.isEmpty()) return std::nullopt;
+    return clipped;
 }
 
 Matrix Stage::windowTransform(int windowWidth, int windowHeight) const {
@@ -92,6 +190,9 @@ void Stage::setFocus(InteractiveObject* object) {
     if (object == focus_) return;
     auto previous = retain(focus_);
     auto next = retain(object);
+    // The focus rectangle moves with the focus.
+    if (focus_) addDamage(*focus_);
+    if (object) addDamage(*object);
     focus_ = object;
     if (previous) {
         FocusEvent out(FocusEvent::FOCUS_OUT, next);

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 
 #include "platform/core/EventLoop.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/gfx/PixelRect.h"
 
 namespace platform {
 
@@ -34,14 +37,26 @@ public:
     void setStageSize(int stageWidth, int stageHeight);
 
     StageScaleMode scaleMode() const { return scaleMode_; }
-    void setScaleMode(StageScaleMode mode) { scaleMode_ = mode; }
+    void setScaleMode(StageScaleMode mode);
     StageAlign align() const { return align_; }
-    void setAlign(StageAlign align) { align_ = align; }
+    void setAlign(StageAlign align);
     StageQuality quality() const { return quality_; }
-    void setQuality(StageQuality quality) { quality_ = quality; }
+    void setQuality(StageQuality quality);
     // Background colour, 0xRRGGBB; white by default.
     std::uint32_t color() const { return color_; }
-    void setColor(std::uint32_t rgb) { color_ = rgb & 0xFFFFFF; }
+    void setColor(std::uint32_t rgb);
+
+    // --- damage: what changed on screen since a window last drew the stage
+    // Display objects report their old and new screen areas as they change; a frame with
+    // no damage needs no drawing at all.
+    bool hasDamage();
+    // The damaged pixels of a target drawn through toTarget (stage → target pixels), within
+    // targetArea, and clears the damage; nullopt when nothing there needs drawing.
+    std::optional<PixelRect> takeDamage(const Matrix& toTarget, const PixelRect& targetArea);
+    // Everything needs drawing (the stage's colour, size or placement changed).
+    void damageAll() { damagedAll_ = true; }
+    // The area (in the object's local space) of an object on this stage needs drawing.
+    void damageArea(const DisplayObject& object, const Rect& localArea);
 
     // Stage space → window pixels for a window of that size, by scale mode and alignment;
     // and back (for input from the window).
@@ -68,7 +83,14 @@ protected:
     const MemberTable& members() const override { return classMembers(); }
 
 private:
+    friend class DisplayObject;
     friend class DisplayObjectContainer;
+
+    // The object's screen area as it is now, added to the damage.
+    void addDamage(const DisplayObject& object);
+    // stageArea in stage units, grown by devicePad target pixels when the damage is taken.
+    void addDamage(const Rect& stageArea, double devicePad);
+    void resolvePendingDamage();
 
     void onFrame();
     void subtreeLeaving(const DisplayObject& root);  // focus inside it is cleared
@@ -82,6 +104,10 @@ private:
     InteractiveObject* focus_ = nullptr;
     std::unique_ptr<InputDispatcher> input_;
     ListenerId frameListener_ = 0;
+    std::unordered_set<DisplayObject*> pendingDamage_;  // new areas taken when the damage is
+    std::optional<Rect> damage_;
+    double damagePad_ = 0;
+    bool damagedAll_ = true;  // nothing has been drawn yet
 };
 
 }  // namespace platform

@@ -10,16 +10,13 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextFieldEditor.h"
 #include "platform/display/TextFieldState.h"
+#include "platform/gfx/CairoPaint.h"
 #include "platform/io/Utf8.h"
 
 namespace platform {
 namespace {
 
 constexpr std::uint32_t kSelectionColor = 0xB4D5FE;
-
-void setSource(cairo_t* cr, std::uint32_t rgb) {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-}
 
 double sanePixels(double v) { return std::isfinite(v) ? std::max(0.0, v) : 0.0; }
 
@@ -215,6 +212,7 @@ void TextField::setBackgroundColor(std::uint32_t rgb) { state_->backgroundColor 
 void TextField::setWidth(double width) {
     double scale = std::abs(scaleX());
     if (!std::isfinite(width) || scale == 0) return;
+    touch();
     state_->width = sanePixels(width / scale);
     layoutChanged();
 }
@@ -222,9 +220,9 @@ void TextField::setWidth(double width) {
 void TextField::setHeight(double height) {
     double scale = std::abs(scaleY());
     if (!std::isfinite(height) || scale == 0) return;
+    touch();
     state_->height = sanePixels(height / scale);
     setScrollV(state_->scrollV);
-    touch();
 }
 
 double TextField::boxWidth() const { return state_->width; }
@@ -323,12 +321,12 @@ void TextField::contentChanged() {
 }
 
 void TextField::layoutChanged() {
+    touch();  // first: an auto-sized box may change below
     state_->layoutDirty = true;
     fitBox();
     // Only a scrolled field needs the new layout now; the others lay out when drawn or measured.
     if (state_->scrollV != 1) state_->scrollV = std::clamp(state_->scrollV, 1, std::max(1, maxScrollV()));
     if (state_->scrollH != 0) state_->scrollH = std::clamp(state_->scrollH, 0.0, maxScrollH());
-    touch();
 }
 
 void TextField::fitBox() {
@@ -388,7 +386,7 @@ void TextField::renderContent(cairo_t* cr, double alpha, bool) const {
     cairo_save(cr);
     if (alpha < 1) cairo_push_group(cr);
     if (s.background) {
-        setSource(cr, s.backgroundColor);
+        setSourceColor(cr, s.backgroundColor);
         cairo_rectangle(cr, 0, 0, s.width, s.height);
         cairo_fill(cr);
     }
@@ -399,20 +397,20 @@ void TextField::renderContent(cairo_t* cr, double alpha, bool) const {
     const TextLayout& l = layout();
     bool focused = stage() && stage()->focus() == this;
     if (focused && s.hasSelection()) {
-        setSource(cr, kSelectionColor);
+        setSourceColor(cr, kSelectionColor);
         for (const Rect& r : l.rangeRects(s.selectionBegin(), s.selectionEnd())) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
         cairo_fill(cr);
     }
     l.draw(cr);
     if (focused && s.type == TextFieldType::Input && !s.hasSelection()) {
         Rect caret = l.caretRect(s.caret);
-        setSource(cr, s.content.formatAt(s.caret, s.defaultFormat).color.value_or(0));
+        setSourceColor(cr, s.content.formatAt(s.caret, s.defaultFormat).color.value_or(0));
         cairo_rectangle(cr, std::floor(caret.x), caret.y, 1, caret.height);
         cairo_fill(cr);
     }
     cairo_restore(cr);
     if (s.border) {
-        setSource(cr, s.borderColor);
+        setSourceColor(cr, s.borderColor);
         cairo_set_line_width(cr, 1);
         cairo_rectangle(cr, 0.5, 0.5, std::max(0.0, s.width - 1), std::max(0.0, s.height - 1));
         cairo_stroke(cr);

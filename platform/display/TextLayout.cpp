@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/display/TextContent.h"
+#include "platform/gfx/CairoPaint.h"
 
 namespace platform {
 namespace {
@@ -226,8 +227,7 @@ std::vector<Rect> TextLayout::rangeRects(std::size_t begin, std::size_t end) con
 void TextLayout::draw(cairo_t* cr) const {
     if (!pango_) return;
     // Runs in the base colour carry no colour attribute: they take the source.
-    cairo_set_source_rgb(cr, ((baseColor_ >> 16) & 0xFF) / 255.0, ((baseColor_ >> 8) & 0xFF) / 255.0,
-                         (baseColor_ & 0xFF) / 255.0);
+    setSourceColor(cr, baseColor_);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const TextLine& l = lines_[i];
         cairo_move_to(cr, l.x, l.y + l.baseline);

@@ -30,6 +30,12 @@ nlohmann::ordered_json describe(const DisplayObject& object) {
     node["scaleY"] = number(object.scaleY());
     node["alpha"] = number(object.alpha());
     node["visible"] = object.visible();
+    if (const ColorTransform& c = object.colorTransform(); !c.isIdentity()) {
+        node["colorTransform"] = {{"redMultiplier", number(c.redMultiplier)},   {"greenMultiplier", number(c.greenMultiplier)},
+                                  {"blueMultiplier", number(c.blueMultiplier)}, {"alphaMultiplier", number(c.alphaMultiplier)},
+                                  {"redOffset", number(c.redOffset)},           {"greenOffset", number(c.greenOffset)},
+                                  {"blueOffset", number(c.blueOffset)},         {"alphaOffset", number(c.alphaOffset)}};
+    }
     node["width"] = number(object.width());
     node["height"] = number(object.height());
     if (auto text = object.dumpText()) node["text"] = *text;

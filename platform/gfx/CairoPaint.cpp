@@ -51,6 +51,11 @@ cairo_matrix_t toCairo(const Matrix& m) {
 
 }  // namespace
 
+void setSourceColor(cairo_t* cr, std::uint32_t rgb, double alpha) {
+    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
+                          std::clamp(alpha, 0.0, 1.0));
+}
+
 CairoSurfacePtr copySurface(cairo_surface_t* image) {
     int width = cairo_image_surface_get_width(image);
     int height = cairo_image_surface_get_height(image);
@@ -89,6 +94,7 @@ void transformSurfacePixels(cairo_surface_t* image, const PixelRect& area, const
     for (int y = target.y; y < target.bottom(); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
         for (int x = target.x; x < target.right(); ++x) {
+            if ((row[x] >> 24) == 0) continue;
             row[x] = premultiplied::fromArgb(tables.apply(premultiplied::toArgb(row[x])));
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/gfx/PixelRect.h"
@@ -48,13 +49,16 @@ void paintSurface(cairo_t* cr, cairo_surface_t* image, const ColorTransform& col
 void fillWithSurface(cairo_t* cr, cairo_surface_t* image, const Matrix& imageToUser, bool repeat,
                      bool smoothing, const ColorTransform& color);
 
+// Sets cr's source to the 0xRRGGBB colour at the alpha (clamped to 0..1).
+void setSourceColor(cairo_t* cr, std::uint32_t rgb, double alpha = 1);
+
 // A new ARGB32 image surface holding the image's pixels.
 CairoSurfacePtr copySurface(cairo_surface_t* image);
 // A new ARGB32 image surface holding the image's pixels through the colour transform;
 // callers that paint the same image and transform often may keep it and paint it plainly.
 CairoSurfacePtr colorTransformedCopy(cairo_surface_t* image, const ColorTransform& color);
-// Applies the colour transform in place to the area (clipped to the image) of an ARGB32
-// image surface; other formats are left alone.
+// Applies the colour transform in place to the drawn pixels of the area (clipped to the
+// image) of an ARGB32 image surface; other formats are left alone.
 void transformSurfacePixels(cairo_surface_t* image, const PixelRect& area, const ColorTransform& color);
 
 }  // namespace platform

@@ -59,6 +59,7 @@ std::uint32_t PixelBuffer::getPixel32(int x, int y) const {
 }
 
 void PixelBuffer::setPixel32(int x, int y, std::uint32_t argb) {
+    ++version_;
     if (released() || x < 0 || y < 0 || x >= width_ || y >= height_) {
         return;
     }
@@ -68,6 +69,7 @@ void PixelBuffer::setPixel32(int x, int y, std::uint32_t argb) {
 }
 
 void PixelBuffer::fillRect(const Rect& area, std::uint32_t argb) {
+    ++version_;
     PixelRect target = PixelRect::covering(area).intersection({0, 0, width_, height_});
     if (released() || target.isEmpty()) {
         return;
@@ -81,6 +83,7 @@ void PixelBuffer::fillRect(const Rect& area, std::uint32_t argb) {
 }
 
 void PixelBuffer::copyPixels(const PixelBuffer& source, const Rect& area, Point destination, bool mergeAlpha) {
+    ++version_;
     if (released() || source.released()) {
         return;
     }
@@ -156,6 +159,7 @@ void PixelBuffer::replacePixels(const PixelBuffer& source, const PixelRect& from
 
 void PixelBuffer::draw(const Drawable& source, const Matrix& transform, const ColorTransform& color,
                        bool smoothing, const Rect* clip) {
+    ++version_;
     PixelRect target{0, 0, width_, height_};
     if (clip != nullptr) {
         target = target.intersection(PixelRect::covering(*clip));
@@ -187,6 +191,7 @@ void PixelBuffer::draw(const Drawable& source, const Matrix& transform, const Co
 }
 
 void PixelBuffer::colorTransform(const Rect& area, const ColorTransform& color) {
+    ++version_;
     if (released()) {
         return;
     }
@@ -208,6 +213,7 @@ std::shared_ptr<PixelBuffer> PixelBuffer::clone() const {
 }
 
 void PixelBuffer::release() {
+    ++version_;
     if (surface_ != nullptr) {
         cairo_surface_destroy(surface_);
         surface_ = nullptr;
@@ -223,6 +229,7 @@ void PixelBuffer::drawInto(cairo_t* cr, const ColorTransform& color, bool smooth
 }
 
 void PixelBuffer::markDirty() {
+    ++version_;
     if (released()) {
         return;
     }

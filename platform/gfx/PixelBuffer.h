@@ -65,6 +65,9 @@ public:
     // The premultiplied ARGB32 surface; call markDirty() after writing it directly.
     cairo_surface_t* surface() const { return surface_; }
     void markDirty();
+    // Changes with every write to the pixels (and on release), so that whoever shows the
+    // buffer can tell it needs drawing again.
+    std::uint64_t version() const { return version_; }
 
 private:
     void mergePixels(const PixelBuffer& source, const PixelRect& from, const PixelRect& to);
@@ -75,6 +78,7 @@ private:
     int height_;
     bool transparent_;
     cairo_surface_t* surface_;
+    std::uint64_t version_ = 0;
 };
 
 }  // namespace platform

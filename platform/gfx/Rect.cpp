@@ -1,6 +1,7 @@
 #include "platform/gfx/Rect.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -25,6 +26,11 @@ Rect Rect::unite(const Rect& o) const {
     double l = std::min(left(), o.left());
     double t = std::min(top(), o.top());
     return {l, t, std::max(right(), o.right()) - l, std::max(bottom(), o.bottom()) - t};
+}
+
+Rect Rect::roundedOut() const {
+    double x1 = std::floor(x), y1 = std::floor(y);
+    return {x1, y1, std::ceil(right()) - x1, std::ceil(bottom()) - y1};
 }
 
 }  // namespace platform

@@ -27,6 +27,8 @@ struct Rect {
     // The smallest rectangle holding both; an empty one counts as nothing.
     Rect unite(const Rect& o) const;
     Rect offset(double dx, double dy) const { return {x + dx, y + dy, width, height}; }
+    // The smallest rectangle of whole pixels that holds this one.
+    Rect roundedOut() const;
     Rect inflate(double dx, double dy) const { return {x - dx, y - dy, width + 2 * dx, height + 2 * dy}; }
 
     bool operator==(const Rect&) const = default;

@@ -4,7 +4,9 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Error.h"
@@ -17,6 +19,9 @@
 #include "platform/host/Application.h"
 #include "platform/host/SdlClipboard.h"
 #include "platform/host/SdlKeyMap.h"
+
+// Last: it brings the X11 headers and their macros.
+#include <SDL_syswm.h>
 
 namespace platform {
 namespace {
@@ -65,7 +70,13 @@ struct SdlWindow::Impl {
     ~Impl();
 
     void handle(const SDL_Event& event);
-    void present();
+    // Draws what changed (everything after a resize) and shows it; nothing when nothing
+    // did. True when it drew.
+    bool present();
+    // Shows the last frame again (the system lost the window's contents).
+    void show();
+    // Waits on the display connection instead of polling, where SDL tells us what it is.
+    void watchDisplayConnection();
 
     Point stagePoint(double windowX, double windowY) const;
     void windowEvent(const SDL_WindowEvent& event);
@@ -93,9 +104,11 @@ struct SdlWindow::Impl {
     std::map<SDL_FingerID, int> fingers;  // SDL's finger ids → small touch point ids
     int nextFingerId = 1;
     Renderer stageRenderer;
+    Matrix shownTransform;  // stage → window pixels of the frame shown
     int framesPresented = 0;
     ListenerId frameListener = 0;
     TimerId pollTimer = 0;
+    WatchId connectionWatch = 0;
     std::shared_ptr<Clipboard> clipboard = std::make_shared<SdlClipboard>();
     std::shared_ptr<Clipboard> previousClipboard;
 };
@@ -134,16 +147,28 @@ SdlWindow::Impl::Impl(Stage& stage, const WindowRequest& request) : stage(stage)
 
     EventLoop& loop = EventLoop::get();
     frameListener = loop.addFrameListener([this] {
-        pumpAll();
-        present();
+        if (connectionWatch == 0) pumpAll();
+        // Events read while presenting wait in SDL's queue, not on the connection.
+        if (present()) pumpAll();
     });
-    pollTimer = loop.startTimer(kPollIntervalMs, 0, [] { pumpAll(); });
+    watchDisplayConnection();
+    if (connectionWatch == 0) pollTimer = loop.startTimer(kPollIntervalMs, 0, [] { pumpAll(); });
+}
+
+void SdlWindow::Impl::watchDisplayConnection() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window.get(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    const int fd = ConnectionNumber(info.info.x11.display);
+    if (fd < 0) return;
+    connectionWatch = EventLoop::get().watchFd(fd, EventLoop::Readable, [](int) { pumpAll(); });
 }
 
 SdlWindow::Impl::~Impl() {
     EventLoop& loop = EventLoop::get();
     loop.removeFrameListener(frameListener);
     loop.cancel(pollTimer);
+    if (connectionWatch != 0) loop.unwatchFd(connectionWatch);
     // Puts the previous clipboard back, unless a later window installed its own meanwhile.
     if (auto replaced = Clipboard::install(previousClipboard); replaced != clipboard) Clipboard::install(replaced);
     auto& windows = liveWindows();
@@ -201,8 +226,10 @@ void SdlWindow::Impl::windowEvent(const SDL_WindowEvent& event) {
             EventLoop::get().quit(0);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_EXPOSED:
             present();  // at once, so a resize does not show a stretched old frame
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            show();
             break;
         default:
             break;
@@ -270,21 +297,37 @@ PixelBuffer& SdlWindow::Impl::frameOfSize(int width, int height) {
     return *frame;
 }
 
-void SdlWindow::Impl::present() {
-    if (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
+bool SdlWindow::Impl::present() {
+    if (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return false;
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(renderer.get(), &width, &height) != 0 || width <= 0 || height <= 0) return;
+    if (SDL_GetRendererOutputSize(renderer.get(), &width, &height) != 0 || width <= 0 || height <= 0) return false;
+    const bool resized = !frame || frame->width() != width || frame->height() != height;
     PixelBuffer& target = frameOfSize(width, height);
+    const Matrix toWindow = stage.windowTransform(width, height);
+    if (resized || toWindow != shownTransform) stage.damageAll();
+    shownTransform = toWindow;
+    const std::optional<PixelRect> area = stage.takeDamage(toWindow, {0, 0, width, height});
+    if (!area) return false;
+    const Rect drawn{double(area->x), double(area->y), double(area->width), double(area->height)};
     // Only exact fit covers the whole window; other modes leave bars around the stage.
-    if (stage.scaleMode() != StageScaleMode::ExactFit) target.fillRect(target.rect(), 0xFF000000);
-    stageRenderer.renderStage(stage, target, stage.windowTransform(width, height));
+    if (stage.scaleMode() != StageScaleMode::ExactFit) target.fillRect(drawn, 0xFF000000);
+    stageRenderer.renderStage(stage, target, toWindow, *area);
     cairo_surface_t* surface = target.surface();
     cairo_surface_flush(surface);
-    SDL_UpdateTexture(texture.get(), nullptr, cairo_image_surface_get_data(surface),
-                      cairo_image_surface_get_stride(surface));
+    // Only the pixels drawn go up to the texture; it keeps the rest.
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* first = cairo_image_surface_get_data(surface) + std::ptrdiff_t(area->y) * stride + area->x * 4;
+    const SDL_Rect uploaded{area->x, area->y, area->width, area->height};
+    SDL_UpdateTexture(texture.get(), &uploaded, first, stride);
+    show();
+    ++framesPresented;
+    return true;
+}
+
+void SdlWindow::Impl::show() {
+    if (!texture) return;
     SDL_RenderCopy(renderer.get(), texture.get(), nullptr, nullptr);
     SDL_RenderPresent(renderer.get());
-    ++framesPresented;
 }
 
 SdlWindow::SdlWindow(Stage& stage, const WindowRequest& request)

@@ -11,9 +11,12 @@ union SDL_Event;
 namespace platform {
 
 // A resizable SDL window showing the stage, fitted by the stage's scale mode and
-// alignment. Every frame tick renders the stage at the window's pixel size and presents
-// it through a streaming texture; SDL's events are pumped on every frame tick and by a
-// short poll timer, and reach the stage's InputDispatcher in stage coordinates. Closing
+// alignment. A frame tick draws only what changed on the stage since the last frame, at
+// the window's pixel size, and uploads only those pixels to a streaming texture; a frame
+// with no change draws and uploads nothing. SDL's events are pumped on every frame tick
+// and whenever the display connection has data (X11), or by a short poll timer where SDL
+// does not tell us the connection; they reach the stage's InputDispatcher in stage
+// coordinates. Closing
 // the window quits the event loop with code 0. While the window lives, the stage's text
 // fields copy and paste through the system clipboard.
 class SdlWindow : public WindowBackend {
@@ -28,9 +31,10 @@ public:
 
     // Handles one SDL event as if it had been pumped (window back ends and tests).
     void handleEvent(const SDL_Event& event);
-    // Renders and presents the stage now (each frame tick does).
+    // Draws and presents what changed on the stage now (each frame tick does).
     void present();
 
+    // Frames that drew something.
     int framesPresented() const;
     SDL_Window* sdlWindow() const;
 

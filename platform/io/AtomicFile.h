@@ -17,6 +17,8 @@ public:
     // and no temporary file stays behind.
     static void write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
     static void write(const std::filesystem::path& path, std::string_view text);
+    // Replaces `path` with a byte-for-byte copy of `source`, read piece by piece.
+    static void copy(const std::filesystem::path& source, const std::filesystem::path& path);
 };
 
 }  // namespace platform

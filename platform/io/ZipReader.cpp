@@ -119,57 +119,135 @@ std::optional<std::size_t> ZipReader::find(std::string_view name) const {
     return static_cast<std::size_t>(index);
 }
 
-Bytes ZipReader::content(std::size_t index) const {
+// Reads one entry after checking what it states against the limit, and checks while it
+// reads that the data does not run past the stated size.
+class ZipReader::EntryStream {
+public:
+    EntryStream(const Impl& impl, std::size_t index, std::uint64_t maxBytes) {
+        const zip_stat_t info = impl.stat(index);
+        name_ = info.name ? info.name : std::to_string(index);
+        sizeKnown_ = (info.valid & ZIP_STAT_SIZE) != 0;
+        stated_ = sizeKnown_ ? info.size : maxBytes;
+        if (stated_ > maxBytes)
+            throw Error("refused zip entry \"" + name_ + "\": it states " + std::to_string(stated_) +
+                        " bytes, more than the limit of " + std::to_string(maxBytes));
+        entry_.reset(zip_fopen_index(impl.archive.get(), index, 0));
+        if (!entry_) throw damaged(zip_strerror(impl.archive.get()));
+    }
+
+    std::uint64_t stated() const { return stated_; }
+
+    // Up to `room` bytes into `out`; 0 at the end, where libzip has compared the CRC.
+    std::size_t next(std::uint8_t* out, std::size_t room) {
+        // One byte more than may come is enough to notice data past the stated size.
+        const std::uint64_t left = stated_ - done_;
+        const std::size_t ask = left < room ? static_cast<std::size_t>(left) + 1 : room;
+        const zip_int64_t n = zip_fread(entry_.get(), out, ask);
+        if (n < 0) throw damaged(zip_file_strerror(entry_.get()));
+        done_ += static_cast<std::uint64_t>(n);
+        if (done_ > stated_) throw damaged("inflates to more than the " + std::to_string(stated_) + " bytes it states");
+        if (n == 0 && sizeKnown_ && done_ != stated_)
+            throw damaged("holds " + std::to_string(done_) + " bytes, the archive states " + std::to_string(stated_));
+        return static_cast<std::size_t>(n);
+    }
+
+private:
+    Error damaged(const std::string& why) const { return Error("damaged zip entry \"" + name_ + "\": " + why); }
+
+    std::string name_;
+    bool sizeKnown_ = false;
+    std::uint64_t stated_ = 0;
+    std::uint64_t done_ = 0;
+    EntryHandle entry_;
+};
+
+Bytes ZipReader::content(std::size_t index, std::uint64_t maxBytes) const {
     checkIndex(index);
-    const zip_stat_t info = impl_->stat(index);
-    const std::string entryName = info.name ? info.name : std::to_string(index);
-    auto damaged = [&](const std::string& why) { return Error("damaged zip entry \"" + entryName + "\": " + why); };
-
-    EntryHandle entry(zip_fopen_index(impl_->archive.get(), index, 0));
-    if (!entry) throw damaged(zip_strerror(impl_->archive.get()));
-
-    // The stated size is only a hint: a damaged header must not make us allocate gigabytes.
-    constexpr std::uint64_t trustedSize = std::uint64_t{64} << 20;
-    Bytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(info.size, trustedSize)) + 1);
+    EntryStream stream(*impl_, index, maxBytes);
+    // Grows with the data that comes, up to one byte past the stated size.
+    const std::uint64_t most = stream.stated() + 1;
+    Bytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(most, std::uint64_t{1} << 20)));
     std::size_t done = 0;
     for (;;) {
-        if (done == bytes.size()) bytes.resize(bytes.size() * 2);
-        // libzip compares the CRC when the entry has been read to its end, and reports a
-        // mismatch as a read error here.
-        const zip_int64_t n = zip_fread(entry.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) throw damaged(zip_file_strerror(entry.get()));
+        if (done == bytes.size()) bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(most, bytes.size() * 2)));
+        const std::size_t n = stream.next(bytes.data() + done, bytes.size() - done);
         if (n == 0) break;
-        done += static_cast<std::size_t>(n);
+        done += n;
     }
-    if ((info.valid & ZIP_STAT_SIZE) && done != info.size)
-        throw damaged("holds " + std::to_string(done) + " bytes, the archive states " + std::to_string(info.size));
     bytes.resize(done);
     return bytes;
 }
 
-std::size_t ZipReader::extractAll(const std::filesystem::path& target) const {
-    std::vector<std::filesystem::path> destinations;
-    destinations.reserve(impl_->count);
+void ZipReader::read(std::size_t index, std::uint64_t maxBytes,
+                     const std::function<void(std::span<const std::uint8_t>)>& sink) const {
+    checkIndex(index);
+    EntryStream stream(*impl_, index, maxBytes);
+    constexpr std::uint64_t kPiece = 256 << 10;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, stream.stated() + 1)));
+    while (const std::size_t n = stream.next(buffer.data(), buffer.size())) sink(std::span(buffer.data(), n));
+}
+
+std::optional<ZipReader::Refusal> ZipReader::refusal(const std::filesystem::path& target,
+                                                     const Extraction& options) const {
+    return check(target, options, nullptr);
+}
+
+std::optional<ZipReader::Refusal> ZipReader::check(const std::filesystem::path& target, const Extraction& options,
+                                                   std::vector<std::filesystem::path>* destinations) const {
     for (std::size_t i = 0; i < impl_->count; ++i) {
         const std::string entryName = name(i);
         auto destination = ZipEntryName::resolve(target, entryName);
-        if (!destination) throw Error("refused zip archive: unsafe entry name \"" + entryName + "\"");
-        destinations.push_back(std::move(*destination));
+        if (!destination) return Refusal{Refusal::Kind::UnsafeName, "unsafe entry name \"" + entryName + "\""};
+        if (destinations) destinations->push_back(std::move(*destination));
     }
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < impl_->count; ++i) {
+        const std::string entryName = name(i);
+        if (ZipEntryName::isFolder(entryName) || (options.wanted && !options.wanted(entryName))) continue;
+        const std::uint64_t stated = impl_->stat(i).size;
+        if (stated > options.limits.maxEntryBytes)
+            return Refusal{Refusal::Kind::TooLarge, "entry \"" + entryName + "\" states " + std::to_string(stated) +
+                                                        " bytes, more than the limit of " +
+                                                        std::to_string(options.limits.maxEntryBytes) + " for one entry"};
+        total += stated;
+        if (total > options.limits.maxArchiveBytes)
+            return Refusal{Refusal::Kind::TooLarge, "the entries state more than the limit of " +
+                                                        std::to_string(options.limits.maxArchiveBytes) +
+                                                        " bytes for one archive"};
+    }
+    return std::nullopt;
+}
 
-    AtomicFileBatch batch;
+std::size_t ZipReader::extractAll(const std::filesystem::path& target, const Extraction& options) const {
+    std::vector<std::filesystem::path> destinations;
+    destinations.reserve(impl_->count);
+    if (const auto refused = check(target, options, &destinations))
+        throw Error("refused zip archive: " + refused->reason);
+
+    AtomicFileBatch batch(0);  // nothing is replaced before every entry has been read whole
+    std::vector<std::filesystem::path> folders;
     std::size_t files = 0;
     for (std::size_t i = 0; i < impl_->count; ++i) {
-        if (isDirectory(i)) {
-            std::error_code error;
-            std::filesystem::create_directories(destinations[i], error);
-            if (error) throw Error("cannot create folder " + destinations[i].string() + ": " + error.message());
+        const std::string entryName = name(i);
+        if (options.wanted && !options.wanted(entryName)) continue;
+        if (ZipEntryName::isFolder(entryName)) {
+            folders.push_back(destinations[i]);
             continue;
         }
-        batch.add(destinations[i], content(i));
+        batch.add(destinations[i], [&](const AtomicFileBatch::Sink& sink) {
+            read(i, options.limits.maxEntryBytes, [&](std::span<const std::uint8_t> piece) {
+                if (options.stop && options.stop->load()) throw Error("extraction stopped");
+                sink(piece);
+            });
+        });
         ++files;
     }
     batch.commit();
+    for (const auto& folder : folders) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) throw Error("cannot create folder " + folder.string() + ": " + error.message());
+    }
     return files;
 }
 

@@ -159,6 +159,11 @@ std::optional<CurlGet::Outcome> CurlGet::transfer() {
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &queued))
         if (message->msg == CURLMSG_DONE) result = message->data.result;
+    if (bodyTooLarge_) {
+        outcome_.error = "the body is larger than the limit of " + std::to_string(request_.maxBodyBytes) + " bytes";
+        outcome_.body.clear();
+        return std::move(outcome_);
+    }
     if (result != CURLE_OK) {
         outcome_.error = handles_->errorText[0] ? handles_->errorText : curl_easy_strerror(result);
         return std::move(outcome_);
@@ -172,6 +177,10 @@ std::optional<CurlGet::Outcome> CurlGet::transfer() {
 
 bool CurlGet::received(const char* data, std::size_t size) {
     if (aborted_) return false;
+    if (request_.maxBodyBytes != 0 && outcome_.body.size() + size > request_.maxBodyBytes) {
+        bodyTooLarge_ = true;
+        return false;
+    }
     outcome_.body.insert(outcome_.body.end(), data, data + size);
     return true;
 }

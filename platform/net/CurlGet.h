@@ -53,6 +53,7 @@ private:
     Progress progress_;
     std::unique_ptr<Handles> handles_;
     std::atomic<bool> aborted_{false};
+    bool bodyTooLarge_ = false;
     Outcome outcome_;
     std::uint64_t reportedLoaded_ = 0;
     std::uint64_t reportedTotal_ = 0;

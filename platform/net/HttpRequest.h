@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/net/NameValue.h"
@@ -10,6 +11,8 @@ namespace platform {
 struct HttpRequest {
     std::string url;
     NameValueList headers;
+    // A body growing past this many bytes fails the transfer; 0 accepts any size.
+    std::uint64_t maxBodyBytes = 0;
 };
 
 }  // namespace platform

@@ -12,7 +12,8 @@ struct HttpSettings {
     // own update server, for instance). Empty: the system's authorities only.
     std::string extraCaFile;
     int maxRedirects = 10;
-    std::int64_t connectTimeoutMs = 30'000;
+    // A server that does not accept within this time is given up quickly, so the caller can retry.
+    std::int64_t connectTimeoutMs = 10'000;
     // A transfer that receives nothing for this long fails instead of hanging forever.
     std::int64_t stallTimeoutMs = 60'000;
     std::string userAgent = "vemo/1.0";

@@ -17,6 +17,7 @@ struct ChildProcessOptions {
     std::filesystem::path workingFolder{};   // empty: this process's
     std::vector<std::string> environment{};  // "NAME=VALUE" entries added to, or replacing, this process's
     bool withoutDisplay = false;           // no DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER: runs headless
+    std::filesystem::path standardInput{};  // empty: this process's standard input
 };
 
 // A program started with an argument vector (no shell), its standard output and error

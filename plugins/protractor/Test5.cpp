@@ -61,34 +61,31 @@ void Test5::buildDisplay() {
 }
 
 void Test5::listenOnStage() {
-    if (listenedStage_ && listenedStage_ == stage()) return;  // moved within the stage
-    // Registrations on a stage that went away without telling us went with it.
-    listenedStage_ = nullptr;
-    stageListeners_.clear();
-    if (step_ == Step::Done || !stage()) return;
-    listenedStage_ = stage();
-    listen(platform::PointerEvent::MOUSE_DOWN, &Test5::onPress);
-    listen(platform::PointerEvent::MOUSE_UP, &Test5::onRelease);
-    listen(platform::PointerEvent::MOUSE_MOVE, &Test5::onMove);
+    const auto shown = stage() ? std::static_pointer_cast<platform::EventDispatcher>(stage()->weak_from_this().lock())
+                               : nullptr;
+    if (shown && listenedStage_.lock() == shown) return;  // moved within the stage
+    stopListening();
+    if (step_ == Step::Done || !shown) return;
+    listenedStage_ = shown;
+    listen(*shown, platform::PointerEvent::MOUSE_DOWN, &Test5::onPress);
+    listen(*shown, platform::PointerEvent::MOUSE_UP, &Test5::onRelease);
+    listen(*shown, platform::PointerEvent::MOUSE_MOVE, &Test5::onMove);
 }
 
-void Test5::listen(const char* type, PointerHandler handler) {
+void Test5::listen(platform::EventDispatcher& shown, const char* type, PointerHandler handler) {
     // Held weakly: the stage may keep the listener longer than we live.
     std::weak_ptr<platform::Object> weakSelf = weak_from_this();
-    stageListeners_.push_back(
-        listenedStage_->addEventListener(type, [weakSelf, handler](platform::Event& event) {
-            auto self = std::static_pointer_cast<Test5>(weakSelf.lock());
-            auto* pointer = dynamic_cast<platform::PointerEvent*>(&event);
-            if (self && pointer) (self.get()->*handler)(self->globalToLocal(pointer->stagePoint()));
-        }));
+    const platform::ListenerId id = shown.addEventListener(type, [weakSelf, handler](platform::Event& event) {
+        auto self = std::static_pointer_cast<Test5>(weakSelf.lock());
+        auto* pointer = dynamic_cast<platform::PointerEvent*>(&event);
+        if (self && pointer) (self.get()->*handler)(self->globalToLocal(pointer->stagePoint()));
+    });
+    stageListeners_.emplace_back(listenedStage_.lock(), id);
 }
 
 void Test5::stopListening() {
-    if (listenedStage_) {
-        for (platform::ListenerId id : stageListeners_) listenedStage_->removeEventListener(id);
-    }
-    listenedStage_ = nullptr;
     stageListeners_.clear();
+    listenedStage_.reset();
 }
 
 void Test5::onPress(Point local) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/EventDispatcher.h"
+#include "platform/core/Subscription.h"
 #include "platform/gfx/Point.h"
 #include "plugin_sdk/PluginComponent.h"
 #include "plugin_sdk/RecordReplay.h"
@@ -13,7 +14,6 @@
 namespace platform {
 class Event;
 class Shape;
-class Stage;
 class TextField;
 }  // namespace platform
 
@@ -67,7 +67,7 @@ private:
     void buildDisplay();
     void listenOnStage();
     void stopListening();
-    void listen(const char* type, PointerHandler handler);
+    void listen(platform::EventDispatcher& shown, const char* type, PointerHandler handler);
 
     void onPress(platform::Point local);
     void onRelease(platform::Point local);
@@ -91,8 +91,8 @@ private:
     plugin_sdk::RecordReplay<6> replay_;
 
     // The stage listened to, with our registrations on it.
-    platform::Stage* listenedStage_ = nullptr;
-    std::vector<platform::ListenerId> stageListeners_;
+    std::weak_ptr<platform::EventDispatcher> listenedStage_;
+    std::vector<platform::Subscription> stageListeners_;
 };
 
 }  // namespace plugins

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/io/NumberText.h"
 #include "platform/io/XmlElement.h"
@@ -38,7 +39,16 @@ std::string AttributeText::number(double value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string AttributeText::format(const Value& value, AttributeKind kind) {
+std::string AttributeText::hex(double value) {
+    if (value == -1) return "-1";
+    char buffer[16];
+    const auto bits = static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, bits, 16);
+    return "0x" + std::string(buffer, result.ptr);
+}
+
+std::string AttributeText::format(const Value& value, AttributeKind kind, LayoutText form) {
+    if (form == LayoutText::Hex && kind != AttributeKind::Text) return hex(value.toNumber());
     switch (kind) {
     case AttributeKind::Text: return value.isNull() ? std::string() : value.toString();
     case AttributeKind::Flag:
@@ -51,11 +61,12 @@ std::string AttributeText::format(const Value& value, AttributeKind kind) {
     return {};
 }
 
-Value AttributeText::record(const Value& value, AttributeKind kind) {
+Value AttributeText::record(const Value& value, AttributeKind kind, ExportForm form) {
+    if (form.record == RecordValue::Text) return format(value, kind, form.layout);
     switch (kind) {
     case AttributeKind::Text: return value.isNull() ? std::string() : value.toString();
     case AttributeKind::Flag:
-    case AttributeKind::Boolean: return value.toBool();
+    case AttributeKind::Boolean: return value.toBool() ? 1 : 0;
     default: return value.toNumber();
     }
 }

@@ -22,15 +22,30 @@ enum class AttributeKind {
     Color,    // "" is -1 (none); otherwise the unsigned value taken as signed
 };
 
+// How an exported value is written where the kind's usual form is not the one wanted.
+enum class LayoutText {
+    Decimal,  // numbers in their shortest decimal form, flags as 1 and 0
+    Hex,      // "0x" and the 32-bit value in lower-case hexadecimal ("0x0" for 0); -1 stays "-1"
+};
+enum class RecordValue {
+    Number,  // numbers as numbers, flags as the numbers 1 and 0, text as text
+    Text,    // the same text the layout export writes, as a string ("1", "0x1a")
+};
+struct ExportForm {
+    LayoutText layout = LayoutText::Decimal;
+    RecordValue record = RecordValue::Number;
+};
+
 class AttributeText {
 public:
     // The attribute of the element read as the kind says.
     static platform::Value read(const platform::XmlElement& element, std::string_view name, AttributeKind kind);
-    // The value as layout text (unquoted, unescaped): numbers in their shortest decimal
-    // form, booleans as 1 and 0.
-    static std::string format(const platform::Value& value, AttributeKind kind);
-    // The value for a record export: numbers as numbers, booleans as booleans.
-    static platform::Value record(const platform::Value& value, AttributeKind kind);
+    // The value as layout text (unquoted, unescaped).
+    static std::string format(const platform::Value& value, AttributeKind kind, LayoutText form = LayoutText::Decimal);
+    // The value for a record export.
+    static platform::Value record(const platform::Value& value, AttributeKind kind, ExportForm form = {});
+    // "0x" and lower-case hexadecimal of the value as 32 bits; -1 (no colour) as "-1".
+    static std::string hex(double value);
     // name='value' with the apostrophe, "<" and "&" written as character references, so
     // the document reads back with the same value; nothing else is changed.
     static std::string quoted(std::string_view name, std::string_view value);

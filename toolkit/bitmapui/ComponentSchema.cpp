@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/io/XmlElement.h"
+#include "toolkit/bitmapui/HxComponent.h"
 
 namespace halvern::bitmapui {
 
@@ -32,17 +33,40 @@ std::string ComponentSchema::xmlAttributes(const HxComponent& component) const {
     std::string out;
     for (const std::size_t i : xmlOrder_) {
         const Attribute& a = attributes_[i];
-        out += AttributeText::quoted(a.name, AttributeText::format(a.get(component), a.kind));
-        out += ' ';
+        const std::string text = AttributeText::quoted(a.name, AttributeText::format(a.get(component), a.kind, a.form.layout));
+        out += spacing_ == Spacing::BlankAfter ? text + ' ' : ' ' + text;
     }
     return out;
 }
 
-void ComponentSchema::jsonAttributes(const HxComponent& component, platform::ValueMap& record) const {
+std::string ComponentSchema::xml(const HxComponent& component) const {
+    if (!hasElement()) return {};
+    const std::string& name = elementName();
+    std::string out = "<" + name;
+    if (spacing_ == Spacing::BlankAfter)
+        out += commonInXml_ ? component.publicXML() : " ";
+    else
+        out += commonInXml_ ? " " + component.publicXML() : "";
+    out += xmlAttributes(component);
+    switch (end_) {
+    case ElementEnd::Empty: return out + "/>\n";
+    case ElementEnd::EmptyPair: return out + "></" + name + ">\n";
+    case ElementEnd::Body: return out + ">\n" + component.exportBody() + "</" + name + ">\n";
+    }
+    return out;
+}
+
+platform::ValueMap ComponentSchema::json(const HxComponent& component) const {
+    platform::ValueMap record;
+    if (!hasElement()) return record;
+    if (commonInJson_) component.publicJson(record);
+    if (classKey_) record["Class"] = elementName();
     for (const std::size_t i : jsonOrder_) {
         const Attribute& a = attributes_[i];
-        record[a.name] = AttributeText::record(a.get(component), a.kind);
+        record[a.name] = AttributeText::record(a.get(component), a.kind, a.form);
     }
+    if (end_ == ElementEnd::Body) record["uiList"] = component.exportList();
+    return record;
 }
 
 void ComponentSchema::addAttribute(Attribute attribute, bool asStep) {

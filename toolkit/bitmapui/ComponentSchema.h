@@ -31,6 +31,19 @@ public:
         AttributeKind kind;
         Getter get;  // what the exports write
         Setter set;  // what reading does with the parsed value
+        ExportForm form{};
+    };
+
+    // How the layout export spaces the own attributes.
+    enum class Spacing {
+        BlankAfter,   // "<X" + common + "a='1' b='2' " + end
+        BlankBefore,  // "<X " + common + " a='1' b='2'" + end
+    };
+    // What follows the attributes.
+    enum class ElementEnd {
+        Empty,      // "/>" and a line feed
+        EmptyPair,  // "></X>" and a line feed
+        Body,       // ">" and a line feed, the body (exportBody), "</X>" and a line feed
     };
 
     // base: the schema of the base class (null only for the root of the hierarchy);
@@ -46,17 +59,19 @@ public:
     // --- layout element
     bool hasElement() const { return static_cast<bool>(factory_); }
     bool readsChildren() const { return readsChildren_; }
-    bool exportsCommon() const { return exportsCommon_; }
+    // The element name of both exports ("Class" of the record): the class name unless the
+    // class exports itself as another element.
+    const std::string& elementName() const { return elementName_.empty() ? className_ : elementName_; }
     std::shared_ptr<HxComponent> create(const LayoutContext& context) const;
     // Runs the element's steps in their declared order.
     void read(HxComponent& component, const LayoutContext& context) const;
     const Attribute* attribute(std::string_view name) const;
     const std::vector<Attribute>& attributes() const { return attributes_; }
 
-    // Own attributes in export order, each as name='value' followed by one space.
-    std::string xmlAttributes(const HxComponent& component) const;
-    // Own attributes of the record export.
-    void jsonAttributes(const HxComponent& component, platform::ValueMap& record) const;
+    // The component as a layout element, framed as the class declared; "" without an element.
+    std::string xml(const HxComponent& component) const;
+    // The component as a record; empty without an element.
+    platform::ValueMap json(const HxComponent& component) const;
 
 protected:
     void addAttribute(Attribute attribute, bool asStep);
@@ -70,7 +85,12 @@ protected:
     platform::MemberTable editorMembers_;
     Factory factory_;
     bool readsChildren_ = false;
-    bool exportsCommon_ = true;
+    bool commonInXml_ = true;
+    bool commonInJson_ = true;
+    bool classKey_ = true;
+    Spacing spacing_ = Spacing::BlankAfter;
+    ElementEnd end_ = ElementEnd::Empty;
+    std::string elementName_;
     std::vector<Attribute> attributes_;
     std::vector<Action> steps_;
     std::vector<std::size_t> xmlOrder_;   // indices into attributes_
@@ -81,6 +101,8 @@ protected:
 private:
     std::string className_;
     const ComponentSchema* base_;
+
+    std::string xmlAttributes(const HxComponent& component) const;
 };
 
 // The typed builder a component class declares its schema with, in one place:
@@ -88,18 +110,35 @@ private:
 //   const ComponentSchema& HxButton::classSchema() {
 //       static const auto schema = ComponentSchemaOf<HxButton>("HxButton", &HxComponent::classSchema())
 //           .create([](const LayoutContext&) { return std::make_shared<HxButton>(); })
-//           .editorField("$cutX", &HxButton::cutX_)                // editor-only member
+//           .editorField("$cutX", &HxButton::cutX_)                    // editor-only member
 //           .property("lable", &HxButton::lable, &HxButton::setLable)  // public member
-//           .attribute("file", AttributeKind::Text, "data")        // read into a member, exported from it
+//           .method("setSize", &HxButton::setSize)                     // arguments converted
+//           .attribute("file", AttributeKind::Text, "data")            // read into a member, exported from it
+//           .exported("skinId", AttributeKind::Text, "data")           // exported only
 //           .attribute("cutx", AttributeKind::Int32, "$cutX")
 //           .step([](HxButton& b, const LayoutContext& c) { b.init(c.projPath + b.dataText(), c.nameString); })
-//           .attribute("lable", AttributeKind::Text, "lable")
-//           .exportXml({"lable", "cutx", "file"});
+//           .attribute("lable", AttributeKind::Text, &HxButton::lable, &HxButton::setLable)
+//           .attribute("color", AttributeKind::Color, "color", {.layout = LayoutText::Hex})
+//           .attribute("bold", AttributeKind::Flag, "bold", {.record = RecordValue::Text})
+//           .exportXml({"lable", "cutx", "file"})
+//           .exportJson({"skinId", "lable", "cutx", "file"});
 //       return schema;
 //   }
 //
 // Steps (attributes and actions) run in the order they are declared; the exports follow
-// the declaration order unless exportXml / exportJson name another.
+// the declaration order unless exportXml / exportJson name another (and leave out what
+// they do not name). A value is written in its kind's usual form (decimal; flags as 1 and
+// 0, in the record as numbers) unless its ExportForm says otherwise.
+//
+// The element's framing, when it is not "<X" + common attributes + "a='1' " ... + "/>":
+//   .spacing(Spacing::BlankBefore)   "<X " + common + " a='1' b='2'"
+//   .emptyPair()                     closes with "></X>" instead of "/>"
+//   .childElements()                 reads child elements; exports them as the body and as "uiList"
+//   .exportBody()                    a body the class writes (exportBody, exportList)
+//   .withoutCommonXml() / .withoutCommonJson() / .withoutCommonExport()
+//   .withoutClassKey()               the record carries no "Class"
+//   .exportAs("HxReel")              element name and "Class" of another element
+// A class whose export fits none of these overrides parseToXML or parseToJson.
 template <class T>
 class ComponentSchemaOf : public ComponentSchema {
 public:
@@ -111,21 +150,56 @@ public:
         factory_ = [make = std::move(make)](const LayoutContext& c) -> std::shared_ptr<HxComponent> { return make(c); };
         return std::move(*this);
     }
-    // Child elements are built into the component after the declared steps, and written
-    // back as the element's body.
+    // Child elements are built into the component after the declared steps; both exports
+    // carry them as the body (the record as "uiList").
     ComponentSchemaOf&& childElements() && {
         readsChildren_ = true;
+        end_ = ElementEnd::Body;
         return std::move(*this);
     }
-    // The export leaves out the common attributes (name, relx, rely, x, y, moveAction).
+    // The exports carry a body the class writes itself (exportBody, exportList).
+    ComponentSchemaOf&& exportBody() && {
+        end_ = ElementEnd::Body;
+        return std::move(*this);
+    }
+    // The layout element closes as "></X>" instead of "/>".
+    ComponentSchemaOf&& emptyPair() && {
+        end_ = ElementEnd::EmptyPair;
+        return std::move(*this);
+    }
+    ComponentSchemaOf&& spacing(Spacing spacing) && {
+        spacing_ = spacing;
+        return std::move(*this);
+    }
+    // The common attributes (name, relx, rely, x, y, moveAction) left out of both exports,
+    // of the layout element only, or of the record only.
     ComponentSchemaOf&& withoutCommonExport() && {
-        exportsCommon_ = false;
+        commonInXml_ = commonInJson_ = false;
+        return std::move(*this);
+    }
+    ComponentSchemaOf&& withoutCommonXml() && {
+        commonInXml_ = false;
+        return std::move(*this);
+    }
+    ComponentSchemaOf&& withoutCommonJson() && {
+        commonInJson_ = false;
+        return std::move(*this);
+    }
+    // The record has no "Class" key.
+    ComponentSchemaOf&& withoutClassKey() && {
+        classKey_ = false;
+        return std::move(*this);
+    }
+    // Both exports name the element so, a base class's element for instance, so that a saved
+    // component reads back as that class.
+    ComponentSchemaOf&& exportAs(std::string elementName) && {
+        elementName_ = std::move(elementName);
         return std::move(*this);
     }
 
     // --- public members (platform::Object names)
-    template <class M>
-    ComponentSchemaOf&& field(std::string name, M T::*member) && {
+    template <class M, class C>
+    ComponentSchemaOf&& field(std::string name, M C::*member) && {
         addField(members_, std::move(name), member);
         return std::move(*this);
     }
@@ -146,8 +220,8 @@ public:
     }
 
     // --- editor-only members, reachable through NSEditor
-    template <class M>
-    ComponentSchemaOf&& editorField(std::string name, M T::*member) && {
+    template <class M, class C>
+    ComponentSchemaOf&& editorField(std::string name, M C::*member) && {
         addField(editorMembers_, std::move(name), member);
         return std::move(*this);
     }
@@ -164,25 +238,29 @@ public:
 
     // --- layout element
     // An attribute read into a declared member (public or editor-only) and exported from it.
-    ComponentSchemaOf&& attribute(std::string name, AttributeKind kind, std::string_view member) && {
-        const auto& m = memberOrThrow(member);
-        Setter set;
-        if (m.set) set = [s = m.set](HxComponent& c, const platform::Value& v) { s(toObject(c), v); };
-        addAttribute({std::move(name), kind,
-                      [g = m.get](const HxComponent& c) { return g ? g(toObject(c)) : platform::Value(); },
-                      std::move(set)},
-                     true);
+    ComponentSchemaOf&& attribute(std::string name, AttributeKind kind, std::string_view member,
+                                  ExportForm form = {}) && {
+        addMemberAttribute(std::move(name), kind, member, form, true);
         return std::move(*this);
     }
-    // An attribute with its own reading and export: get(const T&) -> value,
-    // set(T&, const Value&) (or nullptr for an attribute that is only exported).
+    // An attribute that is only exported, from a declared member: a second key for one value
+    // ("skinId" beside "file").
+    ComponentSchemaOf&& exported(std::string name, AttributeKind kind, std::string_view member,
+                                 ExportForm form = {}) && {
+        addMemberAttribute(std::move(name), kind, member, form, false);
+        return std::move(*this);
+    }
+    // An attribute with its own reading and export: get(const T&) or a const member function;
+    // set(T&, const Value&), a member function of one parameter, or nullptr for an attribute
+    // that is only exported.
     template <class G, class S>
-    ComponentSchemaOf&& attribute(std::string name, AttributeKind kind, G get, S set) && {
-        Setter setter;
-        if constexpr (!std::is_null_pointer_v<S>)
-            setter = [set](HxComponent& c, const platform::Value& v) { set(self(c), v); };
-        addAttribute({std::move(name), kind, [get](const HxComponent& c) { return platform::Value(get(self(c))); },
-                      std::move(setter)},
+    ComponentSchemaOf&& attribute(std::string name, AttributeKind kind, G get, S set, ExportForm form = {}) && {
+        const auto getter = platform::member_access::getter<T>(get);
+        const auto setter = platform::member_access::setter<T>(set);
+        Setter readInto;
+        if (setter) readInto = [setter](HxComponent& c, const platform::Value& v) { setter(toObject(c), v); };
+        addAttribute({std::move(name), kind, [getter](const HxComponent& c) { return getter(toObject(c)); },
+                      std::move(readInto), form},
                      !std::is_null_pointer_v<S>);
         return std::move(*this);
     }
@@ -204,42 +282,36 @@ public:
     }
 
 private:
+    void addMemberAttribute(std::string name, AttributeKind kind, std::string_view member, ExportForm form,
+                            bool read) {
+        const auto& m = memberOrThrow(member);
+        Setter set;
+        if (m.set && read) set = [s = m.set](HxComponent& c, const platform::Value& v) { s(toObject(c), v); };
+        addAttribute({std::move(name), kind,
+                      [g = m.get](const HxComponent& c) { return g ? g(toObject(c)) : platform::Value(); },
+                      std::move(set), form},
+                     read);
+    }
+
     static T& self(HxComponent& c) { return static_cast<T&>(c); }
     static const T& self(const HxComponent& c) { return static_cast<const T&>(c); }
     static platform::Object& toObject(HxComponent& c) { return static_cast<platform::Object&>(self(c)); }
     static const platform::Object& toObject(const HxComponent& c) {
         return static_cast<const platform::Object&>(self(c));
     }
-    static T& self(platform::Object& o) { return static_cast<T&>(o); }
-    static const T& self(const platform::Object& o) { return static_cast<const T&>(o); }
 
-    template <class M>
-    static void addField(platform::MemberTable& table, std::string name, M T::*member) {
-        table.add(std::move(name),
-                  {[member](const platform::Object& o) { return platform::ValueTraits<M>::to(self(o).*member); },
-                   [member](platform::Object& o, const platform::Value& v) {
-                       self(o).*member = platform::ValueTraits<M>::from(v);
-                   },
-                   {}});
+    template <class M, class C>
+    static void addField(platform::MemberTable& table, std::string name, M C::*member) {
+        table.add(std::move(name), platform::member_access::field<T>(member));
     }
     template <class G, class S>
     static void addProperty(platform::MemberTable& table, std::string name, G get, S set) {
-        platform::MemberTable::Setter setter;
-        if constexpr (!std::is_null_pointer_v<S>)
-            setter = [set](platform::Object& o, const platform::Value& v) { set(self(o), v); };
         table.add(std::move(name),
-                  {[get](const platform::Object& o) { return platform::Value(get(self(o))); }, std::move(setter), {}});
+                  {platform::member_access::getter<T>(get), platform::member_access::setter<T>(set), {}});
     }
     template <class F>
     static void addMethod(platform::MemberTable& table, std::string name, F fn) {
-        table.add(std::move(name), {{}, {}, [fn](platform::Object& o, const platform::ValueList& args) -> platform::Value {
-                                        if constexpr (std::is_void_v<decltype(fn(self(o), args))>) {
-                                            fn(self(o), args);
-                                            return {};
-                                        } else {
-                                            return platform::Value(fn(self(o), args));
-                                        }
-                                    }});
+        table.add(std::move(name), {{}, {}, platform::member_access::method<T>(fn)});
     }
 };
 

@@ -10,9 +10,12 @@
 #include "platform/display/Stage.h"
 #include "platform/io/NumberText.h"
 #include "toolkit/bitmapui/CodeExport.h"
+#include "toolkit/bitmapui/ComponentServices.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxStyle.h"
 #include "toolkit/bitmapui/LayoutReader.h"
+#include "toolkit/bitmapui/StyleSettings.h"
+#include "toolkit/bitmapui/ToolkitContext.h"
 #include "toolkit/ui/ITipDisplayer.h"
 #include "toolkit/ui/IUserInfoContainer.h"
 
@@ -25,20 +28,7 @@ std::string HxComponent::DEFAULT_NAMESPACE = "default";
 
 namespace {
 
-// Toolkit-wide state of the component base; one set for the program.
-struct Shared {
-    std::vector<std::weak_ptr<HxComponent>> moveList;
-    platform::ListenerId moveTick = 0;
-    std::shared_ptr<ui::ITipDisplayer> tipDisplayer;
-    std::shared_ptr<platform::Object> cmdCaller;
-    std::shared_ptr<ui::IUserInfoContainer> proBindingSource;
-    std::string projectPath;
-};
-
-Shared& shared() {
-    static Shared state;
-    return state;
-}
+ComponentServices& shared() { return ToolkitContext::current().components(); }
 
 std::vector<std::string> splitAtSpaces(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -54,7 +44,7 @@ std::vector<std::string> splitAtSpaces(const std::string& text, char separator) 
 }  // namespace
 
 HxComponent::HxComponent() {
-    if (HxStyle::autoRelease)
+    if (HxStyle::settings().autoRelease)
         autoReleaseListener_ =
             addEventListener(DisplayEvent::REMOVED_FROM_STAGE, [this](platform::Event&) { unsetup(); });
 }
@@ -64,30 +54,29 @@ HxComponent::~HxComponent() = default;
 // --- toolkit-wide services
 
 const std::shared_ptr<HxComponent>& HxComponent::me() {
-    static const std::shared_ptr<HxComponent> ticker = std::make_shared<HxComponent>();
+    auto& ticker = shared().ticker;
+    if (!ticker) ticker = std::make_shared<HxComponent>();
     return ticker;
 }
 
 void HxComponent::addMoveList(const std::shared_ptr<HxComponent>& target) {
     if (!target) return;
-    Shared& s = shared();
+    ComponentServices& s = shared();
     s.moveList.push_back(target);
-    if (s.moveTick == 0)
-        s.moveTick = me()->addEventListener(DisplayEvent::ENTER_FRAME, [](platform::Event&) { onMoveTick(); });
+    if (s.moveTick.id() == 0)
+        s.moveTick = platform::Subscription(
+            me(), me()->addEventListener(DisplayEvent::ENTER_FRAME, [](platform::Event&) { onMoveTick(); }));
 }
 
 std::size_t HxComponent::moveListSize() { return shared().moveList.size(); }
 
 void HxComponent::onMoveTick() {
-    Shared& s = shared();
+    ComponentServices& s = shared();
     for (std::size_t i = s.moveList.size(); i-- > 0;) {
         const auto component = s.moveList[i].lock();
         if (!component || stepEntryAnimation(*component)) s.moveList.erase(s.moveList.begin() + i);
     }
-    if (s.moveList.empty() && s.moveTick != 0) {
-        me()->removeEventListener(s.moveTick);
-        s.moveTick = 0;
-    }
+    if (s.moveList.empty()) s.moveTick.reset();
 }
 
 // One fifth of the remaining way per tick, snapping when close. True when the component
@@ -140,6 +129,7 @@ void HxComponent::setTipDisplayer(std::shared_ptr<ui::ITipDisplayer> displayer) 
 }
 const std::shared_ptr<ui::ITipDisplayer>& HxComponent::tipDisplayer() { return shared().tipDisplayer; }
 void HxComponent::setCmdCaller(std::shared_ptr<platform::Object> caller) { shared().cmdCaller = std::move(caller); }
+const std::shared_ptr<platform::Object>& HxComponent::cmdCaller() { return shared().cmdCaller; }
 const std::shared_ptr<ui::IUserInfoContainer>& HxComponent::proBindingSource() {
     return shared().proBindingSource;
 }
@@ -173,30 +163,24 @@ void HxComponent::setIncludeParser(std::function<void(const platform::XmlElement
 const ComponentSchema& HxComponent::classSchema() {
     static const auto schema =
         ComponentSchemaOf<HxComponent>("HxComponent", nullptr, &platform::Sprite::classMembers())
-            .property("moveAction", [](const HxComponent& c) { return c.moveAction(); },
-                      [](HxComponent& c, const Value& v) { c.setMoveAction(v.toInt()); })
-            .property("startX", [](const HxComponent& c) { return c.startX; },
-                      [](HxComponent& c, const Value& v) { c.startX = v.toNumber(); })
-            .property("startY", [](const HxComponent& c) { return c.startY; },
-                      [](HxComponent& c, const Value& v) { c.startY = v.toNumber(); })
-            .getter("relx", [](const HxComponent& c) { return c.relx(); })
-            .getter("rely", [](const HxComponent& c) { return c.rely(); })
-            .getter("trueWidth", [](const HxComponent& c) { return c.trueWidth(); })
-            .getter("trueHeight", [](const HxComponent& c) { return c.trueHeight(); })
+            .property("moveAction", &HxComponent::moveAction, &HxComponent::setMoveAction)
+            .field("startX", &HxComponent::startX)
+            .field("startY", &HxComponent::startY)
+            .getter("relx", &HxComponent::relx)
+            .getter("rely", &HxComponent::rely)
+            .getter("trueWidth", &HxComponent::trueWidth)
+            .getter("trueHeight", &HxComponent::trueHeight)
             .field("data", &HxComponent::data)
             .method("setSize", [](HxComponent& c, const platform::ValueList& a) {
                 c.setSize(a.size() > 0 ? platform::NumberText::toUint32(a[0].toNumber()) : 0,
                           a.size() > 1 ? platform::NumberText::toUint32(a[1].toNumber()) : 0);
             })
-            .method("setRelPos", [](HxComponent& c, const platform::ValueList& a) {
-                c.setRelPos(a.size() > 0 ? a[0].toString() : "", a.size() > 1 ? a[1].toString() : "",
-                            a.size() > 2 && a[2].toBool());
-            })
-            .method("add2Me", [](HxComponent& c, const platform::ValueList&) { c.add2Me(); })
-            .method("show", [](HxComponent& c, const platform::ValueList&) { c.show(); })
-            .method("unsetup", [](HxComponent& c, const platform::ValueList&) { c.unsetup(); })
-            .method("closeAutoDispose", [](HxComponent& c, const platform::ValueList&) { c.closeAutoDispose(); })
-            .method("parseToXML", [](HxComponent& c, const platform::ValueList&) { return c.parseToXML(); })
+            .method("setRelPos", &HxComponent::setRelPos)
+            .method("add2Me", &HxComponent::add2Me)
+            .method("show", &HxComponent::show)
+            .method("unsetup", &HxComponent::unsetup)
+            .method("closeAutoDispose", &HxComponent::closeAutoDispose)
+            .method("parseToXML", &HxComponent::parseToXML)
             .editorField("$canEdit", &HxComponent::canEdit_);
     return schema;
 }
@@ -352,26 +336,24 @@ void HxComponent::publicJson(platform::ValueMap& record) const {
     record["moveAction"] = moveAction_;
 }
 
-std::string HxComponent::parseToXML() const {
-    const ComponentSchema& s = schema();
-    if (!s.hasElement()) return {};
-    std::string out = "<" + s.className() + (s.exportsCommon() ? publicXML() : " ") + s.xmlAttributes(*this);
-    if (!s.readsChildren()) return out + "/>\n";
-    out += ">\n";
+std::string HxComponent::parseToXML() const { return schema().xml(*this); }
+
+platform::ValueMap HxComponent::parseToJson() const { return schema().json(*this); }
+
+std::string HxComponent::exportBody() const {
+    std::string out;
     for (const auto& child : children())
         if (const auto component = std::dynamic_pointer_cast<HxComponent>(child))
             out += component->parseToXML() + "\n";
-    return out + "</" + s.className() + ">\n";
+    return out;
 }
 
-platform::ValueMap HxComponent::parseToJson() const {
-    platform::ValueMap record;
-    const ComponentSchema& s = schema();
-    if (!s.hasElement()) return record;
-    if (s.exportsCommon()) publicJson(record);
-    record["Class"] = s.className();
-    s.jsonAttributes(*this, record);
-    return record;
+platform::ValueList HxComponent::exportList() const {
+    platform::ValueList list;
+    for (const auto& child : children())
+        if (const auto component = std::dynamic_pointer_cast<HxComponent>(child))
+            list.emplace_back(component->parseToJson());
+    return list;
 }
 
 platform::ValueMap HxComponent::getAs() const { return CodeExport::as3(className(), name(), listenerCode()); }

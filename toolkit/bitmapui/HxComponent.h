@@ -77,6 +77,7 @@ public:
     static void setTipDisplayer(std::shared_ptr<ui::ITipDisplayer> displayer);
     static const std::shared_ptr<ui::ITipDisplayer>& tipDisplayer();  // for components with tips
     static void setCmdCaller(std::shared_ptr<platform::Object> caller);
+    static const std::shared_ptr<platform::Object>& cmdCaller();  // for components that call it directly
     static const std::shared_ptr<ui::IUserInfoContainer>& proBindingSource();
     static void setProBindingSource(std::shared_ptr<ui::IUserInfoContainer> source);
     static const std::string& projectPath();
@@ -111,8 +112,10 @@ public:
     // --- size and skins
     double width() const override { return width_; }
     double height() const override { return height_; }
-    double trueWidth() const { return DisplayObject::width(); }
-    double trueHeight() const { return DisplayObject::height(); }
+    // The drawn bounds; a component whose drawn size is not its children's bounds (a
+    // number drawn from digit strips) says so here.
+    virtual double trueWidth() const { return DisplayObject::width(); }
+    virtual double trueHeight() const { return DisplayObject::height(); }
     virtual void setup(ResourceList resource);
     const std::optional<ResourceList>& resource() const { return resource_; }
     virtual void setSize(std::uint32_t w, std::uint32_t h);
@@ -127,6 +130,10 @@ public:
     // The layout element: the class's schema writes it; "" for a class without one.
     virtual std::string parseToXML() const;
     virtual platform::ValueMap parseToJson() const;
+    // The body of both exports, for a class whose schema exports one: by default the
+    // exports of the child components in child order, each followed by a line feed.
+    virtual std::string exportBody() const;
+    virtual platform::ValueList exportList() const;
     std::string publicXML() const;
     void publicJson(platform::ValueMap& record) const;
     platform::ValueMap getAs() const;

@@ -1,6 +1,5 @@
 #include "toolkit/bitmapui/LayoutReader.h"
 
-#include <deque>
 #include <map>
 
 #include "platform/core/Error.h"
@@ -9,10 +8,18 @@
 #include "platform/io/XmlDocument.h"
 #include "toolkit/bitmapui/AttributeText.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/bitmapui/HxBitmap.h"
 #include "toolkit/bitmapui/HxComponent.h"
+#include "toolkit/bitmapui/HxLoop.h"
+#include "toolkit/bitmapui/HxMirrorBox.h"
+#include "toolkit/bitmapui/HxMirrorLoop.h"
+#include "toolkit/bitmapui/HxShape.h"
+#include "toolkit/bitmapui/HxWindow.h"
 #include "toolkit/bitmapui/IHxContainer.h"
 #include "toolkit/bitmapui/IHxEditor.h"
+#include "toolkit/bitmapui/LayoutReaderState.h"
 #include "toolkit/bitmapui/NSEditor.h"
+#include "toolkit/bitmapui/ToolkitContext.h"
 #include "toolkit/manager/LanguageManager.h"
 #include "toolkit/net/StepLoader.h"
 #include "toolkit/net/XmlResult.h"
@@ -31,46 +38,22 @@ constexpr const char* kLib = "HxLib";
 // the build off the end of the stack.
 constexpr int kMaxNesting = 64;
 
-struct Request {
-    std::string url;
-    std::shared_ptr<platform::DisplayObjectContainer> container;
-    std::function<void()> onComplete;
-    bool cached = false;
-};
+using Request = LayoutRequest;
+using ReaderState = LayoutReaderState;
 
-// The reader's state; one set for the whole program.
-struct ReaderState {
-    bool busy = false;  // from the start of a request until its end
-    Request current;
-    XmlElement root;  // the document being built; the null element when none
-    std::string nameString;
-    std::size_t rootStep = 0;
-    // Each document gets a serial, so that a late arrival (its document failed or was
-    // reset) is never placed into another document.
-    std::uint64_t serial = 0;
-    std::uint64_t pausedFor = 0;  // serial of the document waiting for its include
-    bool expectingInclude = false;
-    bool autoFix = false;
-    std::deque<Request> waitList;
-    LayoutReader::IncludeHandler includeHandler;
-};
+ReaderState& state() { return ToolkitContext::current().reader(); }
 
-ReaderState& state() {
-    static ReaderState s;
-    return s;
-}
-
-// Dispatch table. The component issues bind their classes here
-// (table["HxButton"] = &HxButton::classSchema()); until then a name builds nothing.
+// Dispatch table: element name -> component class. A name whose class is not built yet
+// builds nothing.
 std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
     static std::map<std::string, const ComponentSchema*, std::less<>> table = {
-        {"HxWindow", nullptr},     {"HxText", nullptr},       {"HxButtonGroup", nullptr},
+        {"HxWindow", &HxWindow::classSchema()},     {"HxText", nullptr},       {"HxButtonGroup", nullptr},
         {"HxFlyBox", nullptr},     {"HxHBox", nullptr},       {"HxVBox", nullptr},
-        {"HxMirrorBox", nullptr},  {"HxImageBox", nullptr},   {"HxButton", nullptr},
-        {"HxRadioBtn", nullptr},   {"HxMirrorLoop", nullptr}, {"HxLoop", nullptr},
-        {"HxSelecter", nullptr},   {"HxTable", nullptr},      {"HxBitmap", nullptr},
+        {"HxMirrorBox", &HxMirrorBox::classSchema()},  {"HxImageBox", nullptr},   {"HxButton", nullptr},
+        {"HxRadioBtn", nullptr},   {"HxMirrorLoop", &HxMirrorLoop::classSchema()}, {"HxLoop", &HxLoop::classSchema()},
+        {"HxSelecter", nullptr},   {"HxTable", nullptr},      {"HxBitmap", &HxBitmap::classSchema()},
         {"HxReel", nullptr},       {"HxFrameMovie", nullptr}, {"HxBitmapNumber", nullptr},
-        {"HxShape", nullptr},      {"HxCharacter", nullptr},
+        {"HxShape", &HxShape::classSchema()},      {"HxCharacter", nullptr},
     };
     return table;
 }
@@ -158,19 +141,27 @@ void applyRootAttributes() {
     s.nameString = root.attribute("nameString");
 }
 
-// Builds D's elements from where the walk stopped; pauses at an HxInclude.
+// Builds the root's elements from where the walk stopped; pauses at an HxInclude until it
+// arrives. An include that arrives at once (pooled) lets the walk go on in this loop.
 void buildRoot() {
     ReaderState& s = state();
-    applyRootAttributes();
+    const std::uint64_t serial = s.serial;
     const std::vector<XmlElement> elements = s.root.children();
+    applyRootAttributes();
     while (s.rootStep < elements.size()) {
         const XmlElement element = elements[s.rootStep++];
         if (element.name() == kInclude) {
-            // A pooled include arrives inside this call and resumes the build itself.
-            s.pausedFor = s.serial;
+            s.pausedFor = serial;
             s.expectingInclude = true;
+            s.walkingToInclude = true;
+            s.includePlaced = false;
             LayoutReader::getCompoentByXML(element, s.current.container, "", s.nameString);
-            return;
+            s.walkingToInclude = false;
+            // Not arrived yet (its arrival resumes the walk), or the document has ended.
+            if (!s.includePlaced || !s.busy || s.serial != serial) return;
+            s.includePlaced = false;
+            applyRootAttributes();
+            continue;
         }
         if (const auto component = LayoutReader::getCompoentByXML(element, s.current.container, "", s.nameString))
             s.current.container->addChild(component);
@@ -218,7 +209,8 @@ void resumeWithInclude(const XmlElement& includedRoot) {
         if (!component) throw platform::Error("[HxComponent] 不支持多层包含");
         s.current.container->addChild(component);
     }
-    buildRoot();
+    if (s.walkingToInclude) s.includePlaced = true;
+    else buildRoot();
 }
 
 void onIncludeArrived(bool forRoot, std::uint64_t serial, const Value& result) {
@@ -294,7 +286,10 @@ std::shared_ptr<HxComponent> LayoutReader::getCompoentByXML(const XmlElement& xm
     component->setY(AttributeText::read(xml, "y", AttributeKind::Number).toNumber());
     const std::string name = xml.attribute("name");
     component->setName(name);
-    if (context.container && !name.empty() && context.container->has(name)) context.container->set(name, Value(component));
+    // Only a data field takes the component: a name that is also a host method or property
+    // (x, drawBg) must neither fail the document nor overwrite it.
+    if (context.container && !name.empty() && context.container->hasField(name))
+        context.container->set(name, Value(component));
 
     schema->read(*component, context);
     if (schema->readsChildren()) buildChildren(*component, context);
@@ -333,6 +328,8 @@ void LayoutReader::reset() {
     s.rootStep = 0;
     s.pausedFor = 0;
     s.expectingInclude = false;
+    s.walkingToInclude = false;
+    s.includePlaced = false;
     s.autoFix = false;
     s.includeHandler = nullptr;
     ++s.serial;  // whatever is still on its way is dropped

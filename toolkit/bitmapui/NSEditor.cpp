@@ -4,15 +4,14 @@
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxComponent.h"
 #include "toolkit/bitmapui/IHxEditor.h"
+#include "toolkit/bitmapui/ComponentServices.h"
+#include "toolkit/bitmapui/ToolkitContext.h"
 
 namespace halvern::bitmapui {
 
 namespace {
 
-std::shared_ptr<IHxEditor>& registeredEditor() {
-    static std::shared_ptr<IHxEditor> editor;
-    return editor;
-}
+std::shared_ptr<IHxEditor>& registeredEditor() { return ToolkitContext::current().components().editor; }
 
 const platform::MemberTable::Member* find(const HxComponent& component, std::string_view name) {
     return component.schema().editorMembers().find(name);

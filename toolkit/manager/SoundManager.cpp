@@ -77,21 +77,21 @@ void SoundManager::playOnce(const std::string& p) {
             effect.channel, effect.channel->addEventListener(platform::SoundChannel::SOUND_COMPLETE,
                                                              [this, key](platform::Event&) { dropEffectsOf(key); }));
     }
-    // The record it replaces keeps playing; it only cannot be stopped by name any more.
-    if (auto old = playOnceList_.find(p); old != playOnceList_.end()) releaseLater(old->second.sound);
+    // The record it replaces keeps playing, even when it has not loaded yet; it only cannot
+    // be stopped by name any more.
+    if (auto old = playOnceList_.find(p); old != playOnceList_.end()) replaced_.push_back(std::move(old->second));
     playOnceList_[p] = std::move(effect);
 }
 
 void SoundManager::dropEffectsOf(const platform::Sound* sound) {
-    for (auto record = playOnceList_.begin(); record != playOnceList_.end();) {
-        if (record->second.sound.get() != sound) {
-            ++record;
-            continue;
-        }
-        closeQuietly(*record->second.sound);
-        releaseLater(record->second.sound);
-        record = playOnceList_.erase(record);
-    }
+    const auto release = [sound](const Effect& effect) {
+        if (effect.sound.get() != sound) return false;
+        closeQuietly(*effect.sound);
+        releaseLater(effect.sound);
+        return true;
+    };
+    std::erase_if(playOnceList_, [&](const auto& record) { return release(record.second); });
+    std::erase_if(replaced_, release);
 }
 
 void SoundManager::stopNow(const std::string& p) {

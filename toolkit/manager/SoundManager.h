@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Subscription.h"
 #include "platform/core/Value.h"
@@ -60,6 +61,9 @@ private:
     bool soundPlayStatus_ = false;
     double volume_ = 0.3;
     std::map<std::string, Effect> playOnceList_;
+    // Effects replaced by a later start of their address: they play to their end (or
+    // failure) but cannot be stopped by name.
+    std::vector<Effect> replaced_;
     platform::Subscription musicFail_;
     platform::Subscription musicEnd_;
 };

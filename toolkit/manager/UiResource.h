@@ -26,6 +26,7 @@ class UiResource {
 public:
     using Library = std::map<std::string, std::shared_ptr<util::UiData>, std::less<>>;
 
+    // The toolkit context's registry.
     static UiResource& me();
 
     UiResource();

@@ -11,6 +11,7 @@
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/host/ModuleLoader.h"
 #include "platform/io/Json.h"
+#include "platform/io/TrustedCode.h"
 #include "platform/io/Utf8.h"
 #include "platform/io/XmlDocument.h"
 #include "toolkit/net/BackgroundJob.h"
@@ -155,14 +156,7 @@ void LoaderQueue::decode(const std::string& address, const HxLoadData& first, pl
         if (!stale(generation)) decoded(address, type, std::move(result), failure);
     };
     if (first.type == StepLoader::TYPE_MODULE) {
-        // Modules make objects of the display tree: they start on the event thread.
-        platform::EventLoop::get().post([done, address, bytes = std::move(bytes)] {
-            try {
-                done(platform::Value(platform::ModuleLoader::loadBytes(bytes, address)), false);
-            } catch (const std::exception&) {
-                done({}, true);
-            }
-        });
+        checkSignatureThenStart(address, std::move(bytes), done);
         return;
     }
     decoder_ = std::make_unique<BackgroundJob>([done, bytes = std::move(bytes)]() -> std::function<void()> {
@@ -175,6 +169,38 @@ void LoaderQueue::decode(const std::string& address, const HxLoadData& first, pl
             if (image) done(std::make_shared<platform::Bitmap>(image), false);
             else done({}, true);
         };
+    });
+}
+
+// A fetched module is code from outside: it starts only when "<address>.sig" holds under the
+// application's trusted key. Its signature is fetched on the same channel, whose transfer
+// has just ended; the queue stays on this address meanwhile.
+void LoaderQueue::checkSignatureThenStart(const std::string& address, platform::Bytes bytes, ModuleDone done) {
+    auto module = std::make_shared<platform::Bytes>(std::move(bytes));
+    const auto judge = [address, module, done](const std::optional<std::string>& signature) {
+        if (const auto refusal = platform::TrustedCode::refusal(*module, signature)) {
+            platform::trace("[StepLoader] the module " + address + " " + *refusal + "; it is not started");
+            done({}, true);
+            return;
+        }
+        // Modules make objects of the display tree: they start on the event thread.
+        try {
+            done(platform::Value(platform::ModuleLoader::loadBytes(*module, address)), false);
+        } catch (const std::exception&) {
+            done({}, true);
+        }
+    };
+    const std::uint64_t generation = generation_;
+    TransferChannel::Callbacks callbacks;
+    callbacks.onComplete = [this, generation, judge](platform::Bytes signature) {
+        if (!stale(generation)) judge(textOf(signature));
+    };
+    callbacks.onFailure = [this, generation, judge](const std::string&) {
+        if (!stale(generation)) judge(std::nullopt);
+    };
+    // Started from the loop, not inside the channel's own completion of the module.
+    platform::EventLoop::get().post([this, generation, address, callbacks = std::move(callbacks)]() mutable {
+        if (!stale(generation)) channel_->start(address + ".sig", std::move(callbacks));
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ private:
     void startTransfer(const std::string& address);
     void transferred(const std::string& address, platform::Bytes bytes);
     void decode(const std::string& address, const HxLoadData& first, platform::Bytes bytes);
+    using ModuleDone = std::function<void(platform::Value result, bool failure)>;
+    void checkSignatureThenStart(const std::string& address, platform::Bytes bytes, ModuleDone done);
     void decoded(const std::string& address, const std::string& type, platform::Value result,
                  bool failed);
     void finish(const std::string& address, const platform::Value& result);

@@ -12,9 +12,11 @@
 #include <thread>
 
 #include "Publisher.h"
+#include "RunningServer.h"
 #include "TestFiles.h"
 #include "VersionStore.h"
 #include "platform/core/Error.h"
+#include "platform/core/Value.h"
 #include "platform/io/Json.h"
 #include "platform/testing/TempDir.h"
 
@@ -25,45 +27,8 @@ namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::Ge;
 using ::testing::HasSubstr;
+using testing::RunningServer;
 using testing::writeFile;
-
-// An UpdateServer serving on a thread of its own for as long as it lives, keeping its
-// request log.
-class RunningServer {
-public:
-    explicit RunningServer(ServerOptions options) {
-        options.log = [this](const std::string& line) {
-            std::lock_guard lock(mutex_);
-            log_.push_back(line);
-            logged_.notify_all();
-        };
-        server_ = std::make_unique<UpdateServer>(std::move(options));
-        port_ = server_->bind();
-        thread_ = std::thread([this] { server_->run(); });
-    }
-    ~RunningServer() {
-        server_->stop();
-        thread_.join();
-    }
-
-    int port() const { return port_; }
-    UpdateServer& server() { return *server_; }
-    // The server writes a request's line after the response has gone out, so a client can
-    // be answered before the line is there.
-    std::vector<std::string> waitForLog(std::size_t lines) const {
-        std::unique_lock lock(mutex_);
-        logged_.wait_for(lock, std::chrono::seconds(5), [&] { return log_.size() >= lines; });
-        return log_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    mutable std::condition_variable logged_;
-    std::vector<std::string> log_;
-    std::unique_ptr<UpdateServer> server_;
-    int port_ = 0;
-    std::thread thread_;
-};
 
 class UpdateServerTest : public ::testing::Test {
 protected:
@@ -88,7 +53,7 @@ protected:
     platform::testing::TempDir outside_;
 };
 
-TEST_F(UpdateServerTest, AnswersTheQueryOnAnyPathEndingInVado) {
+TEST_F(UpdateServerTest, AnswersTheQueryAtItsPath) {
     RunningServer running(options());
     httplib::Client client("127.0.0.1", running.port());
 
@@ -98,7 +63,7 @@ TEST_F(UpdateServerTest, AnswersTheQueryOnAnyPathEndingInVado) {
     EXPECT_THAT(reply->get_header_value("Content-Type"), HasSubstr("application/json"));
     EXPECT_EQ(reply->body, R"({"code":0,"data":[{"list":["update.zip"],"ver":26}]})");
 
-    reply = client.Get("/api/update/vado/?v=25&debug=1&appid=12");
+    reply = client.Get("/vado/?v=25&debug=1&appid=12");
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->body,
               R"({"code":0,"data":[{"list":["Main.so.zip"],"ver":27},{"list":["update.zip"],"ver":26}]})");
@@ -108,9 +73,34 @@ TEST_F(UpdateServerTest, AnswersTheQueryOnAnyPathEndingInVado) {
     EXPECT_EQ(reply->status, 400);
     EXPECT_EQ(platform::Json::parse(reply->body).get("code").toNumber(), -1);
 
-    reply = client.Get("/vado");
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 404);
+}
+
+TEST_F(UpdateServerTest, MatchesRequestPathsExactly) {
+    ServerOptions o = options();
+    o.basePath = "/api/update/";
+    RunningServer running(o);
+    httplib::Client client("127.0.0.1", running.port());
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"/api/update/vado/?v=25&appid=12", 200},
+        {"/api/update/vidaroda/12/26/update.zip", 200},
+        {"/download/VEMO.so", 200},
+        {"/vado/?v=25&appid=12", 404},
+        {"/vidaroda/12/26/update.zip", 404},
+        {"/api/update/vado", 404},
+        {"/api/update/vado/x", 404},
+        {"/x/api/update/vado/?v=25&appid=12", 404},
+        {"/x/api/update/vidaroda/12/26/update.zip", 404},
+        {"/api/update/vado/vidaroda/12/26/update.zip", 404},
+        {"/api/update/x/vidaroda/12/26/update.zip", 404},
+        {"/x/download/VEMO.so", 404},
+    };
+    for (const auto& [path, status] : cases) {
+        const auto reply = client.Get(path.c_str());
+        ASSERT_TRUE(reply) << path;
+        EXPECT_EQ(reply->status, status) << path;
+    }
+    o.basePath = "api/";
+    EXPECT_THROW(UpdateServer{o}, platform::Error);
 }
 
 TEST_F(UpdateServerTest, ServesTheFilesOfEachEndpoint) {
@@ -118,7 +108,7 @@ TEST_F(UpdateServerTest, ServesTheFilesOfEachEndpoint) {
     httplib::Client client("127.0.0.1", running.port());
     const std::vector<std::pair<std::string, std::string>> files = {
         {"/vidaroda/12/26/update.zip", "zip of 26"},
-        {"/api/update/vidaroda/12/27/Main.so.zip", "zip of 27"},  // the sibling of …/api/update/vado/
+        {"/vidaroda/12/27/Main.so.zip", "zip of 27"},
         {"/download/VEMO.so", "repair module"},
         {"/download/VEMO.so.sig", "signature\n"},
         {"/demo/down/vemo_sp.apk", "installer"},
@@ -160,6 +150,30 @@ TEST_F(UpdateServerTest, MissingFilesAre404AndEscapesAreRefused) {
         EXPECT_EQ(reply->status, status) << path;
         EXPECT_THAT(reply->body, ::testing::Not(HasSubstr("outside the root"))) << path;
     }
+}
+
+TEST_F(UpdateServerTest, ListsOnlyWhatItServes) {
+    writeFile(outside_.file("40/update.zip"), "a version outside the root");
+    fs::create_symlink(outside_.file("40"), root_.file("12/40"));
+    fs::create_symlink(outside_.file("secret.txt"), root_.file("12/26/escape.zip"));
+    fs::create_symlink(root_.file("12/26"), root_.file("12/41"));  // inside the root: served
+    RunningServer running(options());
+    httplib::Client client("127.0.0.1", running.port());
+
+    const auto reply = client.Get("/vado/?v=0&debug=1&appid=12");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, R"({"code":0,"data":[{"list":["update.zip"],"ver":41},)"
+                           R"({"list":["Main.so.zip"],"ver":27},{"list":["update.zip"],"ver":26}]})");
+    const platform::Value offered = platform::Json::parse(reply->body);
+    for (const auto& entry : offered.get("data").asList()) {
+        for (const auto& name : entry.get("list").asList()) {
+            const std::string path = "/vidaroda/12/" + std::to_string(entry.get("ver").toInt()) + "/" + name.asString();
+            const auto file = client.Get(path.c_str());
+            ASSERT_TRUE(file) << path;
+            EXPECT_EQ(file->status, 200) << path;
+        }
+    }
+    EXPECT_EQ(client.Get("/vidaroda/12/40/update.zip")->status, 400);
 }
 
 TEST_F(UpdateServerTest, LogsEachRequestWithMethodPathQueryAndStatus) {

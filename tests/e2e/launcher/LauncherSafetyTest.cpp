@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/io/AtomicFile.h"
+#include "platform/testing/HttpTestServer.h"
 #include "tests/e2e/launcher/RoadFixture.h"
 #include "tests/launcher/support/TestArchive.h"
 
@@ -10,6 +11,44 @@ using launcher_tests::RoadFixture;
 using launcher_tests::TestArchive;
 
 class LauncherSafetyTest : public RoadFixture {};
+
+// A stand-in service cuts the connection in the middle of a file, on the main and on the
+// backup service: the run fails, keeping the last version whose files all arrived; once the
+// service is whole again the next start completes the update with every file.
+TEST_F(LauncherSafetyTest, DownloadCutMidwayIsCompletedByTheNextStart) {
+    platform::testing::HttpTestServer service;
+    auto archive = clientArchive();
+    archive[1].second = clientConf("1025", service.url("/vado/"));
+    archive[2].second = clientConf("1025", service.url("/backup/vado/"));
+    packageApp(archive);
+    const std::string reply = R"({"code":0,"data":[{"ver":27,"list":["b.zip","c.zip"]},{"ver":26,"list":["a.zip"]}]})";
+    const auto a = TestArchive::make({{"VEMO/lessons/a.txt", "A"}});
+    const auto b = TestArchive::make({{"VEMO/lessons/b.txt", std::string(20000, 'b')}});
+    const auto c = TestArchive::make({{"VEMO/lessons/c.txt", "C"}});
+    for (const std::string prefix : {"", "/backup"}) {
+        service.serve(prefix + "/vado/", reply, "application/json");
+        service.serve(prefix + "/vidaroda/12/26/a.zip", a);
+        service.serveDropped(prefix + "/vidaroda/12/27/b.zip", std::string(b.begin(), b.begin() + b.size() / 2), b.size());
+        service.serve(prefix + "/vidaroda/12/27/c.zip", c);
+    }
+    const Run cut = runVemo(3'000);
+    EXPECT_TRUE(cut.logged("[HotUpdate] download of b.zip failed")) << cut.log;
+    EXPECT_TRUE(cut.logged("[Main] update failed three times; stopping"));
+    EXPECT_TRUE(handoff().isNull());
+    EXPECT_NE(readDoc("VEMO/main.conf").find("<ver>1026</ver>"), std::string::npos);
+    EXPECT_EQ(readDoc("VEMO/lessons/a.txt"), "A");
+    EXPECT_FALSE(docExists("VEMO/lessons/b.txt"));
+
+    for (const std::string prefix : {"", "/backup"}) service.serve(prefix + "/vidaroda/12/27/b.zip", b);
+    const Run whole = runVemo(20'000);
+    EXPECT_EQ(whole.exitCode, 0);
+    EXPECT_TRUE(whole.logged("[HotUpdate] query " + service.url("/vado/") + "?v=26&appid=12")) << whole.log;
+    EXPECT_TRUE(whole.logged("[Main] 更新完毕，当前版本号: 2.0.27"));
+    EXPECT_NE(readDoc("VEMO/main.conf").find("<ver>1027</ver>"), std::string::npos);
+    EXPECT_EQ(readDoc("VEMO/lessons/b.txt"), std::string(20000, 'b'));
+    EXPECT_EQ(readDoc("VEMO/lessons/c.txt"), "C");
+    EXPECT_TRUE(handoff().isMap());
+}
 
 TEST_F(LauncherSafetyTest, UpdateWithAnEscapingEntryWritesNothingAndIsSkipped) {
     packageApp(clientArchive());

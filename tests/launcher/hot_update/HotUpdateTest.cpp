@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,8 +179,8 @@ TEST_F(HotUpdateTest, VersionsAreAppliedOldestFirstAndRaiseTheConfiguration) {
     EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "version", "version", "complete"}));
     EXPECT_EQ(versions_, (std::vector<std::string>{"1026", "1027"}));
     EXPECT_EQ(client_->version(), 27);
-    EXPECT_EQ(client_->updataTotal(), 3);
-    EXPECT_EQ(client_->updataNum(), 3);
+    EXPECT_EQ(client_->filesListed(), 3);
+    EXPECT_EQ(client_->filesDownloaded(), 3);
     EXPECT_GT(progressReports_, 0);
     EXPECT_EQ(documents().readText("VEMO/a.txt"), "A27");
     EXPECT_EQ(documents().readText("VEMO/sub/b.txt"), "B26");
@@ -195,9 +196,11 @@ TEST_F(HotUpdateTest, VersionsAreAppliedOldestFirstAndRaiseTheConfiguration) {
     EXPECT_NE(conf.find("<appid>12</appid>"), std::string::npos);
 }
 
-TEST_F(HotUpdateTest, BadUpdateFilesAreSkippedAndTheirVersionStillWritten) {
+// Content the client refuses (not a zip, an escaping entry) is skipped and its version
+// written: fetching it again would bring the same content.
+TEST_F(HotUpdateTest, RefusedUpdateFilesAreSkippedAndTheirVersionStillWritten) {
     install("1025");
-    reply(R"({"code":0,"data":[{"ver":28,"list":["good.zip"]},{"ver":27,"list":["evil.zip"]},{"ver":26,"list":["gone.zip","junk.zip"]}]})");
+    reply(R"({"code":0,"data":[{"ver":28,"list":["good.zip"]},{"ver":27,"list":["evil.zip"]},{"ver":26,"list":["junk.zip"]}]})");
     server_.serve("/api/vidaroda/12/26/junk.zip", std::string("this is no zip archive"));
     server_.serve("/api/vidaroda/12/27/evil.zip",
                   TestArchive::make({{"VEMO/fine.txt", "fine"}, {"VEMO/../../outside.txt", "escaped"}}));
@@ -207,7 +210,7 @@ TEST_F(HotUpdateTest, BadUpdateFilesAreSkippedAndTheirVersionStillWritten) {
 
     EXPECT_EQ(versions_, (std::vector<std::string>{"1026", "1027", "1028"}));
     EXPECT_EQ(events_.back(), "complete");
-    EXPECT_EQ(client_->updataNum(), 1);
+    EXPECT_EQ(client_->filesDownloaded(), 1);
     EXPECT_EQ(documents().readText("VEMO/good.txt"), "good");
     // The archive with an escaping entry is refused whole.
     EXPECT_FALSE(documents().exists("VEMO/fine.txt"));
@@ -215,10 +218,138 @@ TEST_F(HotUpdateTest, BadUpdateFilesAreSkippedAndTheirVersionStillWritten) {
     EXPECT_TRUE(log().contains("refused evil.zip"));
 }
 
+// A file that does not arrive ends the run with "error" before its version is written; a
+// later start asks from the last whole version and ends with every file.
+TEST_F(HotUpdateTest, InterruptedDownloadIsAnErrorAndTheNextStartCompletesTheUpdate) {
+    install("1025");
+    reply(R"({"code":0,"data":[{"ver":27,"list":["c.zip","Main.so.zip"]},{"ver":26,"list":["a.zip"]}]})");
+    const auto a = TestArchive::make({{"VEMO/a.txt", "A"}});
+    const auto c = TestArchive::make({{"VEMO/c.txt", "C"}});
+    const auto main = TestArchive::make({{"VEMO/Main.so", std::string(4096, 'm')}});
+    server_.serve("/api/vidaroda/12/26/a.zip", a);
+    server_.serve("/api/vidaroda/12/27/c.zip", c);
+    const std::string mainPath = "/api/vidaroda/12/27/Main.so.zip";
+    const struct {
+        const char* name;
+        std::function<void()> cut;
+    } cuts[] = {
+        {"dropped mid-body", [&] { server_.serveDropped(mainPath, std::string(100, 'x'), main.size()); }},
+        {"not found", [&] { server_.serveStatus(mainPath, 404); }},
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        install("1025");
+        events_.clear();
+        versions_.clear();
+        cut.cut();
+        start();
+        runToEnd();
+        EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "version", "error"}));
+        EXPECT_EQ(installedVer(), "1026");
+        EXPECT_TRUE(log().contains("download of Main.so.zip failed"));
+
+        server_.serve(mainPath, main);
+        events_.clear();
+        start();
+        runToEnd();
+        EXPECT_EQ(lastQuery(), "v=26&appid=12");
+        EXPECT_EQ(events_.back(), "complete");
+        EXPECT_EQ(installedVer(), "1027");
+        EXPECT_EQ(documents().readText("VEMO/Main.so"), std::string(4096, 'm'));
+        EXPECT_EQ(documents().readText("VEMO/c.txt"), "C");
+    }
+}
+
+// Entries of the wrong shape, and versions at or below the installed one, change nothing.
+TEST_F(HotUpdateTest, MalformedOrOlderEntriesNeverLowerTheInstalledVersion) {
+    const char* replies[] = {
+        R"({"data":[5,null,{"ver":"abc","list":"x"}]})",
+        R"({"code":0,"data":[{"ver":25,"list":["a.zip"]},{"ver":3,"list":["b.zip"]}]})",
+    };
+    for (const char* json : replies) {
+        SCOPED_TRACE(json);
+        install("1025");
+        events_.clear();
+        reply(json);
+        start();
+        runToEnd();
+        EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "complete"}));
+        EXPECT_EQ(installedVer(), "1025");
+        EXPECT_EQ(client_->version(), 25);
+        EXPECT_EQ(client_->ver2string(client_->version()), "2.0.25");
+    }
+    EXPECT_TRUE(log().contains("skipped entry 0 5: not a version with a list of file names"));
+    EXPECT_TRUE(log().contains("skipped entry 2 {"));
+    EXPECT_TRUE(log().contains("version 3 is not above 25"));
+    EXPECT_EQ(server_.requestCount("/api/vidaroda/12/3/b.zip"), 0u);
+}
+
+// Update files whose names need percent-encoding are fetched and applied.
+TEST_F(HotUpdateTest, FileNamesThatNeedEncodingAreDownloaded) {
+    install("1025");
+    reply(R"({"code":0,"data":[{"ver":26,"list":["skins/new skin #2.zip"]}]})");
+    server_.serve("/api/vidaroda/12/26/skins/new skin #2.zip", TestArchive::make({{"VEMO/skin.txt", "S"}}));
+    start();
+    runToEnd();
+    EXPECT_EQ(events_.back(), "complete");
+    EXPECT_EQ(client_->filesDownloaded(), 1);
+    EXPECT_EQ(documents().readText("VEMO/skin.txt"), "S");
+}
+
+// Replies too large, too long or too slow are refused with a log line naming the limit,
+// before any file is fetched; each limit is a setting of main.conf.
+TEST_F(HotUpdateTest, RepliesBeyondTheLimitsAreAnError) {
+    const std::string twoVersions = R"({"data":[{"ver":27,"list":["a.zip","b.zip"]},{"ver":26,"list":["c.zip"]}]})";
+    const struct {
+        const char* setting;
+        const char* logged;
+    } cases[] = {
+        {"<maxReplyBytes>40</maxReplyBytes>", "larger than the limit of 40 bytes"},
+        {"<maxReplyVersions>1</maxReplyVersions>", "lists 2 versions, more than the limit of 1"},
+        {"<maxReplyFiles>2</maxReplyFiles>", "lists 3 files, more than the limit of 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        install("1025", c.setting);
+        events_.clear();
+        reply(twoVersions);
+        start();
+        runToEnd();
+        EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "error"}));
+        EXPECT_TRUE(log().contains(c.logged));
+        EXPECT_EQ(installedVer(), "1025");
+    }
+    EXPECT_EQ(server_.requests().size(), 3u);  // the queries alone
+}
+
+TEST_F(HotUpdateTest, QueryNotAnsweredWithinTheDeadlineIsAnError) {
+    const struct {
+        const char* setting;
+        std::int64_t deadlineMs;
+    } cases[] = {{"", 30'000}, {"<queryTimeoutMs>5000</queryTimeoutMs>", 5'000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deadlineMs);
+        install("1025", c.setting);
+        events_.clear();
+        // The reply starts and then trickles: one chunk, then nothing for a minute.
+        server_.serveSlow("/api/vado/", {R"({"co)", R"(de":0})"}, std::chrono::minutes(1));
+        start();
+        const std::size_t before = server_.requestCount("/api/vado/");
+        ASSERT_TRUE(launcher_tests::pumpUntil([&] { return server_.requestCount("/api/vado/") > before; }));
+        advance(c.deadlineMs - 1);
+        EXPECT_EQ(events_, std::vector<std::string>{"localversion"});
+        advance(1);
+        EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "error"}));
+        EXPECT_TRUE(log().contains("no whole reply within " + std::to_string(c.deadlineMs) + " ms"));
+    }
+}
+
+// The module is in the newer entry, so the first file downloaded is another one: only a
+// reading of the whole reply can know about the module at that file's first progress.
 TEST_F(HotUpdateTest, LauncherModuleInTheListIsNoticedBeforeAnyDownload) {
     install("1025", "<mainName>Launch.so</mainName>");
-    reply(R"({"code":0,"data":[{"ver":26,"list":["Launch.so.zip"]}]})");
-    server_.serveSlow("/api/vidaroda/12/26/Launch.so.zip", {"ab", "cd"}, std::chrono::milliseconds(200));
+    reply(R"({"code":0,"data":[{"ver":27,"list":["Launch.so.zip"]},{"ver":26,"list":["first.zip"]}]})");
+    server_.serveSlow("/api/vidaroda/12/26/first.zip", {"ab", "cd"}, std::chrono::milliseconds(200));
     start();
     bool mainSeenAtFirstProgress = false;
     bool seen = false;
@@ -228,6 +359,7 @@ TEST_F(HotUpdateTest, LauncherModuleInTheListIsNoticedBeforeAnyDownload) {
     });
     ASSERT_TRUE(launcher_tests::pumpUntil([&] { return seen; }));
     EXPECT_TRUE(mainSeenAtFirstProgress);
+    EXPECT_EQ(server_.requestCount("/api/vidaroda/12/27/Launch.so.zip"), 0u);
     EXPECT_EQ(client_->mainName(), "Launch.so");
     runToEnd();
 }
@@ -239,13 +371,13 @@ TEST_F(HotUpdateTest, DefaultsWhenSettingsAreAbsent) {
     runToEnd();
     EXPECT_EQ(client_->baseVersion(), 1000);
     EXPECT_EQ(client_->mainName(), "Main.so");
-    EXPECT_EQ(client_->apkURL(), "http://installer.test/demo/down/vemo_sp.apk");
+    EXPECT_EQ(client_->apkUrl(), "http://installer.test/demo/down/vemo_sp.apk");
 
     install("1025", "<apkURL>http://other/x.apk</apkURL><baseVersion>900</baseVersion>");
     events_.clear();
     start();
     runToEnd();
-    EXPECT_EQ(client_->apkURL(), "http://other/x.apk");
+    EXPECT_EQ(client_->apkUrl(), "http://other/x.apk");
     EXPECT_EQ(client_->version(), 125);
 }
 
@@ -259,9 +391,12 @@ TEST_F(HotUpdateTest, BackupModeReadsAndRewritesMainlocal) {
     EXPECT_EQ(installedVer("main.conf"), "1025");
 }
 
-TEST(HotUpdateFileUrl, VadoBecomesVidaroda) {
+TEST(HotUpdateFileUrl, VadoBecomesVidarodaAndEachPartOfTheNameIsEncoded) {
     EXPECT_EQ(HotUpdate::fileUrl("http://h:8/api/vado/", "12", 26, "a.zip"), "http://h:8/api/vidaroda/12/26/a.zip");
     EXPECT_EQ(HotUpdate::fileUrl("http://h/vado/x/vado/", "7", 3, "f.zip"), "http://h/vidaroda/x/vado/7/3/f.zip");
+    EXPECT_EQ(HotUpdate::fileUrl("http://h/vado/", "7", 3, "img/a b.zip"), "http://h/vidaroda/7/3/img/a%20b.zip");
+    EXPECT_EQ(HotUpdate::fileUrl("http://h/vado/", "7", 3, "x?y#z%&.zip"), "http://h/vidaroda/7/3/x%3Fy%23z%25%26.zip");
+    EXPECT_EQ(HotUpdate::fileUrl("http://h/vado/", "7", 3, "课件.zip"), "http://h/vidaroda/7/3/%E8%AF%BE%E4%BB%B6.zip");
 }
 
 // In a child process: a rewrite whose temporary file cannot grow past 16 bytes. Exits

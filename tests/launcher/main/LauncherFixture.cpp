@@ -6,6 +6,7 @@
 
 #include "native_bridge/ZInstance.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
 #include "platform/io/StandardFolders.h"
 #include "platform/net/Browser.h"
 #include "tests/launcher/support/LoopPump.h"
@@ -39,8 +40,8 @@ void LauncherFixture::TearDown() {
     ManualClockTest::TearDown();
 }
 
-platform::Bytes LauncherFixture::clientModule() {
-    std::ifstream file(TEST_CLIENT_MODULE, std::ios::binary);
+platform::Bytes LauncherFixture::clientModule(const char* path) {
+    std::ifstream file(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     const std::string text = bytes.str();
@@ -64,10 +65,10 @@ void LauncherFixture::writePackaged(const std::string& ver) {
 }
 
 void LauncherFixture::writeInstallArchive(const TestArchive::Entries& extra, const std::string& ver) {
-    const platform::Bytes module = clientModule();
+    const platform::Bytes& module = module_;
     TestArchive::Entries entries = {
         {"VEMO/", ""},
-        {"VEMO/main.conf", clientConf(ver)},
+        {"VEMO/main.conf", installedConf_.empty() ? clientConf(ver) : installedConf_},
         {"VEMO/mainlocal.conf", clientConf(ver, "/backup/vado/")},
         {"VEMO/VEMO.wexa", std::string(module.begin(), module.end())},
         {"VEMO/VEMO.wexa.sig", sign(module)},
@@ -115,6 +116,12 @@ std::vector<std::string> LauncherFixture::statuses() {
         if (line.rfind("[Main] ", 0) == 0) lines.push_back(line.substr(7));
     }
     return lines;
+}
+
+std::string LauncherFixture::shown() const {
+    if (!main_) return {};
+    if (const auto& screen = main_->loadingScreen()) return screen->get("TipsInfo").as<platform::TextField>()->text();
+    return main_->statusLabel() ? main_->statusLabel()->text() : std::string();
 }
 
 }  // namespace launcher_tests

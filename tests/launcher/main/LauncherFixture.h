@@ -30,7 +30,7 @@ public:
     platform::Directory app() const { return platform::Directory::writable(app_.path()); }
     platform::Directory docs() const { return platform::Directory::writable(docs_.path()); }
 
-    static platform::Bytes clientModule();
+    static platform::Bytes clientModule(const char* file = TEST_CLIENT_MODULE);
     std::string sign(const platform::Bytes& bytes) const;
     // The client's main.conf as installed: ver and the path of its update service.
     std::string clientConf(const std::string& ver, const std::string& queryPath = "/vado/") const;
@@ -48,6 +48,9 @@ public:
     bool logged(const std::string& fragment) { return log().contains(fragment); }
     std::vector<std::pair<std::string, int>> toasts() const;
     std::vector<std::string> statuses();
+    // The status line on the screen: the loading screen's TipsInfo while it is there,
+    // otherwise the launcher's own label.
+    std::string shown() const;
 
     platform::testing::FakeExtension fake_{"com.yoln.ZDev"};
     platform::testing::TempDir app_, docs_;
@@ -56,6 +59,8 @@ public:
     std::optional<platform::testing::HeadlessStage> stage_;
     std::shared_ptr<launcher::Main> main_;
     std::string permissionAnswer_ = "granted";
+    platform::Bytes module_ = clientModule();  // the main module the install archive carries
+    std::string installedConf_;                 // its main.conf when not the standard one
 };
 
 }  // namespace launcher_tests

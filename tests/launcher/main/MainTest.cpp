@@ -6,6 +6,7 @@
 
 #include "launcher/HotUpdate.h"
 #include "launcher/Main.h"
+#include "platform/core/Error.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/gfx/PixelBuffer.h"
@@ -51,7 +52,7 @@ TEST_F(MainTest, FirstInstallationUpdatesAndHandsOff) {
     ASSERT_TRUE(root);
     EXPECT_GT(stage.getChildIndex(*root), stage.getChildIndex(*main_));
     EXPECT_EQ(main_->loadingScreen(), nullptr);
-    EXPECT_EQ(main_->getChildByName("proBar"), nullptr);
+    EXPECT_EQ(main_->numChildren(), 1);  // the status label alone
     EXPECT_FALSE(main_->mainRoot()->get("mainInfoOnStage").toBool());  // MainInfo came first
 
     const platform::Value b = bridge();
@@ -148,7 +149,7 @@ TEST_F(MainTest, ThreeUpdateErrorsStopWithTheMessageAfterTwoBackupAttempts) {
     settle();
     EXPECT_FALSE(handedOff());
     EXPECT_TRUE(main_->bLocal());
-    EXPECT_EQ(main_->status(), "版本更新失败，请尝试重新连接或重新安装客户端!");
+    EXPECT_EQ(shown(), "版本更新失败，请尝试重新连接或重新安装客户端!");
     EXPECT_EQ(server_.requestCount("/vado/"), 1u);
     EXPECT_EQ(server_.requestCount("/backup/vado/"), 2u);
     EXPECT_TRUE(shownInOrder({"版本更新失败，请尝试重新连接或重新安装客户端!", "正在更换备用服务器......",
@@ -175,11 +176,11 @@ TEST_F(MainTest, NewLauncherModuleCountsDownToTheInstallerAndQuits) {
     replyUpdates(R"({"code":0,"data":[{"ver":26,"list":["Main.so.zip"]}]})");
     server_.serve("/vidaroda/12/26/Main.so.zip", TestArchive::make({{"VEMO/new.txt", "new"}}));
     launch();
-    ASSERT_TRUE(runUntil([this] { return main_->status() == "当前版本: 2.0.25 ,请下载最新版本!"; }));
+    ASSERT_TRUE(runUntil([this] { return shown() == "当前版本: 2.0.25 ,请下载最新版本!"; }));
     for (int tick = 1; tick <= 6; ++tick) {
         advance(1000);
-        if (tick >= 3) EXPECT_EQ(main_->status(), "正在为您打开下载 - " + std::to_string(6 - tick) + "秒");
-        else EXPECT_EQ(main_->status(), "当前版本: 2.0.25 ,请下载最新版本!");
+        if (tick >= 3) EXPECT_EQ(shown(), "正在为您打开下载 - " + std::to_string(6 - tick) + "秒");
+        else EXPECT_EQ(shown(), "当前版本: 2.0.25 ,请下载最新版本!");
     }
     EXPECT_TRUE(loop().quitRequested());
     EXPECT_EQ(loop().exitCode(), 0);
@@ -188,16 +189,18 @@ TEST_F(MainTest, NewLauncherModuleCountsDownToTheInstallerAndQuits) {
     EXPECT_FALSE(handedOff());
 }
 
-TEST_F(MainTest, NewLauncherModuleWithoutProgressAsksForARestart) {
+// A listed file that cannot be fetched is an update failure, not a skipped file: its
+// version stays unwritten and the backup service is asked.
+TEST_F(MainTest, FailedDownloadOfAListedFileIsAnUpdateError) {
     standardApp();
     replyUpdates(R"({"code":0,"data":[{"ver":26,"list":["Main.so.zip"]}]})");
-    server_.serveStatus("/vidaroda/12/26/Main.so.zip", 404);  // fails before any byte of a body
+    server_.serveStatus("/vidaroda/12/26/Main.so.zip", 404);
+    replyUpdates(R"({"code":0,"data":[]})", "/backup/vado/");
     launch();
-    ASSERT_TRUE(runUntil([this] { return main_->status() == "更新完毕，请重新启动应用！"; }));
-    settle();
-    EXPECT_FALSE(handedOff());
-    EXPECT_FALSE(loop().quitRequested());
-    EXPECT_EQ(docs().readText("VEMO/main.conf").value_or("").find("<ver>1026</ver>") != std::string::npos, true);
+    ASSERT_TRUE(runUntil([this] { return handedOff(); }));
+    EXPECT_EQ(main_->errorTimes(), 1);
+    EXPECT_TRUE(main_->bLocal());
+    EXPECT_NE(docs().readText("VEMO/main.conf").value_or("").find("<ver>1025</ver>"), std::string::npos);
 }
 
 TEST_F(MainTest, ClientIdBeforeTheHandOffGivesTheErrorToastAndAfterItIsForwarded) {
@@ -226,16 +229,129 @@ TEST_F(MainTest, ExitOnTheStageQuitsWithZero) {
     // A listener the module registers on the launcher hears the stage.
     int heard = 0;
     main_->call("addEventListener", {"exit", platform::Value([&heard](const platform::ValueList&) { ++heard; })});
-    int heardInCode = 0;
-    const auto id = main_->addEventListener("ping", [&heardInCode](platform::Event&) { ++heardInCode; });
-    stage_->stage().dispatch("ping");
-    EXPECT_TRUE(main_->removeEventListener(id));
-    stage_->stage().dispatch("ping");
-    EXPECT_EQ(heardInCode, 1);
     main_->mainRoot()->call("announceExit");
     EXPECT_TRUE(loop().quitRequested());
     EXPECT_EQ(loop().exitCode(), 0);
     EXPECT_EQ(heard, 1);
+}
+
+// Registered through the dispatcher's own interface, a listener on `father` lands on the
+// stage, and the launcher answers for the stage's listeners.
+TEST_F(MainTest, ListenersOnTheLauncherAreTheStagesThroughTheBaseInterface) {
+    standardApp();
+    launch();
+    ASSERT_TRUE(runUntil([this] { return handedOff(); }));
+    platform::EventDispatcher& father = *main_;
+    EXPECT_FALSE(father.hasEventListener("ping"));
+    EXPECT_FALSE(father.willTrigger("ping"));
+    int heard = 0;
+    const auto id = father.addEventListener("ping", [&heard](platform::Event&) { ++heard; }, true, 5);
+    EXPECT_TRUE(stage_->stage().hasEventListener("ping"));
+    EXPECT_TRUE(father.hasEventListener("ping"));
+    EXPECT_TRUE(father.willTrigger("ping"));
+    stage_->stage().dispatch("ping");
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(father.removeEventListener(id));
+    EXPECT_FALSE(father.removeEventListener(id));
+    EXPECT_FALSE(stage_->stage().hasEventListener("ping"));
+    stage_->stage().dispatch("ping");
+    EXPECT_EQ(heard, 1);
+}
+
+TEST_F(MainTest, ResultsBeforeTheHandOffAreSilentExceptTheScreenshotToast) {
+    standardApp();
+    permissionAnswer_ = "";
+    launch();
+    fake_.report("Received_Url", "/videos/early.mp4");
+    fake_.report("Received_ScreenShot_Url", "/shots/1.png");
+    settle();
+    EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, int>>{{"截图地址：/shots/1.png", 1}}));
+
+    fake_.report("Received_Permission_Status", "granted");
+    ASSERT_TRUE(runUntil([this] { return handedOff(); }));
+    fake_.report("Received_ScreenShot_Url", "/shots/2.png");
+    ASSERT_TRUE(runUntil([this] { return !main_->mainRoot()->get("calls").asList().empty(); }));
+    EXPECT_EQ(main_->mainRoot()->get("calls").asList(),
+              platform::ValueList{platform::Value("Received_ScreenShot_Url|/shots/2.png")});
+    EXPECT_EQ(toasts().back(), (std::pair<std::string, int>{"截图地址：/shots/2.png", 1}));
+}
+
+// The launcher's own device members, as a module calls them through `father`.
+TEST_F(MainTest, DeviceMembersOfFatherTakeTheirDefaults) {
+    standardApp();
+    launch();
+    ASSERT_TRUE(runUntil([this] { return handedOff(); }));
+    fake_.clearCalls();
+    const auto father = bridge().get("father").asObject();
+    const struct {
+        const char* member;
+        platform::ValueList args;
+        const char* native;
+        platform::ExtensionArguments passed;
+    } cases[] = {
+        {"DeviceToast", {"hi"}, "Star_Show_Toast", {std::string("hi"), 0}},
+        {"DeviceToast", {"long", 1}, "Star_Show_Toast", {std::string("long"), 1}},
+        {"DeviceVideoPlay", {"http://v"}, "Star_Video_Play", {std::string("http://v")}},
+        {"DeviceVideoRecord", {"/a.mp4"}, "Star_Video_Record", {std::string("/a.mp4"), 60}},
+        {"DeviceVideoRecordHD", {"/b.mp4"}, "Star_Video_Record_HD", {std::string("/b.mp4"), 60}},
+        {"DeviceVibrator", {}, "Star_Vibrator", {1}},
+        {"DeviceCameraSys", {"/c.jpg"}, "Star_CameraHD", {std::string("/c.jpg"), 15}},
+        {"DeviceCameraSys", {"/d.jpg", 3}, "Star_CameraHD", {std::string("/d.jpg"), 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        fake_.clearCalls();
+        father->call(c.member, c.args);
+        ASSERT_EQ(fake_.calls().size(), 1u);
+        EXPECT_EQ(fake_.calls()[0].function, c.native);
+        EXPECT_EQ(fake_.calls()[0].args, c.passed);
+    }
+}
+
+TEST_F(MainTest, CreateFileFailsForAnImageItCannotEncodeOrWrite) {
+    standardApp();
+    launch();
+    ASSERT_TRUE(runUntil([this] { return handedOff(); }));
+    platform::PixelBuffer released(4, 4);
+    released.release();
+    EXPECT_THROW(main_->createFile("VEMO/shots/released.jpg", released), platform::Error);
+    EXPECT_FALSE(docs().exists("VEMO/shots/released.jpg"));
+    const platform::PixelBuffer image(4, 4);
+    EXPECT_THROW(main_->createFile("VEMO/lessons", image), platform::Error);  // a folder is there
+    EXPECT_EQ(docs().readText("VEMO/lessons/one.txt"), "lesson one");
+    EXPECT_THROW(bridge().get("father").asObject()->call("CreateFile", {"VEMO/x.jpg"}), platform::Error);
+}
+
+TEST_F(MainTest, RootWithoutMainInfoIsShownAllTheSame) {
+    module_ = clientModule(PLAIN_CLIENT_MODULE);
+    standardApp();
+    launch();
+    ASSERT_TRUE(runUntil([this] { return handedOff(); }));
+    const auto root = std::dynamic_pointer_cast<platform::DisplayObject>(main_->mainRoot());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->name(), "plainClient");
+    EXPECT_EQ(root->parent(), &stage_->stage());
+    // Forwarding to a root without `call` fails quietly for videos, with the toast for ids.
+    fake_.report("Received_Url", "/v.mp4");
+    fake_.report("Received_Getui_ClientId", "cid");
+    ASSERT_TRUE(runUntil([this] { return !toasts().empty(); }));
+    settle();
+    EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, int>>{{"错误Id:2", 0}}));
+}
+
+// Settings written on lines of their own are read without the white space around them.
+TEST_F(MainTest, IndentedTextSettingsAreTrimmed) {
+    installedConf_ = "<config>\n <appid>\n  12\n </appid>\n <ver>1025</ver>\n <updateURL>\n   " + server_.url("/vado/") +
+                     "\n </updateURL>\n</config>";
+    standardApp();
+    app().writeText("main.conf", "<config>\n  <documentsUrl>\n    VEMO\n  </documentsUrl>\n  <appid> 12 </appid>\n"
+                                 "  <ver>1025</ver>\n  <publicKey>\n    " + keys_.publicKey +
+                                 "\n  </publicKey>\n</config>");
+    launch();
+    ASSERT_TRUE(runUntil([this] { return handedOff(); }));
+    EXPECT_EQ(main_->documentUrl(), "VEMO");
+    EXPECT_EQ(main_->errorTimes(), 0);
+    EXPECT_EQ(server_.requests().front().query, "v=25&appid=12");
 }
 
 struct SpoiltInput {
@@ -252,7 +368,7 @@ TEST_P(UnreadableInputTest, ShowsAMessageInsteadOfHanging) {
     standardApp();
     GetParam().spoil(*this);
     launch();
-    ASSERT_TRUE(runUntil([this] { return main_->status() == GetParam().status; }));
+    ASSERT_TRUE(runUntil([this] { return shown() == GetParam().status; }));
     settle();
     EXPECT_FALSE(handedOff());
     EXPECT_FALSE(docs().exists("VEMO/main.conf"));
@@ -304,14 +420,14 @@ TEST_F(MainTest, FileOperationsOfFather) {
     EXPECT_EQ(texts, std::vector<std::string>{"文本"});
 
     platform::PixelBuffer image(8, 8, false, 0xFF336699);
-    const std::string written = main_->CreateFile("VEMO/shots/a.jpg", image);
+    const std::string written = main_->createFile("VEMO/shots/a.jpg", image);
     EXPECT_EQ(written, docs_.file("VEMO/shots/a.jpg").string());
     const auto jpeg = docs().readFile("VEMO/shots/a.jpg");
     ASSERT_TRUE(jpeg && jpeg->size() > 2);
     EXPECT_EQ((*jpeg)[0], 0xFF);
     EXPECT_EQ((*jpeg)[1], 0xD8);
 
-    main_->UpdateLbl("hello");
+    main_->updateLabel("hello");
     EXPECT_EQ(main_->statusLabel()->text(), "hello");
 }
 

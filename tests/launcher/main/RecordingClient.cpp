@@ -16,9 +16,12 @@ public:
                 .getter("bridge", [](const RecordingClient& c) { return c.bridge_; })
                 .getter("calls", [](const RecordingClient& c) { return c.calls_; })
                 .getter("mainInfoOnStage", [](const RecordingClient& c) { return c.mainInfoOnStage_; })
+                .getter("fatherChildrenAtMainInfo", [](const RecordingClient& c) { return c.fatherChildren_; })
                 .method("MainInfo", [](RecordingClient& c, const Args& a) {
                     c.bridge_ = a.empty() ? platform::Value() : a[0];
                     c.mainInfoOnStage_ = c.stage() != nullptr;
+                    if (auto father = c.bridge_.get("father").as<platform::DisplayObjectContainer>())
+                        c.fatherChildren_ = father->numChildren();
                 })
                 .method("call", [](RecordingClient& c, const Args& a) {
                     c.calls_.asList().push_back(a.at(0).toString() + "|" + a.at(1).toString());
@@ -36,6 +39,7 @@ private:
     platform::Value bridge_;
     platform::Value calls_ = platform::Value::list();
     bool mainInfoOnStage_ = false;
+    int fatherChildren_ = -1;
 };
 
 }  // namespace

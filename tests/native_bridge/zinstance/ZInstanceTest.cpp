@@ -51,16 +51,16 @@ TEST_F(ZInstanceTest, OneInstanceWithOneContext) {
 
 TEST_F(ZInstanceTest, OperationsCallTheNamedNativeFunctions) {
     const auto z = ZInstance::getInstance();
-    z->StarVideoRecordHD("a.mp4", 30);
-    z->StarVideoRecord("b.mp4", 60);
-    z->StarVideoPlay("http://v");
-    z->ShowToast("hello");
-    z->RequestPermission();
-    z->Vibrator(5);
-    z->CheckPermission();
-    z->CameraHD("c.jpg", 15);
-    z->ScreenShot();
-    z->StarGeTuiService();
+    z->startVideoRecordHD("a.mp4", 30);
+    z->startVideoRecord("b.mp4", 60);
+    z->startVideoPlay("http://v");
+    z->showToast("hello");
+    z->requestPermission();
+    z->vibrate(5);
+    z->checkPermission();
+    z->cameraHD("c.jpg", 15);
+    z->screenShot();
+    z->startGeTuiService();
 
     const std::vector<platform::testing::FakeExtension::Call> expected = {
         {"Star_Video_Record_HD", {std::string("a.mp4"), 30}},
@@ -123,16 +123,42 @@ TEST_F(ZInstanceTest, ReportWithoutListenerIsNotKeptForLaterListeners) {
     EXPECT_EQ(permission, std::vector<std::string>{"denied"});
 }
 
-TEST(ZInstanceWithoutExtension, OperationsDoNothing) {
-    // No fake: the extension file is looked up in a folder that does not have it.
-    platform::ExtensionContext::setExtensionFolder(std::filesystem::temp_directory_path() / "no-extensions-here");
-    const auto z = ZInstance::getInstance();
-    EXPECT_FALSE(z->hasContext());
-    z->ShowToast("nobody");
-    z->CheckPermission();
-    z->ScreenShot();
-    z->call("Vibrator", {3});
-    ZInstance::releaseInstance();
+// Points extensions at another folder for the test's length and puts the old one back.
+class ExtensionFolderOverride {
+public:
+    explicit ExtensionFolderOverride(std::filesystem::path folder)
+        : saved_(platform::ExtensionContext::extensionFolder()) {
+        platform::ExtensionContext::setExtensionFolder(std::move(folder));
+    }
+    ~ExtensionFolderOverride() { platform::ExtensionContext::setExtensionFolder(saved_); }
+    ExtensionFolderOverride(const ExtensionFolderOverride&) = delete;
+    ExtensionFolderOverride& operator=(const ExtensionFolderOverride&) = delete;
+
+private:
+    std::filesystem::path saved_;
+};
+
+class ZInstanceWithoutExtension : public platform::testing::ManualClockTest {};
+
+TEST_F(ZInstanceWithoutExtension, OperationsDoNothingAndTheFolderIsPutBack) {
+    const auto before = platform::ExtensionContext::extensionFolder();
+    {
+        // No fake: the extension file is looked up in a folder that does not have it.
+        ExtensionFolderOverride folder(std::filesystem::temp_directory_path() / "no-extensions-here");
+        const auto z = ZInstance::getInstance();
+        EXPECT_FALSE(z->hasContext());
+        int heard = 0;
+        const platform::Subscription permission(z, z->addEventListener(ZEvent::RECEIVED_PERMISSION,
+                                                                       [&heard](platform::Event&) { ++heard; }));
+        z->showToast("nobody");
+        z->checkPermission();
+        z->screenShot();
+        z->call("Vibrator", {3});
+        advance(0);
+        EXPECT_EQ(heard, 0);
+        ZInstance::releaseInstance();
+    }
+    EXPECT_EQ(platform::ExtensionContext::extensionFolder(), before);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,74 @@ TEST(MemberTable, NamesListsEachNameOnce) {
     EXPECT_EQ(names.size(), 6u);
     EXPECT_EQ(Derived::classMembers().find("grow"), Base::classMembers().find("grow"));
     EXPECT_EQ(Derived::classMembers().find("nothing"), nullptr);
+}
+
+// A class declaring its members through member pointers, its own and its base's.
+class Gauge : public Base {
+public:
+    static const platform::MemberTable& classMembers() {
+        static const auto table = platform::MemberTableOf<Gauge>("Gauge", &Base::classMembers())
+                                      .property("level", &Gauge::level, &Gauge::setLevel)
+                                      .getter("title", &Gauge::title)
+                                      .field("width", &Base::realWidth_)
+                                      .method("configure", &Gauge::configure)
+                                      .method("describe", &Gauge::describe)
+                                      .method("clear", &Gauge::clear);
+        return table;
+    }
+    int level() const { return level_; }
+    void setLevel(int level) { level_ = level < 0 ? 0 : level; }
+    const std::string& title() const { return title_; }
+    void configure(const std::string& title, std::uint32_t level, bool loud) {
+        title_ = title;
+        level_ = static_cast<int>(level);
+        loud_ = loud;
+    }
+    std::string describe() const { return title_ + (loud_ ? "!" : ""); }
+    virtual void clear() { title_.clear(); }
+
+    int level_ = 0;
+    std::string title_;
+    bool loud_ = false;
+
+protected:
+    const platform::MemberTable& members() const override { return classMembers(); }
+};
+
+class QuietGauge : public Gauge {
+public:
+    void clear() override { title_ = "cleared"; }
+};
+
+TEST(MemberTable, MemberPointersConvertThroughValueTraits) {
+    Gauge g;
+    g.set("level", Value(-4));  // through the setter, which clamps
+    EXPECT_EQ(g.level(), 0);
+    g.set("level", Value("7"));
+    EXPECT_EQ(g.get("level"), Value(7));
+    g.set("width", Value(33));
+    EXPECT_EQ(g.realWidth_, 33);
+
+    EXPECT_EQ(g.call("configure", {Value("dial"), Value(5), Value(true)}), Value());
+    EXPECT_EQ(g.get("title"), Value("dial"));
+    EXPECT_EQ(g.level(), 5);
+    EXPECT_EQ(g.call("describe"), Value("dial!"));
+    // Arguments left out arrive as null: "", 0, false.
+    g.call("configure", {Value("short")});
+    EXPECT_EQ(g.level(), 0);
+    EXPECT_EQ(g.call("describe"), Value("short"));
+    EXPECT_THROW(g.set("title", Value("x")), platform::Error);  // read-only
+    // Only data members count as fields.
+    EXPECT_TRUE(g.hasField("width"));
+    EXPECT_FALSE(g.hasField("level"));
+    EXPECT_FALSE(g.hasField("describe"));
+    EXPECT_FALSE(g.hasField("nothing"));
+}
+
+TEST(MemberTable, MemberFunctionPointersDispatchVirtually) {
+    QuietGauge q;
+    q.call("clear");
+    EXPECT_EQ(q.title_, "cleared");
 }
 
 }  // namespace

@@ -175,6 +175,36 @@ TEST(RendererTest, ColourOffsetsColourTheObjectButNotTheSpaceAroundIt) {
     expectPixels(*target, {"...", ".g.", "..."}, palette);
 }
 
+// A bitmap's empty pixels are "nothing drawn" on every path that paints through a colour
+// transform: the object's own colour transform (an offscreen group), a bitmap drawn into a
+// buffer and a bitmap fill. All three give the same pixels.
+TEST(RendererTest, ColourTransformLeavesEmptyPixelsEmptyOnEveryPath) {
+    auto pixels = image(2, 1);
+    pixels->setPixel32(1, 0, 0x80FF0000);
+    ColorTransform color;
+    color.alphaOffset = 255;
+    color.greenOffset = 255;
+    color.redMultiplier = 0.5;
+    const std::map<char, std::uint32_t> palette = {{'.', kClear}, {'y', 0xFF80FF00}};
+
+    auto bitmap = std::make_shared<Bitmap>(pixels);
+    bitmap->setColorTransform(color);
+    auto onStage = image(2, 1);
+    Renderer().render(*root(bitmap), *onStage);
+
+    auto intoBuffer = image(2, 1);
+    intoBuffer->draw(*pixels, {}, color);
+
+    auto fill = std::make_shared<Shape>();
+    fill->graphics().beginBitmapFill(pixels, {}, false);
+    fill->graphics().drawRect(0, 0, 2, 1);
+    fill->setColorTransform(color);
+    auto filled = image(2, 1);
+    Renderer().render(*root(fill), *filled);
+
+    for (const auto* target : {onStage.get(), intoBuffer.get(), filled.get()}) expectPixels(*target, {".y"}, palette);
+}
+
 TEST(RendererTest, GlowIsTheFiltersOutputPlacedAroundTheContent) {
     GlowFilter glow;
     glow.color = 0x0000FF;

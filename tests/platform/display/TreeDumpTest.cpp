@@ -33,6 +33,9 @@ protected:
         auto box = named<Shape>("box");
         box->graphics().beginFill(0);
         box->graphics().drawRect(0, 0, 30, 40);
+        ColorTransform tint = ColorTransform::tint(0x336699);
+        tint.alphaOffset = -12.5;
+        box->setColorTransform(tint);
         auto label = std::make_shared<Label>();
         label->setName("label");
         label->setVisible(false);
@@ -51,7 +54,9 @@ TEST_F(TreeDumpTest, DescribesEachObjectInChildOrder) {
         {"class": "Sprite", "name": "panel", "x": 10, "y": 20.5, "scaleX": 2, "scaleY": 1,
          "alpha": 0.5, "visible": true, "width": 60, "height": 40, "children": [
            {"class": "Shape", "name": "box", "x": 0, "y": 0, "scaleX": 1, "scaleY": 1, "alpha": 1,
-            "visible": true, "width": 30, "height": 40},
+            "visible": true, "colorTransform": {"redMultiplier": 0, "greenMultiplier": 0, "blueMultiplier": 0,
+              "alphaMultiplier": 1, "redOffset": 51, "greenOffset": 102, "blueOffset": 153, "alphaOffset": -12.5},
+            "width": 30, "height": 40},
            {"class": "Shape", "name": "label", "x": 0, "y": 0, "scaleX": 1, "scaleY": 1, "alpha": 1,
             "visible": false, "width": 0, "height": 0, "text": "你好"}]},
         {"class": "Bitmap", "name": "picture", "x": 0, "y": 0, "scaleX": 1, "scaleY": 1, "alpha": 1,

@@ -97,7 +97,7 @@ TEST(PixelBufferDrawTest, ColourTransformApplies) {
         {"multipliers", kWhite, darker, 0xFF808080},
         {"alpha only", kRed, ColorTransform::alpha(0.5), 0x80FF0000},
         {"alpha above one", 0x40FF0000, ColorTransform::alpha(2), 0x80FF0000},
-        {"alpha offset shows transparent pixels", 0x00000000, fullAlpha, 0xFF000000},
+        {"alpha offset leaves empty pixels empty", 0x00000000, fullAlpha, 0},
         {"nothing at alpha 0", kRed, ColorTransform::alpha(0), 0},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,11 @@
 #include "platform/io/AtomicFile.h"
 #include "platform/io/AtomicFileBatch.h"
+#include "platform/io/TemporaryFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -143,6 +145,71 @@ TEST_F(AtomicFileTest, BatchFileFailingHalfWayLeavesItsOldVersion) {
     EXPECT_EQ(contentOf(dir.file("big.bin")), "old");
     EXPECT_EQ(contentOf(dir.file("small.txt")), "s");
     EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"big.bin", "small.txt"}));
+}
+
+TEST_F(AtomicFileTest, NamesUpToTheFileSystemsLimitCanBeWritten) {
+    std::string chinese;
+    for (int i = 0; i < 85; ++i) chinese += "课";  // 255 bytes
+    for (const std::string& name : {std::string(239, 'a'), std::string(250, 'b') + ".dat", std::string(255, 'c'), chinese}) {
+        SCOPED_TRACE(name.size());
+        AtomicFile::write(dir.file(name), std::string_view("first"));
+        AtomicFile::write(dir.file(name), std::string_view("second"));
+        EXPECT_EQ(contentOf(dir.file(name)), "second");
+        AtomicFileBatch batch;
+        batch.add(dir.file("sub/" + name), Bytes{'b'});
+        batch.commit();
+        EXPECT_EQ(contentOf(dir.file("sub/" + name)), "b");
+    }
+    EXPECT_EQ(entriesOf(dir.path()).size(), 5u) << "only the files and sub/, no temporary file";
+}
+
+TEST_F(AtomicFileTest, RemoveStaleTakesOnlyTheWritersOwnLeftOvers) {
+    const std::string dead = "99999999";  // above any pid_max
+    const std::string live = std::to_string(::getppid());
+    const std::string own = std::to_string(::getpid());
+    const std::vector<std::pair<std::string, bool>> files = {
+        {".main.conf.tmp-" + dead + "-78", true},
+        {"VEMO/lessons/.l034.dat.tmp-" + dead + "-3", true},
+        {"VEMO/." + std::string(64, 'x') + ".tmp-" + own + "-0", true},
+        {"VEMO/.busy.conf.tmp-" + live + "-1", false},  // its writer still runs
+        {"VEMO/main.conf", false},
+        {"VEMO/.tmp-" + dead + "-1", false},            // no target name
+        {"VEMO/.notes.tmp-" + dead + "-x", false},
+        {"VEMO/notes.tmp-" + dead + "-1", false},       // not hidden
+        {"VEMO/.notes.tmp-" + dead + "-1.bak", false},
+    };
+    for (const auto& [name, stale] : files) AtomicFile::write(dir.file("docs/" + name), std::string_view("x"));
+    AtomicFile::write(dir.file("elsewhere/.main.conf.tmp-" + dead + "-1"), std::string_view("outside"));
+    std::filesystem::create_directory_symlink(dir.file("elsewhere"), dir.file("docs/VEMO/link"));
+    std::filesystem::create_symlink(dir.file("elsewhere/.main.conf.tmp-" + dead + "-1"),
+                                    dir.file("docs/VEMO/.linked.tmp-" + dead + "-2"));
+
+    EXPECT_EQ(TemporaryFile::removeStale(dir.file("docs")), 3u);
+    for (const auto& [name, stale] : files) EXPECT_EQ(std::filesystem::exists(dir.file("docs/" + name)), !stale) << name;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("elsewhere/.main.conf.tmp-" + dead + "-1")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("docs/VEMO/.linked.tmp-" + dead + "-2")));
+    EXPECT_EQ(TemporaryFile::removeStale(dir.file("missing")), 0u);
+}
+
+TEST_F(AtomicFileTest, StreamedFileThatFailsIsDroppedWithTheFoldersMadeForIt) {
+    AtomicFile::write(dir.file("kept.txt"), std::string_view("old"));
+    {
+        AtomicFileBatch batch(0);
+        batch.add(dir.file("kept.txt"), [](const AtomicFileBatch::Sink& sink) {
+            sink(Bytes{'n', 'e'});
+            sink(Bytes{'w'});
+        });
+        EXPECT_THROW(batch.add(dir.file("a/b/c.txt"),
+                               [](const AtomicFileBatch::Sink& sink) {
+                                   sink(Bytes{'x'});
+                                   throw Error("content went bad");
+                               }),
+                     Error);
+        batch.add(dir.file("new/d.txt"), Bytes{'d'});
+        EXPECT_EQ(contentOf(dir.file("kept.txt")), "old");
+    }  // dropped without commit
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(contentOf(dir.file("kept.txt")), "old");
 }
 
 }  // namespace

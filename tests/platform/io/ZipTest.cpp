@@ -1,12 +1,16 @@
 #include "platform/io/ZipReader.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 
 #include "platform/core/Error.h"
+#include "platform/io/AtomicFile.h"
 #include "platform/io/ZipEntryName.h"
 #include "platform/testing/TempDir.h"
 
@@ -202,6 +206,163 @@ TEST(ZipEntryNameTest, ResolvesInsideTheTarget) {
     std::filesystem::create_directories(dir.file("real"));
     std::filesystem::create_directory_symlink(dir.file("real"), dir.file("alias"));
     EXPECT_EQ(ZipEntryName::resolve(dir.path(), "alias/x"), dir.path() / "alias/x") << "a link that stays inside is fine";
+}
+
+void putLittleEndian(Bytes& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// One deflated entry of `real` zero bytes whose headers state `stated` bytes: a zip bomb
+// (a small file, a huge entry), or with stated < real a header that lies. Made piece by
+// piece, so that making it takes no memory worth counting.
+Bytes makeZeroBomb(const std::string& name, std::uint64_t stated, std::uint64_t real) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) throw Error("test: deflate");
+    std::vector<std::uint8_t> zeros(1 << 20, 0), out(1 << 16);
+    Bytes data;
+    uLong crc = crc32(0, Z_NULL, 0);
+    for (std::uint64_t left = real;;) {
+        const auto piece = static_cast<uInt>(std::min<std::uint64_t>(left, zeros.size()));
+        left -= piece;
+        crc = crc32(crc, zeros.data(), piece);
+        z.next_in = zeros.data();
+        z.avail_in = piece;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int status = Z_OK;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            status = deflate(&z, flush);
+            data.insert(data.end(), out.data(), out.data() + (out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH && status == Z_STREAM_END) break;
+    }
+    deflateEnd(&z);
+
+    auto header = [&](Bytes& out, bool central) {
+        putLittleEndian(out, central ? 0x02014b50 : 0x04034b50, 4);
+        if (central) putLittleEndian(out, 20, 2);  // made by
+        putLittleEndian(out, 20, 2);               // needed
+        putLittleEndian(out, 0, 2);                // flags
+        putLittleEndian(out, 8, 2);                // deflate
+        putLittleEndian(out, 0, 2);                // time
+        putLittleEndian(out, 0x21, 2);             // date
+        putLittleEndian(out, crc, 4);
+        putLittleEndian(out, data.size(), 4);
+        putLittleEndian(out, stated, 4);
+        putLittleEndian(out, name.size(), 2);
+        putLittleEndian(out, 0, 2);  // extra
+        if (central) {
+            for (int bytes : {2, 2, 2, 4}) putLittleEndian(out, 0, bytes);  // comment, disk, attributes
+            putLittleEndian(out, 0, 4);                                    // offset of the local header
+        }
+        out.insert(out.end(), name.begin(), name.end());
+    };
+    Bytes zip;
+    header(zip, false);
+    zip.insert(zip.end(), data.begin(), data.end());
+    const std::size_t centralAt = zip.size();
+    header(zip, true);
+    const std::size_t centralSize = zip.size() - centralAt;
+    putLittleEndian(zip, 0x06054b50, 4);
+    putLittleEndian(zip, 0, 4);  // disk numbers
+    putLittleEndian(zip, 1, 2);
+    putLittleEndian(zip, 1, 2);
+    putLittleEndian(zip, centralSize, 4);
+    putLittleEndian(zip, centralAt, 4);
+    putLittleEndian(zip, 0, 2);
+    return zip;
+}
+
+std::int64_t peakMemoryKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::vector<std::string> treeOf(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct BombCase {
+    const char* what;
+    std::uint64_t stated, real;
+    ZipLimits limits;
+    bool refusedByHeader;  // else while inflating
+};
+
+TEST(ZipLimitsTest, BombsAreRefusedWithFlatMemory) {
+    constexpr std::uint64_t MiB = 1 << 20;
+    const std::vector<BombCase> cases = {
+        {"huge entry, stated truly", 256 * MiB, 256 * MiB, ZipLimits{8 * MiB, 64 * MiB}, true},
+        {"stated over the archive limit", 256 * MiB, 256 * MiB, ZipLimits{512 * MiB, 128 * MiB}, true},
+        {"header that understates", 4096, 256 * MiB, ZipLimits{}, false},
+        {"header that overstates", std::uint64_t{3} << 30, 4096, ZipLimits{std::uint64_t{8} << 30, std::uint64_t{8} << 30}, false},
+    };
+    const std::int64_t before = peakMemoryKiB();
+    for (const BombCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes bomb = makeZeroBomb("VEMO/zeros.dat", c.stated, c.real);
+        ASSERT_LT(bomb.size(), 1u << 20);
+        testing::TempDir dir;
+        AtomicFile::write(dir.file("VEMO/zeros.dat"), std::string_view("old"));
+        const ZipReader reader = ZipReader::openBytes(bomb);
+        ZipReader::Extraction options;
+        options.limits = c.limits;
+
+        const auto refusal = reader.refusal(dir.path(), options);
+        EXPECT_EQ(refusal.has_value(), c.refusedByHeader);
+        if (refusal) { EXPECT_EQ(refusal->kind, ZipReader::Refusal::Kind::TooLarge); }
+        if (c.stated <= c.limits.maxArchiveBytes || c.stated > c.limits.maxEntryBytes) {
+            EXPECT_THROW(reader.content(0, c.limits.maxEntryBytes), Error);
+        }
+        EXPECT_THROW(reader.extractAll(dir.path(), options), Error);
+        EXPECT_EQ(treeOf(dir.path()), (std::vector<std::string>{"VEMO", "VEMO/zeros.dat"}));
+        std::ifstream in(dir.file("VEMO/zeros.dat"));
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    }
+    EXPECT_LT(peakMemoryKiB() - before, 64 * 1024) << "KiB more at the peak";
+}
+
+TEST(ZipLimitsTest, LimitsCountOnlyTheWantedEntries) {
+    const ZipReader reader = ZipReader::openBytes(makeZip(sampleEntries));  // 100000 bytes in media/课件.bin
+    ZipReader::Extraction options;
+    options.limits = {100'000, 100'010};
+    EXPECT_EQ(reader.refusal("/nonexistent", options)->kind, ZipReader::Refusal::Kind::TooLarge);  // 100028 in all
+    options.limits = {99'999, 1'000'000};
+    EXPECT_NE(reader.refusal("/nonexistent", options)->reason.find("VEMO/media/课件.bin"), std::string::npos);
+    options.wanted = [](std::string_view name) { return name.find("media") == std::string_view::npos; };
+    EXPECT_FALSE(reader.refusal("/nonexistent", options));
+    testing::TempDir dir;
+    EXPECT_EQ(reader.extractAll(dir.path(), options), 2u);
+    EXPECT_EQ(treeOf(dir.path()), (std::vector<std::string>{"VEMO", "VEMO/empty.txt", "VEMO/main.conf"}));
+}
+
+TEST(ZipReaderTest, DamagedEntryWritesNothingOfTheArchive) {
+    const std::string payload = "lesson data " + std::string(300, 'q');
+    std::vector<Entry> entries = sampleEntries;
+    entries.push_back({"VEMO/lessons/l034.dat", payload, true});  // last: a reader writing as it goes would have written the rest
+    Bytes zip = makeZip(entries);
+    const auto where = std::search(zip.begin(), zip.end(), payload.begin(), payload.end());
+    ASSERT_NE(where, zip.end());
+    where[5] ^= 0x01;
+
+    testing::TempDir dir;
+    AtomicFile::write(dir.file("VEMO/main.conf"), std::string_view("old"));
+    const auto before = treeOf(dir.path());
+    try {
+        ZipReader::openBytes(zip).extractAll(dir.path());
+        FAIL() << "a damaged archive was extracted";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("VEMO/lessons/l034.dat"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(treeOf(dir.path()), before) << "no file, folder or temporary file was left";
+    std::ifstream in(dir.file("VEMO/main.conf"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
 }
 
 }  // namespace

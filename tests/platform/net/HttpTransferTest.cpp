@@ -109,6 +109,29 @@ TEST_F(HttpTransferTest, DeliversTheBodyAsBytesAndAsText) {
     EXPECT_FALSE(text.failure);
 }
 
+// The limit holds for a body sent in one piece or in several.
+TEST_F(HttpTransferTest, ABodyOverItsLimitIsAFailure) {
+    server_.serve("/whole.bin", Bytes(1000, 7));
+    server_.serveSlow("/pieces.bin", {std::string(600, 'a'), std::string(400, 'b')}, std::chrono::milliseconds(1));
+    for (const char* path : {"/whole.bin", "/pieces.bin"}) {
+        SCOPED_TRACE(path);
+        for (const std::uint64_t limit : {999u, 1000u}) {
+            Outcome outcome;
+            HttpRequest request{server_.url(path), {}};
+            request.maxBodyBytes = limit;
+            transfer_ = HttpTransfer::start(std::move(request), recordInto(outcome));
+            ASSERT_TRUE(loop().runUntil([&] { return outcome.done(); }, kWaitMs));
+            if (limit == 999) {
+                ASSERT_TRUE(outcome.failure);
+                EXPECT_EQ(outcome.failure->message, "the body is larger than the limit of 999 bytes");
+            } else {
+                ASSERT_TRUE(outcome.response);
+                EXPECT_EQ(outcome.response->body.size(), 1000u);
+            }
+        }
+    }
+}
+
 TEST_F(HttpTransferTest, ReportsProgressInSeveralStepsUpToTheTotal) {
     server_.serveSlow("/slow.bin", std::vector<std::string>(5, std::string(1000, 'x')),
                       std::chrono::milliseconds(40));

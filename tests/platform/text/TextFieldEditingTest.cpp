@@ -68,6 +68,42 @@ TEST_F(TextEditingTest, TypingInsertsAtTheCaretWithOneChangePerEdit) {
     EXPECT_EQ(changes(), 4);
 }
 
+// Replacing text keeps the caret and the selection's other end on the same characters
+// around the replaced part; ends inside it go to its start. Indices count UTF-16 units
+// while the text is kept as UTF-8, hence the accented letters.
+TEST_F(TextEditingTest, ReplaceTextMovesTheCaretAndAnchorWithTheText) {
+    struct Case {
+        const char* name;
+        int begin, end;
+        const char* text;
+        const char* expectedText;
+        int expectedAnchor, expectedCaret;
+    } cases[] = {
+        {"before the selection", 0, 1, "HH", "HHéllo wörld", 3, 9},
+        {"after the selection", 9, 11, "", "héllo wör", 2, 8},
+        {"across the caret", 7, 9, "X", "héllo wXld", 2, 7},
+        {"across the anchor", 1, 3, "", "hlo wörld", 1, 6},
+        {"the whole text", 0, 11, "new", "new", 0, 0},
+        {"inserted at the caret", 8, 8, "ZZ", "héllo wöZZrld", 2, 10},
+        {"inserted at the anchor", 2, 2, "ZZ", "héZZllo wörld", 4, 10},
+        {"a wider letter for a narrow one", 7, 8, "oe", "héllo woerld", 2, 9},
+        {"an end past the text", 9, 50, "!", "héllo wör!", 2, 8},
+        {"an end before the start", 3, 1, "_", "hél_lo wörld", 2, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field().setText("héllo wörld");
+        field().setSelection(2, 8);
+        field().replaceText(c.begin, c.end, c.text);
+        const int caret = field().caretIndex();
+        const int anchor =
+            caret == field().selectionBeginIndex() ? field().selectionEndIndex() : field().selectionBeginIndex();
+        EXPECT_EQ(field().text(), c.expectedText);
+        EXPECT_EQ(anchor, c.expectedAnchor);
+        EXPECT_EQ(caret, c.expectedCaret);
+    }
+}
+
 TEST_F(TextEditingTest, ShiftSelectsAndDeleteRemovesTheSelection) {
     field().setText("convex lens");
     focus();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/display/Clipboard.h"
+#include "platform/display/DisplayEvent.h"
 #include "platform/display/KeyEvent.h"
 #include "platform/display/PointerEvent.h"
 #include "platform/display/Shape.h"
@@ -134,7 +135,7 @@ TEST_F(SdlWindowTest, FrameTicksPresentTheStageScaledToTheWindow) {
     stage_->addChild(corner);
 
     advance(1000);
-    EXPECT_GE(window_->framesPresented(), 30);  // 30 fps, plus any redraw the driver asked for
+    EXPECT_EQ(window_->framesPresented(), 1);  // the first frame; nothing changed after it
     EXPECT_EQ(shownPixel(100, 100), 0xFF336699u);
     EXPECT_EQ(shownPixel(330, 210), 0xFFFF0000u);  // stage (660, 420)
     EXPECT_EQ(shownPixel(310, 210), 0xFF336699u);  // stage (620, 420)
@@ -146,6 +147,31 @@ TEST_F(SdlWindowTest, FrameTicksPresentTheStageScaledToTheWindow) {
     EXPECT_EQ(shownPixel(170, 210), 0xFFFF0000u);
     EXPECT_EQ(shownPixel(150, 210), 0xFF336699u);
     EXPECT_EQ(shownPixel(170, 190), 0xFF336699u);
+}
+
+// Frames draw only when the stage changed, whoever listens to the frame tick.
+TEST_F(SdlWindowTest, OnlyFramesWithChangesDraw) {
+    stage_->setFrameRate(30);
+    auto dot = std::make_shared<Shape>();
+    dot->graphics().beginFill(0x00FF00);
+    dot->graphics().drawRect(0, 0, 40, 40);
+    stage_->addChild(dot);
+    int ticks = 0;
+    dot->addEventListener(DisplayEvent::ENTER_FRAME, [&](Event&) {
+        ++ticks;
+        dot->setX(dot->x());  // the same value: no change
+    });
+    advance(1000);
+    ASSERT_EQ(window_->framesPresented(), 1);
+    EXPECT_GE(ticks, 29);
+
+    dot->setX(200);
+    advance(34);
+    EXPECT_EQ(window_->framesPresented(), 2);
+    EXPECT_EQ(shownPixel(110, 10), 0xFF00FF00u);  // stage (220, 20)
+    EXPECT_EQ(shownPixel(10, 10), 0xFFFFFFFFu);   // where it was, redrawn
+    advance(1000);
+    EXPECT_EQ(window_->framesPresented(), 2);
 }
 
 TEST_F(SdlWindowTest, PointerInputReachesTheStageInStageCoordinates) {

@@ -10,6 +10,7 @@
 #include "platform/display/Stage.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "toolkit/bitmapui/HxStyle.h"
+#include "toolkit/bitmapui/StyleSettings.h"
 #include "toolkit/bitmapui/NSEditor.h"
 
 namespace halvern::bitmapui::testing {
@@ -96,6 +97,59 @@ TEST_F(HxComponentTest, MoveLeftSnapsOnceAbove99AndLeavesTheListOnTheNextTick) {
     EXPECT_EQ(HxComponent::moveListSize(), 0u);
     EXPECT_FALSE(HxComponent::me()->hasEventListener("enterFrame"));
 }
+
+// Each direction snaps in the first tick in which the coordinate rounded towards its rest
+// (up when it grows, down when it shrinks) reaches the rest, or at once when placed past
+// it, and leaves the list in the tick after. A fractional rest shows the rounding: 100.5
+// is reached from below once x passes 100.
+struct SnapCase {
+    const char* what;
+    std::int32_t action;
+    double from, rest;
+    int ticksToRest;
+};
+
+class EntrySnapTest : public HxComponentTest, public ::testing::WithParamInterface<SnapCase> {};
+
+TEST_P(EntrySnapTest, SnapsWithinOnePixelAndLeavesOnTheNextTick) {
+    const SnapCase& c = GetParam();
+    const bool horizontal = c.action == HxComponent::MOVE_LEFT || c.action == HxComponent::MOVE_RIGHT;
+    const bool growing = c.action == HxComponent::MOVE_LEFT || c.action == HxComponent::MOVE_UP;
+    auto w = horizontal ? widgetOnStage(c.from, 7) : widgetOnStage(7, c.from);
+    w->startX = horizontal ? c.rest : 7;
+    w->startY = horizontal ? 7 : c.rest;
+    w->setMoveAction(c.action);
+    HxComponent::addMoveList(w);
+    const auto moving = [&] { return horizontal ? w->x() : w->y(); };
+    const auto still = [&] { return horizontal ? w->y() : w->x(); };
+    int ticks = 0;
+    while (moving() != c.rest && ticks < 100) {
+        tick();
+        ++ticks;
+        if (moving() == c.rest) break;
+        // Not snapped yet: short of the rest even when rounded towards it.
+        if (growing) EXPECT_LT(std::ceil(moving()), c.rest) << c.what << " tick " << ticks;
+        else EXPECT_GT(std::floor(moving()), c.rest) << c.what << " tick " << ticks;
+    }
+    EXPECT_EQ(ticks, c.ticksToRest) << c.what;
+    EXPECT_EQ(still(), 7) << c.what;
+    EXPECT_EQ(HxComponent::moveListSize(), 1u) << c.what;
+    tick();
+    EXPECT_EQ(HxComponent::moveListSize(), 0u) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, EntrySnapTest,
+    ::testing::Values(SnapCase{"left", HxComponent::MOVE_LEFT, 0, 100, 21},
+                      SnapCase{"right", HxComponent::MOVE_RIGHT, 200, 100, 21},
+                      SnapCase{"up", HxComponent::MOVE_UP, 0, 100, 21},
+                      SnapCase{"down", HxComponent::MOVE_DOWN, 200, 100, 21},
+                      SnapCase{"left to a fractional rest", HxComponent::MOVE_LEFT, 0, 100.5, 24},
+                      SnapCase{"down to a fractional rest", HxComponent::MOVE_DOWN, 200, 99.5, 24},
+                      SnapCase{"left, placed past its rest", HxComponent::MOVE_LEFT, 150, 100, 1},
+                      SnapCase{"right, placed past its rest", HxComponent::MOVE_RIGHT, 50, 100, 1},
+                      SnapCase{"up, placed past its rest", HxComponent::MOVE_UP, 150, 100, 1},
+                      SnapCase{"down, placed past its rest", HxComponent::MOVE_DOWN, 50, 100, 1}));
 
 TEST_F(HxComponentTest, FadeReachesOneThenLeavesWhateverItsPosition) {
     auto w = widgetOnStage(30, 40);
@@ -351,7 +405,7 @@ TEST_F(HxComponentTest, EditorMembersAreReachableOnlyThroughTheEditorScope) {
 TEST_F(HxComponentTest, AutoReleaseFollowsTheSettingAtConstruction) {
     auto before = widgetOnStage();
     before->setup(oneSkin());
-    HxStyle::autoRelease = true;
+    HxStyle::settings().autoRelease = true;
     auto released = widgetOnStage();
     released->setup(oneSkin());
     auto kept = widgetOnStage();

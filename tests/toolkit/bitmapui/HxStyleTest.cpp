@@ -51,11 +51,11 @@ protected:
 
 TEST_F(HxStyleTest, TextFontFallsBackToTheHostDefault) {
     const std::string hostDefault = net::StepLoader::os() == net::StepLoader::OS_WIN ? "微软雅黑" : "华文黑体";
-    EXPECT_EQ(HxStyle::default_text_font(), hostDefault);
-    HxStyle::set_default_text_font("Noto Sans");
-    EXPECT_EQ(HxStyle::default_text_font(), "Noto Sans");
-    HxStyle::set_default_text_font("");
-    EXPECT_EQ(HxStyle::default_text_font(), hostDefault);
+    EXPECT_EQ(HxStyle::defaultTextFont(), hostDefault);
+    HxStyle::setDefaultTextFont("Noto Sans");
+    EXPECT_EQ(HxStyle::defaultTextFont(), "Noto Sans");
+    HxStyle::setDefaultTextFont("");
+    EXPECT_EQ(HxStyle::defaultTextFont(), hostDefault);
 }
 
 TEST_F(HxStyleTest, InitUIBuildsTheAtlasAndServesTheSecondCallFromThePool) {

@@ -178,6 +178,17 @@ TEST_F(LayoutReaderTest, IncludeInThirdPositionIsPlacedInOrder) {
     EXPECT_EQ(again->numChildren(), 6);
 }
 
+TEST_F(LayoutReaderTest, ThousandsOfPooledIncludesResumeWithoutNesting) {
+    // After the first include is pooled, every later one arrives inside its request.
+    writeFile("inc.xml", "<root>" + widget("i") + "</root>");
+    std::string root = "<root>";
+    for (int i = 0; i < 5000; ++i) root += "<HxInclude src='inc.xml'/>";
+    writeFile("many.xml", root + widget("last") + "</root>");
+    ASSERT_TRUE(build("many.xml", host_));
+    EXPECT_EQ(host_->numChildren(), 5001);
+    EXPECT_EQ(host_->getChildAt(5000)->name(), "last");
+}
+
 TEST_F(LayoutReaderTest, NestedIncludeFailsTheDocumentAndTheNextOneStarts) {
     writeFile("deep.xml", "<root>" + widget("d") + "</root>");
     writeFile("inc.xml", "<root>" + widget("i1") + "<HxInclude src='deep.xml'/></root>");
@@ -237,10 +248,17 @@ TEST_F(LayoutReaderTest, ListenersAreLookedUpOnTheHost) {
 }
 
 TEST_F(LayoutReaderTest, NamedComponentsFillTheHostsFieldOfThatName) {
-    writeFile("f.xml", "<root>" + widget("") + widget("elsewhere") + widget("okButton") + "</root>");
+    host_->setX(5);
+    writeFile("f.xml", "<root>" + widget("") + widget("elsewhere") + widget("okButton") + widget("x") +
+                           widget("drawBg") + widget("onOk") + "</root>");
     ASSERT_TRUE(build("f.xml", host_));
     EXPECT_EQ(host_->okButton.as<TestWidget>(), host_->getChildByName("okButton"));
     EXPECT_FALSE(host_->has("elsewhere"));
+    // Members that are not fields are left alone and the document still completes.
+    EXPECT_EQ(host_->x(), 5);
+    EXPECT_EQ(host_->numChildren(), 6);
+    host_->call("onOk");
+    EXPECT_EQ(host_->okCalls, 1);
 }
 
 TEST_F(LayoutReaderTest, CachedDocumentIsBuiltAtOnceWithoutTransfer) {

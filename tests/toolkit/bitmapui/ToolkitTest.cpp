@@ -5,25 +5,11 @@
 #include "TestComponents.h"
 #include "platform/display/Stage.h"
 #include "platform/io/StandardFolders.h"
-#include "toolkit/bitmapui/HxComponent.h"
-#include "toolkit/bitmapui/HxStyle.h"
-#include "toolkit/bitmapui/LayoutReader.h"
-#include "toolkit/bitmapui/NSEditor.h"
-#include "toolkit/manager/LanguageManager.h"
-#include "toolkit/net/StepLoader.h"
+#include "toolkit/bitmapui/ToolkitContext.h"
 
 namespace halvern::bitmapui::testing {
 
-void ToolkitTest::resetToolkit() {
-    net::StepLoader::resetShared();
-    LayoutReader::reset();
-    HxStyle::resetDefaults();
-    NSEditor::setEditor(nullptr);
-    HxComponent::setCmdCaller(nullptr);
-    HxComponent::setTipDisplayer(nullptr);
-    HxComponent::setProBindingSource(nullptr);
-    manager::LanguageManager::clear();
-}
+void ToolkitTest::resetToolkit() { ToolkitContext::reset(); }
 
 void ToolkitTest::SetUp() {
     ManualClockTest::SetUp();

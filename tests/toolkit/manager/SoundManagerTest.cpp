@@ -154,6 +154,24 @@ TEST_F(SoundManagerTest, StopNowStopsOnlyTheLatestEffectOfAnAddress) {
     first->stop();
 }
 
+TEST_F(SoundManagerTest, AnEffectReplacedBeforeItLoadedStillPlaysToItsEnd) {
+    std::string tap = file("tap");
+    sounds().playOnce(tap);
+    auto first = sounds().channelOf(tap);
+    const std::weak_ptr<platform::Sound> firstSound = sounds().soundOf(tap);
+    sounds().playOnce(tap);  // the first has not loaded yet
+    bool firstEnded = false;
+    platform::Subscription onEnd(first, first->addEventListener(platform::SoundChannel::SOUND_COMPLETE,
+                                                                [&](platform::Event&) { firstEnded = true; }));
+    ASSERT_TRUE(loop().runUntil([&] {
+        const auto sound = firstSound.lock();
+        return !sound || sound->loaded();
+    }, 10000));
+    advance(201);
+    EXPECT_TRUE(firstEnded);
+    EXPECT_FALSE(first->active());
+}
+
 TEST_F(SoundManagerTest, StopAllStopsEveryEffect) {
     std::string a = file("e1"), b = file("e2");
     sounds().playOnce(a);

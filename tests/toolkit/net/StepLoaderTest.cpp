@@ -9,6 +9,7 @@
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/FileUrl.h"
+#include "platform/io/Signature.h"
 #include "platform/testing/HttpTestServer.h"
 #include "toolkit/net/XmlResult.h"
 
@@ -23,9 +24,26 @@ platform::Bytes pngOf(int width, int height, std::uint32_t argb) {
     return platform::ImageCodec::encodePng(image);
 }
 
+platform::Bytes moduleFixture() {
+    std::ifstream in(std::string(TOOLKIT_NET_FIXTURE_DIR) + "/sprite.so", std::ios::binary);
+    return platform::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class StepLoaderTest : public LoaderTest {
 protected:
     StepLoader& loader() { return StepLoader::me(); }
+
+    // Writes the packaged main.conf naming a fresh trusted key; returns the key pair.
+    platform::Signature::KeyPair trust() {
+        auto keys = platform::Signature::generateKeyPair();
+        write("main.conf", "<root><documentsUrl>x</documentsUrl><publicKey>" + keys.publicKey + "</publicKey></root>");
+        return keys;
+    }
+    void writeSignedModule(const std::string& name, const platform::Signature::KeyPair& keys) {
+        const platform::Bytes module = moduleFixture();
+        writeBytes(name, module);
+        write(name + ".sig", platform::Signature::sign(module, keys.privateKey) + "\n");
+    }
 };
 
 TEST_F(StepLoaderTest, RefusesConstructionWithoutTheToken) {
@@ -116,12 +134,7 @@ TEST_F(StepLoaderTest, DecodesEachLoadType) {
     write("d.xml", "<?xml version='1.0'?><!-- c --><root a='1'><b/></root>");
     write("d.json", "{\"n\": [1, 2]}");
     write("raw.dat", "raw");
-    platform::Bytes module;
-    {
-        std::ifstream in(std::string(TOOLKIT_NET_FIXTURE_DIR) + "/sprite.so", std::ios::binary);
-        module.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    writeBytes("m.so", module);
+    writeSignedModule("m.so", trust());
     Calls calls;
     loader().addLoad("p.png", calls.callback("bitmap"));
     loader().addLoad(platform::FileUrl::fromPath(base() / "t.txt"), calls.callback("string"), true, "string");
@@ -147,6 +160,48 @@ TEST_F(StepLoaderTest, DecodesEachLoadType) {
     auto root = byName["so"].as<platform::DisplayObject>();
     ASSERT_TRUE(root);
     EXPECT_EQ(root->name(), "moduleRoot");
+}
+
+TEST_F(StepLoaderTest, ModulesStartOnlyWithTheTrustedKeysSignature) {
+    const auto keys = trust();
+    const auto stranger = platform::Signature::generateKeyPair();
+    writeSignedModule("signed.so", keys);
+    writeSignedModule("foreign.so", stranger);
+    writeBytes("bare.so", moduleFixture());
+    write("tampered.so.sig", platform::Signature::sign(moduleFixture(), keys.privateKey));
+    platform::Bytes tampered = moduleFixture();
+    tampered.back() ^= 1;
+    writeBytes("tampered.so", tampered);
+    struct Case {
+        const char* file;
+        const char* logLine;  // "" when the module starts
+    };
+    for (const Case& c : {Case{"signed.so", ""},
+                          Case{"foreign.so", "[StepLoader] the module foreign.so has a wrong signature; it is not started"},
+                          Case{"tampered.so", "[StepLoader] the module tampered.so has a wrong signature; it is not started"},
+                          Case{"bare.so", "[StepLoader] the module bare.so has no signature; it is not started"}}) {
+        SCOPED_TRACE(c.file);
+        Calls calls;
+        loader().addLoad(c.file, calls.callback("so"), true, StepLoader::TYPE_MODULE);
+        ASSERT_TRUE(waitForCalls(calls, 1));
+        const auto root = calls.results[0].as<platform::DisplayObject>();
+        ASSERT_TRUE(root);
+        if (*c.logLine == 0) {
+            EXPECT_EQ(root->name(), "moduleRoot");
+        } else {
+            EXPECT_NE(root->name(), "moduleRoot");  // the shared empty placeholder
+            EXPECT_TRUE(log().contains(c.logLine));
+        }
+    }
+    // Without a trusted key nothing fetched starts.
+    write("main.conf", "<root><documentsUrl>x</documentsUrl></root>");
+    loader().deleteRes("signed.so");
+    Calls calls;
+    loader().addLoad("signed.so", calls.callback("so"), false, StepLoader::TYPE_MODULE);
+    ASSERT_TRUE(waitForCalls(calls, 1));
+    EXPECT_NE(calls.results[0].as<platform::DisplayObject>()->name(), "moduleRoot");
+    EXPECT_TRUE(log().contains("[StepLoader] the module signed.so cannot be trusted: the packaged main.conf has no "
+                               "valid publicKey; it is not started"));
 }
 
 TEST_F(StepLoaderTest, EmptyFilesGiveNullForEveryTypeAndAreNotPooled) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace keylink {
+
+// The channel messages of a standard MIDI file, every track merged, in time order, with
+// their times in seconds from the start (the file's tempo map applied). Meta events and
+// system exclusive messages are left out.
+class MidiFile {
+public:
+    struct Event {
+        double seconds;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    // Throws std::runtime_error naming the file when it cannot be read or is not a whole
+    // standard MIDI file.
+    static MidiFile load(const std::filesystem::path& path);
+
+    const std::vector<Event>& events() const { return events_; }
+    double lengthSeconds() const { return events_.empty() ? 0 : events_.back().seconds; }
+
+private:
+    std::vector<Event> events_;
+};
+
+}  // namespace keylink

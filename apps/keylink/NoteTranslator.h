@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace keylink {
+
+// Turns MIDI channel messages into the piano's key link text: "status,note,velocity"
+// ended by a line feed. Only notes travel: a note-on becomes 144 and a note-off (or a
+// note-on of velocity 0, as many keyboards send) becomes 128, whatever the channel,
+// since the piano understands channel 1 only. Every note is moved by the transposition;
+// a note that would fall outside 0 to 127 is dropped.
+class NoteTranslator {
+public:
+    static constexpr int kNoteOn = 144;
+    static constexpr int kNoteOff = 128;
+    // The piano plays key = note - 43 and its middle C is key 40: a keyboard's middle C
+    // (note 60) moved by 23 plays it.
+    static constexpr int kDefaultTranspose = 23;
+
+    explicit NoteTranslator(int transpose = kDefaultTranspose) : transpose_(transpose) {}
+
+    std::optional<std::string> translate(const std::uint8_t* bytes, std::size_t size) const;
+
+    int transpose() const { return transpose_; }
+
+private:
+    int transpose_;
+};
+
+}  // namespace keylink

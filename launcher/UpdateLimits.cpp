@@ -1,0 +1,25 @@
+#include "launcher/UpdateLimits.h"
+
+#include "launcher/ConfigFile.h"
+
+namespace launcher {
+namespace {
+
+template <class T>
+void override(const ConfigFile& conf, const char* setting, T& limit) {
+    const std::int32_t value = conf.number(setting);
+    if (value > 0) limit = static_cast<T>(value);
+}
+
+}  // namespace
+
+UpdateLimits UpdateLimits::from(const ConfigFile& conf) {
+    UpdateLimits limits;
+    override(conf, "maxReplyBytes", limits.maxReplyBytes);
+    override(conf, "maxReplyVersions", limits.maxReplyVersions);
+    override(conf, "maxReplyFiles", limits.maxReplyFiles);
+    override(conf, "queryTimeoutMs", limits.queryTimeoutMs);
+    return limits;
+}
+
+}  // namespace launcher

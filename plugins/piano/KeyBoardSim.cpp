@@ -1,0 +1,143 @@
+#include "plugins/piano/KeyBoardSim.h"
+
+#include <string>
+
+#include "platform/core/MemberTable.h"
+#include "platform/core/Time.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/PointerEvent.h"
+#include "platform/display/TouchEvent.h"
+#include "platform/host/Sound.h"
+#include "platform/host/SoundChannel.h"
+#include "plugins/piano/KeyLayout.h"
+#include "plugins/piano/MyEvent.h"
+#include "plugins/piano/PianoMedia.h"
+#include "plugins/piano/PianoSounds.h"
+#include "plugins/piano/PianoTint.h"
+#include "plugins/piano/SoundStopTimer.h"
+
+namespace plugins {
+namespace {
+
+bool touchGestureSupport = false;
+
+int codeOf(const platform::Sprite& key) { return std::stoi(key.name()); }
+
+}  // namespace
+
+void KeyBoardSim::setTouchGestureSupport(bool supported) { touchGestureSupport = supported; }
+
+KeyBoardSim::KeyBoardSim() : touchInput_(touchGestureSupport) {}
+
+KeyBoardSim::~KeyBoardSim() = default;
+
+platform::EventDispatcher::Listener KeyBoardSim::handler(void (KeyBoardSim::*method)(platform::Sprite&),
+                                                         std::weak_ptr<platform::Sprite> key) {
+    std::weak_ptr<platform::Object> weakSelf = weak_from_this();
+    return [weakSelf, key = std::move(key), method](platform::Event&) {
+        auto self = std::static_pointer_cast<KeyBoardSim>(weakSelf.lock());
+        auto sprite = key.lock();
+        if (self && sprite) (self.get()->*method)(*sprite);
+    };
+}
+
+void KeyBoardSim::buildKey(std::uint32_t length, std::uint32_t keycode) {
+    removeKeys();
+    for (const KeyPlacement& placement : layOutKeys(length, keycode)) {
+        auto sprite = std::make_shared<platform::Sprite>();
+        sprite->setName(std::to_string(placement.code));
+        sprite->setX(placement.x);
+        auto picture = std::make_shared<platform::Bitmap>(PianoMedia::picture(pictureName(placement.picture)));
+        picture->setName(pictureName(placement.picture));
+        sprite->addChild(picture);
+        addChild(sprite);
+        Key key{sprite};
+        key.press = sprite->addEventListener(
+            touchInput_ ? platform::TouchEvent::TOUCH_BEGIN : platform::PointerEvent::MOUSE_DOWN,
+            handler(&KeyBoardSim::play_music, sprite));
+        keys_.push_back(key);
+    }
+}
+
+void KeyBoardSim::removeKeys() {
+    for (Key& key : keys_) {
+        key.sprite->removeEventListener(key.press);
+        dropReleaseListeners(key);
+        removeChild(*key.sprite);
+    }
+    keys_.clear();
+}
+
+std::shared_ptr<platform::Sprite> KeyBoardSim::getSpByCode(std::uint32_t code) const {
+    const std::string name = std::to_string(code);
+    for (const Key& key : keys_)
+        if (key.sprite->name() == name) return key.sprite;
+    return nullptr;
+}
+
+KeyBoardSim::Key* KeyBoardSim::find(const platform::Sprite& sprite) {
+    for (Key& key : keys_)
+        if (key.sprite.get() == &sprite) return &key;
+    return nullptr;
+}
+
+void KeyBoardSim::play_music(platform::Sprite& sprite) {
+    Key* key = find(sprite);
+    if (!key) return;
+    sp_ = key->sprite;
+    key_name_ = codeOf(sprite) + 1;
+    sound_ = PianoSounds::sound(key_name_);
+    channel_ = sound_ ? sound_->play() : nullptr;
+    announce(key_name_, 1);
+    sprite.setColorTransform(pressedTint());
+    // Found again: a listener of the announcement may have rebuilt the strip.
+    if (Key* again = find(sprite)) listenForRelease(*again);
+}
+
+void KeyBoardSim::listenForRelease(Key& key) {
+    dropReleaseListeners(key);
+    if (touchInput_) {
+        key.release = key.sprite->addEventListener(platform::TouchEvent::TOUCH_END, handler(&KeyBoardSim::stop_music1, key.sprite));
+        key.leave = key.sprite->addEventListener(platform::TouchEvent::TOUCH_OUT, handler(&KeyBoardSim::stop_music1, key.sprite));
+    } else {
+        key.release = key.sprite->addEventListener(platform::PointerEvent::MOUSE_UP, handler(&KeyBoardSim::stop_music, key.sprite));
+        key.leave = key.sprite->addEventListener(platform::PointerEvent::MOUSE_OUT, handler(&KeyBoardSim::stop_music, key.sprite));
+    }
+}
+
+void KeyBoardSim::dropReleaseListeners(Key& key) {
+    if (key.release) key.sprite->removeEventListener(key.release);
+    if (key.leave) key.sprite->removeEventListener(key.leave);
+    key.release = key.leave = 0;
+}
+
+void KeyBoardSim::stop_music(platform::Sprite& key) { release(key); }
+void KeyBoardSim::stop_music1(platform::Sprite& key) { release(key); }
+
+void KeyBoardSim::release(platform::Sprite& sprite) {
+    Key* key = find(sprite);
+    if (!key) return;
+    sp_ = key->sprite;
+    dropReleaseListeners(*key);
+    // The sound stopped is the strip's current one, the last started, whichever key this is.
+    if (yanyin_ == 1) DTime{channel_};
+    else if (channel_) KeyTime{channel_};
+    sprite.setColorTransform({});
+    announce(codeOf(sprite) + 1, 0);
+}
+
+void KeyBoardSim::announce(int keyNumber, int state) {
+    MyEvent event(MyEvent::KEYBCHANGE,
+                  platform::ValueList{keyNumber, double(platform::getTimer()), state});
+    dispatchEvent(event);
+}
+
+const platform::MemberTable& KeyBoardSim::classMembers() {
+    using T = KeyBoardSim;
+    static const auto table = platform::MemberTableOf<T>("KeyBoardSim", &Sprite::classMembers())
+                                  .getter("key_name", [](const T& t) { return t.key_name_; })
+                                  .getter("yanyin", [](const T& t) { return t.yanyin_; });
+    return table;
+}
+
+}  // namespace plugins

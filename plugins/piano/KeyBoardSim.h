@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/EventDispatcher.h"
+#include "platform/display/Sprite.h"
+
+namespace platform {
+class Event;
+class Sound;
+class SoundChannel;
+}  // namespace platform
+
+namespace plugins {
+
+// A playable strip of piano keys. Each key is a sprite named by its code (0 to 87) showing
+// its picture; a press plays "music/<code + 1>.MP3" and tints the key, a release (or the
+// pointer leaving the pressed key) schedules the stop of the strip's current sound, 100 ms
+// later or, with sustain on, 2000 ms later. Every press and release is announced as
+// "keyBchange" with [key number, millisecond clock, 1 or 0].
+class KeyBoardSim : public platform::Sprite {
+public:
+    // Whether the device reports touch gestures: the strips made from then on work with
+    // touch points instead of the mouse. Off unless the host says so.
+    static void setTouchGestureSupport(bool supported);
+
+    KeyBoardSim();
+    ~KeyBoardSim() override;
+
+    // Rebuilds the strip: whole octaves from keycode until at least `length` keys (or code 87).
+    void buildKey(std::uint32_t length, std::uint32_t keycode = 0);
+    // The key named with the code's decimal text, or null.
+    std::shared_ptr<platform::Sprite> getSpByCode(std::uint32_t code) const;
+    // Sustain: 1 on, 0 off.
+    void chuanZhi(int flag) { yanyin_ = flag; }
+    int yanyin() const { return yanyin_; }
+
+    void play_music(platform::Sprite& key);
+    void stop_music(platform::Sprite& key);   // mouse release or leave
+    void stop_music1(platform::Sprite& key);  // touch release or leave
+
+    bool touchInput() const { return touchInput_; }
+    const std::shared_ptr<platform::SoundChannel>& channel() const { return channel_; }
+    std::shared_ptr<platform::Sprite> sp() const { return sp_.lock(); }
+    int key_name() const { return key_name_; }
+    std::size_t keyCount() const { return keys_.size(); }
+
+    static const platform::MemberTable& classMembers();
+
+protected:
+    const platform::MemberTable& members() const override { return classMembers(); }
+
+private:
+    struct Key {
+        std::shared_ptr<platform::Sprite> sprite;
+        platform::ListenerId press = 0, release = 0, leave = 0;
+    };
+
+    void removeKeys();
+    void listenForRelease(Key& key);
+    void dropReleaseListeners(Key& key);
+    Key* find(const platform::Sprite& sprite);
+    void release(platform::Sprite& key);
+    void announce(int keyNumber, int state);
+    // A listener on one key, holding this strip weakly.
+    platform::EventDispatcher::Listener handler(void (KeyBoardSim::*method)(platform::Sprite&),
+                                                std::weak_ptr<platform::Sprite> key);
+
+    bool touchInput_;
+    std::vector<Key> keys_;
+    std::shared_ptr<platform::Sound> sound_;
+    std::shared_ptr<platform::SoundChannel> channel_;
+    std::weak_ptr<platform::Sprite> sp_;
+    int key_name_ = 0;
+    int yanyin_ = 0;
+};
+
+}  // namespace plugins

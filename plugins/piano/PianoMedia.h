@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace platform {
+class PixelBuffer;
+}
+
+namespace plugins {
+
+// The piano's media: the folder "Piano" beside the module file, holding the pictures
+// (<name>.png) and the sounds ("music/<key number>.MP3"). Pictures are decoded once and
+// shared.
+class PianoMedia {
+public:
+    // The folder beside the module the piano's code was loaded from, unless setFolder
+    // chose another (tests, hosts that keep media elsewhere).
+    static std::filesystem::path folder();
+    static void setFolder(std::filesystem::path folder);
+
+    // Null, with a log line, when the picture is missing or does not decode.
+    static std::shared_ptr<platform::PixelBuffer> picture(const std::string& name);
+    // "music/<n>.MP3" resolved against the media folder.
+    static std::string musicAddress(int keyNumber);
+};
+
+}  // namespace plugins

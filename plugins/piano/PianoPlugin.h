@@ -1,0 +1,91 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "plugin_sdk/PluginComponent.h"
+#include "plugin_sdk/RecordReplay.h"
+#include "plugins/piano/ReplayClock.h"
+
+namespace platform {
+class SoundChannel;
+class Sprite;
+}  // namespace platform
+
+namespace plugins {
+
+class Control_YinYu;
+class KeyLinkClient;
+class PianoBackground;
+class PictureButton;
+struct UserData;
+
+// The piano plug-in: the background, the control panel with its playable strip, and on the
+// teacher's copy a close button and the key link to a hardware keyboard. It sizes itself
+// to the octaves chosen, records every key event and settings change, and replays received
+// records one every 100 ms, key events in the rhythm they were played.
+class PianoPlugin : public plugin_sdk::PluginComponent {
+public:
+    static constexpr double kDesignWidth = 894;
+    static constexpr double kDesignHeight = 440;
+    static constexpr std::int64_t kReplayIntervalMs = 100;
+
+    PianoPlugin();
+    ~PianoPlugin() override;
+
+    void setupTeach() override;
+    // A count and the records since the last call; an empty buffer when there are none.
+    std::optional<platform::Bytes> getData() override;
+    // Queues every group of the blob; a malformed blob raises platform::Error.
+    void update(const platform::Bytes& blob) override;
+
+    // The key link's port (the service's own unless a host moves it), before setupTeach.
+    void setKeyLinkPort(int port) { keyLinkPort_ = port; }
+    // One key link message, as if it had arrived from the service.
+    void keyLinkMessage(std::string_view message);
+    // The close button's click.
+    void close();
+
+    const std::shared_ptr<PianoBackground>& background() const { return background_; }
+    const std::shared_ptr<Control_YinYu>& control_yinyu() const { return control_yinyu_; }
+    const std::shared_ptr<PictureButton>& Btn_close() const { return btnClose_; }
+    const std::shared_ptr<platform::SoundChannel>& channel() const { return channel_; }
+    std::shared_ptr<platform::Sprite> sp() const { return sp_.lock(); }
+    bool keyLinkConnected() const;
+    std::size_t pendingRecords() const { return replay_.pending().size(); }
+    std::size_t queuedRecords() const { return replay_.queue().size(); }
+    bool replaying() const { return replay_.replaying(); }
+    const ReplayClock& replayClock() const { return clock_; }
+
+    static const platform::MemberTable& classMembers();
+
+protected:
+    const platform::MemberTable& members() const override { return classMembers(); }
+
+private:
+    using Record = plugin_sdk::BlobRecord<6>;
+
+    void onPanelChange();
+    void record(const UserData& data);
+    bool replayRecord(const Record& record);
+    void pressKey(int keyNumber);
+    void releaseKey(bool sustain);
+    void applySettings(const UserData& data);
+    void removeDisplay();
+    void drawBackdrop(double width);
+
+    std::shared_ptr<PianoBackground> background_;
+    std::shared_ptr<Control_YinYu> control_yinyu_;
+    std::shared_ptr<PictureButton> btnClose_;
+    std::unique_ptr<KeyLinkClient> keyLink_;
+    int keyLinkPort_;
+    std::shared_ptr<platform::SoundChannel> channel_;
+    std::weak_ptr<platform::Sprite> sp_;
+    double yanyin_radio_ = 0;
+    double backdropWidth_ = 0;
+    ReplayClock clock_;
+    plugin_sdk::RecordReplay<6> replay_;
+};
+
+}  // namespace plugins

@@ -1,0 +1,37 @@
+#include "plugins/piano/PianoSounds.h"
+
+#include <array>
+
+#include "platform/host/Sound.h"
+#include "platform/host/SoundChannel.h"
+#include "plugins/piano/PianoMedia.h"
+
+namespace plugins {
+namespace {
+
+std::array<std::shared_ptr<platform::Sound>, 88>& sounds() {
+    // Never destroyed: decoded audio must not be freed after the audio device has closed
+    // at exit.
+    static auto* all = new std::array<std::shared_ptr<platform::Sound>, 88>();
+    return *all;
+}
+
+}  // namespace
+
+void PianoSounds::preload() {
+    for (int key = 1; key <= 88; ++key) sound(key);
+}
+
+std::shared_ptr<platform::Sound> PianoSounds::sound(int keyNumber) {
+    if (keyNumber < 1 || keyNumber > 88) return nullptr;
+    auto& kept = sounds()[std::size_t(keyNumber - 1)];
+    if (!kept) kept = std::make_shared<platform::Sound>(PianoMedia::musicAddress(keyNumber));
+    return kept;
+}
+
+std::shared_ptr<platform::SoundChannel> PianoSounds::play(int keyNumber) {
+    const auto kept = sound(keyNumber);
+    return kept ? kept->play() : nullptr;
+}
+
+}  // namespace plugins

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+namespace platform {
+class Sound;
+class SoundChannel;
+}  // namespace platform
+
+namespace plugins {
+
+// The 88 key sounds, each loaded and decoded once and kept for the life of the process,
+// so that a press starts a sound that is already in memory. Loading runs off the event
+// thread; a key pressed before its sound has loaded starts when it has.
+class PianoSounds {
+public:
+    // Starts loading every key's sound (once).
+    static void preload();
+    // The sound of key 1 to 88 (null outside), loading it now if preload has not.
+    static std::shared_ptr<platform::Sound> sound(int keyNumber);
+    // Starts the key's sound; null when it cannot be played (missing file: silent).
+    static std::shared_ptr<platform::SoundChannel> play(int keyNumber);
+};
+
+}  // namespace plugins

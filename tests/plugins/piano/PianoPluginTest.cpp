@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "PianoFixture.h"
+#include "platform/core/Error.h"
+#include "platform/core/EventLoop.h"
+#include "platform/display/Stage.h"
+#include "platform/host/SoundChannel.h"
+#include "platform/testing/LoopbackPort.h"
+#include "plugin_sdk/BlobReader.h"
+#include "plugin_sdk/BlobWriter.h"
+#include "plugins/piano/Control_YinYu.h"
+#include "plugins/piano/KeyBoardSim.h"
+#include "plugins/piano/PianoBackground.h"
+#include "plugins/piano/PianoPlugin.h"
+#include "plugins/piano/PictureButton.h"
+
+namespace plugins {
+namespace {
+
+using platform::Bytes;
+
+Bytes blobOf(const std::vector<std::vector<UserData>>& groups) {
+    plugin_sdk::BlobWriter writer;
+    for (const auto& records : groups) {
+        writer.writeInt(std::int32_t(records.size()));
+        for (const UserData& record : records)
+            for (std::int32_t value : record.toRecord()) writer.writeInt(value);
+    }
+    return writer.take();
+}
+
+std::vector<UserData> recordsOf(const Bytes& blob) {
+    std::vector<UserData> records;
+    plugin_sdk::BlobReader reader(blob);
+    const std::int32_t count = reader.readInt();
+    for (std::int32_t i = 0; i < count; ++i) {
+        UserData::Record record;
+        for (auto& value : record) value = reader.readInt();
+        records.push_back(UserData::fromRecord(record));
+    }
+    return records;
+}
+
+class PianoPluginTest : public testing::PianoFixture {
+protected:
+    void SetUp() override {
+        stage_->addChild(piano_);
+        stage_.advance(50);
+    }
+    Control_YinYu& panel() { return *piano_->control_yinyu(); }
+    std::vector<UserData> drain() {
+        const auto blob = piano_->getData();
+        return blob && !blob->empty() ? recordsOf(*blob) : std::vector<UserData>{};
+    }
+
+    std::shared_ptr<PianoPlugin> piano_ = std::make_shared<PianoPlugin>();
+};
+
+TEST_F(PianoPluginTest, ShowsItsPartsAtTheDesignSize) {
+    EXPECT_EQ(piano_->width(), 894);
+    EXPECT_EQ(piano_->height(), 440);
+    EXPECT_EQ(piano_->getChildByName("background"), piano_->background());
+    EXPECT_EQ(piano_->getChildByName("control_yinyu"), piano_->control_yinyu());
+    EXPECT_EQ(panel().x(), 5);
+    EXPECT_FALSE(piano_->Btn_close());  // the student's copy has none
+    EXPECT_EQ(piano_->background()->storedWidth(), 894);
+}
+
+TEST_F(PianoPluginTest, SizesItselfToTheOctavesChosen) {
+    piano_->setupTeach();
+    int resizes = 0;
+    piano_->addEventListener(PianoPlugin::RESIZE, [&](platform::Event&) { ++resizes; });
+    panel().widen();
+    stage_.advance(50);
+    EXPECT_EQ(piano_->width(), 1335);
+    EXPECT_EQ(piano_->Btn_close()->x(), 1300);
+    EXPECT_EQ(panel().x(), 334);
+    EXPECT_EQ(panel().key1->x(), -329);
+    EXPECT_EQ(piano_->background()->storedWidth(), 1335);
+    EXPECT_GT(resizes, 0);
+    panel().narrow();
+    stage_.advance(50);
+    EXPECT_EQ(piano_->width(), 894);
+    EXPECT_EQ(piano_->Btn_close()->x(), 860);
+}
+
+TEST_F(PianoPluginTest, RecordsKeysAndSettingsAndDrainsThemOnce) {
+    const auto key = lowerMiddle(*panel().key1->getSpByCode(3));
+    press(key);
+    release(key);
+    const auto blob = piano_->getData();
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(blob->size(), 52u);
+    const auto records = recordsOf(*blob);
+    EXPECT_EQ(records[0], (UserData{4, 50, 1, 0, 132, 0}));
+    EXPECT_EQ(records[1], (UserData{4, 50, 0, 0, 132, 0}));
+    EXPECT_EQ(piano_->getData(), Bytes{});  // nothing pending: an empty buffer
+}
+
+TEST_F(PianoPluginTest, KeyLinkPressPlaysTintsAndRecordsReleaseStopsAtOnce) {
+    panel().key1->getSpByCode(5)->setColorTransform(platform::ColorTransform::alpha(0.3));
+    piano_->keyLinkMessage("144,60,100");
+    EXPECT_EQ(panel().key1->getSpByCode(5)->colorTransform(), platform::ColorTransform());  // rebuilt
+    const auto channel = piano_->channel();
+    ASSERT_TRUE(channel);
+    ASSERT_TRUE(piano_->sp());
+    EXPECT_EQ(piano_->sp()->name(), "16");
+    EXPECT_EQ(piano_->sp()->colorTransform().blueMultiplier, 0);
+    piano_->keyLinkMessage("176,64,127");  // not a key: nothing happens
+    piano_->keyLinkMessage("144,20,100");  // key -23: ignored
+    piano_->keyLinkMessage("128,60,0");
+    EXPECT_FALSE(channel->active());
+    EXPECT_TRUE(panel().Yan_yin->visible());
+    EXPECT_EQ(drain(), (std::vector<UserData>{{17, 50, 1, 0, 132, 0}, {17, 50, 0, 0, 132, 0}}));
+}
+
+TEST_F(PianoPluginTest, KeyLinkReleaseWithSustainStopsTwoSecondsLater) {
+    panel().yanyin_open();
+    drain();
+    piano_->keyLinkMessage("144,83");
+    const auto channel = piano_->channel();
+    piano_->keyLinkMessage("128,83");
+    EXPECT_FALSE(panel().Yan_yin->visible());
+    stage_.advance(1999);
+    EXPECT_TRUE(channel->active());
+    stage_.advance(1);
+    EXPECT_FALSE(channel->active());
+    EXPECT_EQ(drain().at(1), (UserData{40, 50, 0, 1, 132, 0}));
+}
+
+TEST_F(PianoPluginTest, ReceivedSettingsApplyAtTheNextTickWhateverTheClock) {
+    piano_->update(blobOf({{{0, 0, 0, 0, 198, 85}}}));
+    EXPECT_TRUE(piano_->replaying());
+    stage_.advance(100);
+    EXPECT_EQ(panel().rect->x(), 85);
+    EXPECT_EQ(panel().rect_width, 198);
+    EXPECT_EQ(panel().key1->keyCount(), 36u);
+    EXPECT_EQ(panel().key1->getChildAt(0)->name(), "15");
+    stage_.advance(100);
+    EXPECT_FALSE(piano_->replaying());
+    EXPECT_TRUE(drain().empty());  // replay is not recorded again
+}
+
+TEST_F(PianoPluginTest, ReceivedSustainReachesTheStudentsStrip) {
+    piano_->update(blobOf({{{0, 0, 0, 1, 132, 0}}}));
+    stage_.advance(100);
+    EXPECT_EQ(panel().yanyin_radio, 1);
+    EXPECT_FALSE(panel().Yan_yin->visible());
+    EXPECT_EQ(panel().key1->yanyin(), 1);
+}
+
+TEST_F(PianoPluginTest, KeyRecordsKeepTheTeachersRhythmOnThisClock) {
+    stage_.advance(950);  // this clock: 1000; the teacher's counts from another start
+    piano_->update(blobOf({{{17, 500000, 1, 0, 132, 0}, {17, 500250, 0, 0, 132, 0}, {0, 0, 0, 0, 198, 85}}}));
+    ASSERT_EQ(piano_->replayClock().offset(), 1000 - 500000);
+
+    stage_.advance(100);  // 1100: the first is due at once
+    const auto channel = piano_->channel();
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(piano_->sp()->name(), "16");
+    EXPECT_EQ(piano_->queuedRecords(), 2u);
+    stage_.advance(100);  // 1200: the release waits for 1250, and the settings behind it
+    EXPECT_TRUE(channel->active());
+    EXPECT_EQ(piano_->queuedRecords(), 2u);
+    EXPECT_EQ(panel().rect_width, 132);
+    stage_.advance(100);  // 1300
+    EXPECT_FALSE(channel->active());
+    EXPECT_EQ(piano_->sp()->colorTransform(), platform::ColorTransform());
+    stage_.advance(100);
+    EXPECT_EQ(panel().rect_width, 198);
+
+    // A later stream keeps the offset: its record is due 1000 ms after the first one.
+    piano_->update(blobOf({{{30, 501000, 1, 0, 198, 85}}}));
+    stage_.advance(500);  // 1900
+    EXPECT_EQ(piano_->queuedRecords(), 1u);
+    stage_.advance(200);  // 2100
+    EXPECT_EQ(piano_->queuedRecords(), 0u);
+}
+
+TEST_F(PianoPluginTest, CloseRemovesTheDisplayHereAndOnTheStudentsCopy) {
+    piano_->setupTeach();
+    int closes = 0;
+    piano_->addEventListener(PianoPlugin::CLOSE, [&](platform::Event&) { ++closes; });
+    stage_.advance(100);
+    click(lowerMiddle(*piano_->Btn_close()));
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(piano_->numChildren(), 0);
+    const auto records = drain();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], (UserData{-1, 150, 0, 0, 132, 0}));
+
+    auto student = std::make_shared<PianoPlugin>();
+    stage_->addChild(student);
+    student->update(blobOf({records}));
+    stage_.advance(100);
+    EXPECT_EQ(student->numChildren(), 0);
+    EXPECT_EQ(student->getData(), Bytes{});
+}
+
+TEST_F(PianoPluginTest, AMalformedBlobQueuesNothing) {
+    Bytes cut = blobOf({{{17, 1, 1, 0, 132, 0}}});
+    cut.pop_back();
+    EXPECT_THROW(piano_->update(cut), platform::Error);
+    EXPECT_EQ(piano_->queuedRecords(), 0u);
+    piano_->update({});
+    EXPECT_FALSE(piano_->replaying());
+}
+
+// A key link service in the test: a listening socket on a free loopback port.
+class ListeningSocket {
+public:
+    ListeningSocket() : port_(platform::testing::freeLoopbackPort()) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(std::uint16_t(port_));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 1) != 0)
+            throw std::runtime_error("cannot listen");
+    }
+    ~ListeningSocket() {
+        if (peer_ >= 0) ::close(peer_);
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+    // Accepts the piano and reads its greeting, running the loop meanwhile.
+    std::string acceptGreeting() {
+        std::string greeting;
+        platform::EventLoop::get().runUntil(
+            [&] {
+                if (peer_ < 0) peer_ = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK);
+                char bytes[16];
+                const ssize_t got = peer_ >= 0 ? ::recv(peer_, bytes, sizeof bytes, 0) : -1;
+                if (got > 0) greeting.append(bytes, std::size_t(got));
+                return greeting.size() >= 7;
+            },
+            10000);
+        return greeting;
+    }
+    void send(const std::string& text) { ASSERT_EQ(::send(peer_, text.data(), text.size(), 0), ssize_t(text.size())); }
+
+private:
+    int port_;
+    int fd_ = -1;
+    int peer_ = -1;
+};
+
+TEST_F(PianoPluginTest, TheTeachersKeyLinkGreetsAndPlaysEveryMessageOfARead) {
+    ListeningSocket service;
+    piano_->setKeyLinkPort(service.port());
+    piano_->setupTeach();
+    EXPECT_EQ(service.acceptGreeting(), std::string("\x00\x05Hello", 7));
+    // Three messages in one write: each one is handled; the control change is not a key.
+    service.send("144,60,100\n176,64,127\n128,60,0\n");
+    platform::EventLoop::get().runUntil([&] { return piano_->pendingRecords() >= 2; }, 10000);
+    const auto records = drain();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].key_name1, 17);
+    EXPECT_EQ(records[0].radio, 1);
+    EXPECT_EQ(records[1].radio, 0);
+}
+
+TEST_F(PianoPluginTest, WithoutAKeyLinkTheTeacherPlaysOn) {
+    piano_->setKeyLinkPort(platform::testing::freeLoopbackPort());
+    piano_->setupTeach();
+    platform::EventLoop::get().runUntil([] { return false; }, 200);
+    EXPECT_FALSE(piano_->keyLinkConnected());
+    const auto key = lowerMiddle(*panel().key1->getSpByCode(3));
+    click(key);
+    EXPECT_EQ(drain().size(), 2u);
+}
+
+}  // namespace
+}  // namespace plugins

@@ -1,0 +1,174 @@
+#include "toolkit/bitmapui/HxWindow.h"
+
+#include <algorithm>
+
+#include "platform/gfx/PixelBuffer.h"
+#include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/bitmapui/ScaleBitmap.h"
+#include "toolkit/util/UiData.h"
+
+namespace halvern::bitmapui {
+
+using platform::Value;
+
+namespace {
+
+double coordinate(const std::optional<platform::Point>& p, bool xAxis) {
+    return p ? (xAxis ? p->x : p->y) : 0;
+}
+
+}  // namespace
+
+HxWindow::HxWindow(std::shared_ptr<platform::PixelBuffer> bmd, std::optional<platform::Rect> r, std::uint32_t w,
+                   std::uint32_t h) {
+    setBG(bmd, r);
+    origWidth_ = w;
+    origHeight_ = h;
+    width_ = w;
+    height_ = h;
+}
+
+HxWindow::~HxWindow() = default;
+
+const ComponentSchema& HxWindow::classSchema() {
+    using W = HxWindow;
+    static const auto schema =
+        ComponentSchemaOf<HxWindow>("HxWindow", &HxComponent::classSchema())
+            .create([](const LayoutContext&) { return std::make_shared<HxWindow>(); })
+            .property("origWidth", [](const W& w) { return w.origWidth_; },
+                      [](W& w, const Value& v) { w.origWidth_ = static_cast<std::uint32_t>(v.toNumber()); })
+            .property("origHeight", [](const W& w) { return w.origHeight_; },
+                      [](W& w, const Value& v) { w.origHeight_ = static_cast<std::uint32_t>(v.toNumber()); })
+            .property("path", [](const W& w) { return w.path_; }, [](W& w, const Value& v) { w.path_ = v.toString(); })
+            .method("initBg", [](W& w, const platform::ValueList& a) {
+                const auto n = [&](std::size_t i) { return i < a.size() ? static_cast<std::uint32_t>(a[i].toNumber()) : 0u; };
+                w.initBg(a.empty() ? "" : a[0].toString(), n(1), n(2), n(3), n(4), a.size() > 5 ? a[5].toString() : "",
+                         a.size() > 6 && a[6].toBool());
+            })
+            .method("init", [](W& w, const platform::ValueList& a) {
+                const auto n = [&](std::size_t i) { return i < a.size() ? static_cast<std::uint32_t>(a[i].toNumber()) : 0u; };
+                w.init(a.empty() ? "" : a[0].toString(), n(1), n(2), n(3), n(4), a.size() > 5 ? a[5].toString() : "");
+            })
+            .editorField("_develop_set_path", &HxWindow::developPath_)
+            // the element, read in this order
+            .attribute("origW", AttributeKind::Uint32, [](const W& w) { return w.origWidth_; },
+                       [](W& w, const Value& v) { w.origWidth_ = static_cast<std::uint32_t>(v.toNumber()); })
+            .attribute("origH", AttributeKind::Uint32, [](const W& w) { return w.origHeight_; },
+                       [](W& w, const Value& v) { w.origHeight_ = static_cast<std::uint32_t>(v.toNumber()); })
+            .attribute("x1", AttributeKind::Uint32, [](const W& w) { return coordinate(w.leftup_, true); }, nullptr)
+            .attribute("y1", AttributeKind::Uint32, [](const W& w) { return coordinate(w.leftup_, false); }, nullptr)
+            .attribute("x2", AttributeKind::Uint32, [](const W& w) { return coordinate(w.rightdown_, true); }, nullptr)
+            .attribute("y2", AttributeKind::Uint32, [](const W& w) { return coordinate(w.rightdown_, false); }, nullptr)
+            .step([](W& w, const LayoutContext& c) {
+                const auto& e = c.element;
+                w.setPoints(e.uint32Attribute("x1"), e.uint32Attribute("y1"), e.uint32Attribute("x2"),
+                            e.uint32Attribute("y2"));
+                w.initBg(c.projPath + e.attribute("file"), e.uint32Attribute("x1"), e.uint32Attribute("y1"),
+                         e.uint32Attribute("x2"), e.uint32Attribute("y2"), c.nameString);
+                w.setSize(e.uint32Attribute("width"), e.uint32Attribute("height"));
+                w.data = e.attribute("file");
+            })
+            .attribute("width", AttributeKind::Uint32, [](const W& w) { return w.width(); }, nullptr)
+            .attribute("height", AttributeKind::Uint32, [](const W& w) { return w.height(); }, nullptr)
+            .attribute("file", AttributeKind::Text, [](const W& w) { return w.data.toString(); }, nullptr)
+            .attribute("skinId", AttributeKind::Text, [](const W& w) { return w.data.toString(); }, nullptr)
+            .childElements()
+            .exportXml({"width", "height", "file", "origW", "origH", "x1", "y1", "x2", "y2"})
+            .exportJson({"skinId", "file", "width", "height", "origW", "origH", "x1", "y1", "x2", "y2"});
+    return schema;
+}
+
+void HxWindow::setPoints(std::uint32_t x1, std::uint32_t y1, std::uint32_t x2, std::uint32_t y2) {
+    leftup_ = platform::Point{double(x1), double(y1)};
+    rightdown_ = platform::Point{double(x2), double(y2)};
+}
+
+std::optional<platform::Rect> HxWindow::gridRect() const {
+    if (!leftup_ || !rightdown_) return std::nullopt;
+    return platform::Rect{leftup_->x, leftup_->y, rightdown_->x - leftup_->x, rightdown_->y - leftup_->y};
+}
+
+std::int32_t HxWindow::minWidth() const {
+    if (!leftup_ || !rightdown_) return 0;
+    return static_cast<std::int32_t>(origWidth_) - static_cast<std::int32_t>(rightdown_->x - leftup_->x);
+}
+
+std::int32_t HxWindow::minHeight() const {
+    if (!leftup_ || !rightdown_) return 0;
+    return static_cast<std::int32_t>(origHeight_) - static_cast<std::int32_t>(rightdown_->y - leftup_->y);
+}
+
+void HxWindow::initBg(const std::string& path, std::uint32_t x1, std::uint32_t y1, std::uint32_t x2,
+                      std::uint32_t y2, const std::string& nameString, bool develop) {
+    if (!developPath_.empty() && !develop) return;
+    setPoints(x1, y1, x2, y2);
+    SkinLookup::find(*this, path, nameString, {}, &HxWindow::onSkin);
+}
+
+// An atlas entry's grid points replace those given.
+void HxWindow::onSkin(const SkinLookup::Skin& skin) {
+    if (const auto& entry = skin.atlasEntry) {
+        const auto& d = entry->data;
+        setPoints(std::uint32_t(d[0]), std::uint32_t(d[1]), std::uint32_t(d[2]), std::uint32_t(d[3]));
+    }
+    setBG(skin.pixels, gridRect());
+}
+
+void HxWindow::init(const std::string& path, std::uint32_t x1, std::uint32_t y1, std::uint32_t x2, std::uint32_t y2,
+                    const std::string& nameString) {
+    developPath_ = path;
+    initBg(path, x1, y1, x2, y2, nameString, true);
+}
+
+void HxWindow::initBgRes(const std::string& path, std::uint32_t x1, std::uint32_t y1, std::uint32_t x2,
+                         std::uint32_t y2, const std::string&) {
+    path_ = path;
+    setPoints(x1, y1, x2, y2);
+}
+
+void HxWindow::setBG(const std::shared_ptr<platform::PixelBuffer>& bmd, const std::optional<platform::Rect>& r) {
+    if (!bmd || bmd->released()) return;
+    if (bg_) bg_->dispose();
+    bg_.reset();
+    // A window built from an image and a grid learns its points from that grid, so its
+    // minimum size and export hold even before initBg.
+    if (r && (!leftup_ || !rightdown_)) {
+        leftup_ = platform::Point{r->x, r->y};
+        rightdown_ = platform::Point{r->right(), r->bottom()};
+    }
+    auto bg = std::make_shared<ScaleBitmap>(bmd);
+    bg->setName("_bg");
+    bg->setScale9Grid(r);
+    if (origWidth_ != width_ || origHeight_ != height_) bg->setSize(width_, height_);
+    bg->setCacheAsBitmap(true);
+    bg_ = bg;
+    HxComponent::addChildAt(bg_, 0);
+}
+
+void HxWindow::setSize(std::uint32_t w, std::uint32_t h) {
+    const std::int64_t minW = minWidth(), minH = minHeight();
+    if (minW > 0) w = static_cast<std::uint32_t>(std::max<std::int64_t>(w, minW));
+    if (minH > 0) h = static_cast<std::uint32_t>(std::max<std::int64_t>(h, minH));
+    if (bg_) {
+        bg_->setCacheAsBitmap(false);
+        bg_->setSize(w, h);
+        bg_->setCacheAsBitmap(true);
+    }
+    width_ = w;
+    height_ = h;
+}
+
+std::shared_ptr<platform::DisplayObject> HxWindow::addChild(std::shared_ptr<platform::DisplayObject> child) {
+    return HxComponent::addChild(std::move(child));
+}
+
+void HxWindow::unsetup() {
+    if (bg_) bg_->dispose();
+    bg_.reset();
+    path_.clear();
+    leftup_.reset();
+    rightdown_.reset();
+    HxComponent::unsetup();
+}
+
+}  // namespace halvern::bitmapui

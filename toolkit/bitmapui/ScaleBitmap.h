@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/display/Bitmap.h"
+#include "platform/gfx/Rect.h"
+#include "toolkit/bitmapui/IDisposeable.h"
+
+namespace halvern::bitmapui {
+
+// A bitmap view that keeps a source image and a scale grid and renders the image at any
+// size: the four corner cells keep their pixels, the edge and centre cells are tiled
+// (never stretched). One buffer is rendered per size change; without a grid the view is
+// simply scaled.
+class ScaleBitmap : public platform::Bitmap, public IDisposeable {
+public:
+    // The image is required; the source is a private copy of it.
+    explicit ScaleBitmap(const std::shared_ptr<platform::PixelBuffer>& image,
+                         platform::PixelSnapping snapping = platform::PixelSnapping::Auto, bool smoothing = false);
+
+    const std::optional<platform::Rect>& scale9Grid() const { return grid_; }
+    // Throws platform::Error when the grid does not fit the source; grid and rendering stay.
+    void setScale9Grid(const std::optional<platform::Rect>& grid);
+    void setSize(double w, double h);
+    void setWidth(double w) override;
+    void setHeight(double h) override;
+    // Replaces the source; a grid that no longer fits is dropped.
+    void setBitmapData(const std::shared_ptr<platform::PixelBuffer>& image);
+    const std::shared_ptr<platform::PixelBuffer>& getOriginalBitmapData() const { return original_; }
+    void dispose() override;
+
+    std::string className() const override { return "ScaleBitmap"; }
+
+    // The nine-cell rendering of source through grid at w x h (w and h at least the fixed
+    // cells). Cells that span no pixels draw nothing.
+    static std::shared_ptr<platform::PixelBuffer> render(const platform::PixelBuffer& source,
+                                                         const platform::Rect& grid, int w, int h);
+
+private:
+    bool fits(const platform::Rect& grid) const;
+    void resizeBitmap(double w, double h);
+
+    std::shared_ptr<platform::PixelBuffer> original_;
+    std::optional<platform::Rect> grid_;
+};
+
+}  // namespace halvern::bitmapui
