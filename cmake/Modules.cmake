@@ -27,3 +27,10 @@ function(vemo_add_test target)
   # Parameterised cases are named by index: their values print as raw bytes.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()
+
+# A test that fails when the program loads any of the named libraries ("SDL2", "curl").
+function(vemo_forbid_libraries target)
+  add_test(NAME ${target}_loads_only_what_it_uses
+           COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> "-DFORBIDDEN=${ARGN}"
+                   -P ${PROJECT_SOURCE_DIR}/cmake/LoadedLibraries.cmake)
+endfunction()

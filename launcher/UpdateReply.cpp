@@ -103,7 +103,8 @@ UpdateReply UpdateReply::parse(std::string_view text, std::int32_t installed, co
     std::int32_t highest = installed;
     for (std::size_t i = items.size(); i-- > 0;) {
         const platform::Value& item = items[i];
-        const auto version = item.isMap() ? versionOf(item.get("ver")) : std::nullopt;
+        std::optional<std::int32_t> version;
+        if (item.isMap()) version = versionOf(item.get("ver"));
         auto files = item.isMap() ? filesOf(item) : std::nullopt;
         if (!version || !files) {
             reply.skipped_.push_back(describe(i, item) + ": not a version with a list of file names");

@@ -22,7 +22,7 @@ constexpr std::string_view kDownloadFolders[] = {"download", "demo/down"};
 
 // A name beside the target that the site never serves (hidden), unique to this process.
 fs::path stagingName(const fs::path& target) {
-    return target.parent_path() / ("." + target.filename().string() + ".publish-" + std::to_string(::getpid()));
+    return target.parent_path() / (std::string(".").append(target.filename().string()) + ".publish-" + std::to_string(::getpid()));
 }
 
 // Puts the store's file at `target`: a hard link where the file system allows one, a copy

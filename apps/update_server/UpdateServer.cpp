@@ -97,7 +97,7 @@ struct UpdateServer::Impl {
         if (const std::string files = options.basePath + "vidaroda/"; path.starts_with(files))
             return sendLookup(store.updateFile(path.substr(files.size())), response);
         for (const std::string_view folder : {"download", "demo/down"}) {
-            const std::string prefix = "/" + std::string(folder) + "/";
+            const std::string prefix = std::string("/").append(folder).append("/");
             if (path.starts_with(prefix)) return sendLookup(store.downloadFile(folder, path.substr(prefix.size())), response);
         }
         sendStatus(response, 404, "not found\n");

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-// Keeps the lines in memory; tests read them back.
+// Inside the runtime and its test harness only (used by Log and LogCapture): not part of
+// its API. Keeps the lines in memory; tests read them back.
 class CaptureLogSink : public LogSink {
 public:
     void write(std::string_view line) override;

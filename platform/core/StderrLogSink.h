@@ -4,6 +4,7 @@
 
 namespace platform {
 
+// Inside the runtime only (the log's default sink, used by Log): not part of its API.
 class StderrLogSink : public LogSink {
 public:
     void write(std::string_view line) override;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <type_traits>
+#include <variant>
 
 #include "platform/host/ExtensionContext.h"
 
@@ -76,6 +78,22 @@ int FakeExtension::contextsMade() const {
 int FakeExtension::contextsLive() const {
     std::lock_guard lock(state_->hostsMutex);
     return static_cast<int>(state_->liveHosts.size());
+}
+
+void PrintTo(const FakeExtension::Call& call, std::ostream* out) {
+    *out << call.function << '(';
+    for (std::size_t i = 0; i < call.args.size(); ++i) {
+        if (i > 0) *out << ", ";
+        std::visit(
+            [out](const auto& value) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
+                    *out << '"' << value << '"';
+                else
+                    *out << value;
+            },
+            call.args[i]);
+    }
+    *out << ')';
 }
 
 }  // namespace platform::testing

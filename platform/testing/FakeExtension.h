@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ public:
     struct Call {
         std::string function;
         ExtensionArguments args;
+
+        bool operator==(const Call&) const = default;
+        // As `function("text", 12)`, for test failure messages.
+        friend void PrintTo(const Call& call, std::ostream* out);
     };
     using Reply = std::function<Value(const ExtensionArguments&)>;
 

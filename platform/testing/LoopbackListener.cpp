@@ -27,10 +27,10 @@ LoopbackListener::LoopbackListener(Mode mode) : fd_(::socket(AF_INET, SOCK_STREA
 
 LoopbackListener::~LoopbackListener() { ::close(fd_); }
 
-int LoopbackListener::accept(std::chrono::milliseconds limit) const {
+int LoopbackListener::accept(std::chrono::milliseconds limit, int flags) const {
     pollfd ready{fd_, POLLIN, 0};
     if (::poll(&ready, 1, static_cast<int>(limit.count())) <= 0) return -1;
-    return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    return ::accept4(fd_, nullptr, nullptr, flags | SOCK_CLOEXEC);
 }
 
 }  // namespace platform::testing

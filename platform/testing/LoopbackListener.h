@@ -19,8 +19,8 @@ public:
     int port() const { return port_; }
     int fd() const { return fd_; }
     // The next connection made to it, waiting at most `limit`: its descriptor, which the
-    // caller then owns, or -1 when none came.
-    int accept(std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+    // caller then owns, or -1 when none came. `flags` as for accept4 (SOCK_NONBLOCK).
+    int accept(std::chrono::milliseconds limit = std::chrono::seconds(20), int flags = 0) const;
 
 private:
     int fd_ = -1;

@@ -6,6 +6,9 @@ namespace platform::testing {
 
 // A port of 127.0.0.1 that nothing listens on at the moment of asking.
 int freeLoopbackPort();
+// A TCP connection to 127.0.0.1:port: its descriptor, which the caller then owns, or -1
+// when it is refused. With SOCK_NONBLOCK in `flags` it may still be under way on return.
+int connectToLoopback(int port, int flags = 0);
 // Retries connecting to 127.0.0.1:port until it succeeds or `limit` has passed.
 bool waitUntilListening(int port, std::chrono::milliseconds limit = std::chrono::seconds(20));
 

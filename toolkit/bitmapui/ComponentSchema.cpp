@@ -45,8 +45,8 @@ std::string ComponentSchema::xml(const HxComponent& component) const {
     std::string out = "<" + name;
     if (spacing_ == Spacing::BlankAfter)
         out += commonInXml_ ? component.publicXML() : " ";
-    else
-        out += commonInXml_ ? " " + component.publicXML() : "";
+    else if (commonInXml_)
+        out.append(" ").append(component.publicXML());
     out += xmlAttributes(component);
     switch (end_) {
     case ElementEnd::Empty: return out + "/>\n";

@@ -321,7 +321,7 @@ void HxComponent::runScript(const std::string& script) {
 std::shared_ptr<HxComponent> HxComponent::clone() const { return nullptr; }
 
 std::string HxComponent::publicXML() const {
-    return " " + AttributeText::quoted("name", name()) + " " + AttributeText::quoted("relx", relx_) + " " +
+    return std::string(" ").append(AttributeText::quoted("name", name())) + " " + AttributeText::quoted("relx", relx_) + " " +
            AttributeText::quoted("rely", rely_) + " " + AttributeText::quoted("x", AttributeText::number(x())) + " " +
            AttributeText::quoted("y", AttributeText::number(y())) + " " +
            AttributeText::quoted("moveAction", std::to_string(moveAction_)) + " ";

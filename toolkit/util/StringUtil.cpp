@@ -385,7 +385,7 @@ std::string StringUtil::supplant(std::string_view s, const platform::ValueMap& r
 std::string StringUtil::supplant(std::string_view s, const platform::ValueList& args) {
     U16 units = T::of(s);
     for (std::size_t i = 0; i < args.size(); ++i) {
-        units = replaceAll(units, T::of("{" + std::to_string(i) + "}"), T::of(args[i].toString()));
+        units = replaceAll(units, T::of(std::string("{").append(std::to_string(i)).append("}")), T::of(args[i].toString()));
     }
     return T::text(units);
 }

@@ -1,7 +1,5 @@
 #include "PianoSocket.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,16 +7,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/testing/LoopbackPort.h"
+
 namespace keylink::testing {
 
 PianoSocket::PianoSocket(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(std::uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        throw std::runtime_error("cannot connect to port " + std::to_string(port));
+    fd_ = platform::testing::connectToLoopback(port);
+    if (fd_ < 0) throw std::runtime_error("cannot connect to port " + std::to_string(port));
 }
 
 PianoSocket::~PianoSocket() { ::close(fd_); }

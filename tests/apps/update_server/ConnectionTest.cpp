@@ -17,6 +17,7 @@
 #include "TestFiles.h"
 #include "UpdateServer.h"
 #include "platform/core/Error.h"
+#include "platform/testing/LoopbackPort.h"
 #include "platform/testing/TempDir.h"
 
 namespace update_server {
@@ -28,12 +29,8 @@ using testing::RunningServer;
 // A client that sends the start of a request and then nothing more.
 class StalledClient {
 public:
-    explicit StalledClient(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    explicit StalledClient(int port) : socket_(platform::testing::connectToLoopback(port)) {
+        connected_ = socket_ >= 0;
         const std::string start = "GET /vado/?v=0&appid=12 HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: slo";
         connected_ = connected_ && ::send(socket_, start.data(), start.size(), MSG_NOSIGNAL) > 0;
     }

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/FileContent.h"
 #include "platform/testing/TempDir.h"
 
 namespace e2e {
@@ -15,12 +15,7 @@ namespace {
 using platform::testing::ChildProcess;
 using platform::testing::TempDir;
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using platform::testing::readFile;
 
 class HxLayoutProgramTest : public ::testing::Test {
 protected:

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "platform/io/AtomicFile.h"
 #include "platform/io/Json.h"
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/FileContent.h"
 #include "platform/testing/LoopbackPort.h"
 #include "platform/testing/TempDir.h"
 #include "tests/e2e/launcher/RoadFixture.h"
@@ -20,12 +19,7 @@ using namespace std::chrono_literals;
 using launcher_tests::RoadFixture;
 using NginxProcess = platform::testing::ChildProcess;
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using platform::testing::readFile;
 
 // nginx as a plain process of the test: its configuration, pid, logs and temporary files in
 // a folder of its own, listening on a free loopback port, serving the site's directives.

@@ -53,10 +53,12 @@ TEST_F(MainArchiveTest, StaleTemporaryFilesAreRemovedBeforeTheInstall) {
     standardApp();
     const std::string dead = "99999999";
     const std::string running = std::to_string(::getppid());
+    const std::filesystem::path besideDocuments =
+        docs_.path().parent_path() / std::string(".").append(docs_.path().filename().string()).append(".tmp-" + dead + "-1");
     for (const std::string& name : {"VEMO/.main.conf.tmp-" + dead + "-78", "VEMO/lessons/.l034.dat.tmp-" + dead + "-3",
                                    "VEMO/.busy.dat.tmp-" + running + "-1", std::string("VEMO/.notes.tmp")})
         docs().writeText(name, "left over");
-    platform::AtomicFile::write(docs_.path().parent_path() / ("." + docs_.path().filename().string() + ".tmp-" + dead + "-1"),
+    platform::AtomicFile::write(besideDocuments,
                                 std::string_view("beside the documents directory"));
     launch();
     ASSERT_TRUE(runUntil([this] { return handedOff(); }));
@@ -65,9 +67,8 @@ TEST_F(MainArchiveTest, StaleTemporaryFilesAreRemovedBeforeTheInstall) {
     EXPECT_FALSE(docs().exists("VEMO/lessons/.l034.dat.tmp-" + dead + "-3"));
     EXPECT_TRUE(docs().exists("VEMO/.busy.dat.tmp-" + running + "-1")) << "its writer still runs";
     EXPECT_TRUE(docs().exists("VEMO/.notes.tmp"));
-    EXPECT_TRUE(std::filesystem::exists(docs_.path().parent_path() /
-                                        ("." + docs_.path().filename().string() + ".tmp-" + dead + "-1")));
-    std::filesystem::remove(docs_.path().parent_path() / ("." + docs_.path().filename().string() + ".tmp-" + dead + "-1"));
+    EXPECT_TRUE(std::filesystem::exists(besideDocuments));
+    std::filesystem::remove(besideDocuments);
 }
 
 TEST_F(MainArchiveTest, OversizedUpdateFileIsSkippedAndItsVersionStillWritten) {

@@ -85,7 +85,7 @@ TEST_F(MainTest, BridgeOperationsReachTheNativeFunctionsWithTheirDefaults) {
     father.asObject()->call("DeviceScreenShot");
     father.asObject()->call("DeviceStarGeTuiService");
 
-    std::vector<std::pair<std::string, platform::ExtensionArguments>> expected = {
+    const std::vector<platform::testing::FakeExtension::Call> expected = {
         {"Star_Show_Toast", {std::string("hi"), 0}},
         {"Star_Video_Record", {std::string("/v.mp4"), 60}},
         {"Star_Video_Record_HD", {std::string("/hd.mp4"), 30}},
@@ -95,11 +95,7 @@ TEST_F(MainTest, BridgeOperationsReachTheNativeFunctionsWithTheirDefaults) {
         {"Star_ScreenShotStar", {}},
         {"Star_PushNotification", {}},
     };
-    ASSERT_EQ(fake_.calls().size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(fake_.calls()[i].function, expected[i].first);
-        EXPECT_EQ(fake_.calls()[i].args, expected[i].second) << expected[i].first;
-    }
+    EXPECT_EQ(fake_.calls(), expected);
 }
 
 struct InstalledVersion {

@@ -62,7 +62,7 @@ TEST_F(ZInstanceTest, OperationsCallTheNamedNativeFunctions) {
     z->screenShot();
     z->startGeTuiService();
 
-    const std::vector<std::pair<std::string, ExtensionArguments>> expected = {
+    const std::vector<platform::testing::FakeExtension::Call> expected = {
         {"Star_Video_Record_HD", {std::string("a.mp4"), 30}},
         {"Star_Video_Record", {std::string("b.mp4"), 60}},
         {"Star_Video_Play", {std::string("http://v")}},
@@ -74,11 +74,7 @@ TEST_F(ZInstanceTest, OperationsCallTheNamedNativeFunctions) {
         {"Star_ScreenShotStar", {}},
         {"Star_PushNotification", {}},
     };
-    ASSERT_EQ(fake_.calls().size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(fake_.calls()[i].function, expected[i].first);
-        EXPECT_EQ(fake_.calls()[i].args, expected[i].second) << expected[i].first;
-    }
+    EXPECT_EQ(fake_.calls(), expected);
 }
 
 TEST_F(ZInstanceTest, NamedMembersApplyTheDefaults) {

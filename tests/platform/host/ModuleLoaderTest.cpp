@@ -9,6 +9,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Object.h"
 #include "platform/host/ModuleLoader.h"
+#include "platform/testing/FileContent.h"
 #include "platform/testing/ManualClockTest.h"
 #include "platform/testing/TempDir.h"
 
@@ -21,10 +22,7 @@ std::string fixture(const char* name) {
     return (kFixtures / name).string();
 }
 
-Bytes readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::readBytes;
 
 // The message of the Error that fn raises, or "" when it raises none.
 template <class Fn>
@@ -58,9 +56,9 @@ TEST_F(ModuleLoaderTest, EachModuleFromFileHasItsOwnRootAndCode) {
 }
 
 TEST_F(ModuleLoaderTest, ModulesFromBytesAreSeparateLoads) {
-    Bytes alphaBytes = readAll(fixture("alpha.so"));
+    Bytes alphaBytes = readBytes(fixture("alpha.so"));
     auto first = ModuleLoader::loadBytes(alphaBytes, "alpha");
-    auto beta = ModuleLoader::loadBytes(readAll(fixture("beta.so")), "beta");
+    auto beta = ModuleLoader::loadBytes(readBytes(fixture("beta.so")), "beta");
     auto second = ModuleLoader::loadBytes(alphaBytes, "alpha again");
     EXPECT_EQ(first->call("name").toString(), "alpha");
     EXPECT_EQ(beta->call("name").toString(), "beta");
@@ -70,7 +68,7 @@ TEST_F(ModuleLoaderTest, ModulesFromBytesAreSeparateLoads) {
 }
 
 TEST_F(ModuleLoaderTest, ModuleRunsOnTheProgramsEventLoop) {
-    auto root = ModuleLoader::loadBytes(readAll(fixture("alpha.so")), "alpha");
+    auto root = ModuleLoader::loadBytes(readBytes(fixture("alpha.so")), "alpha");
     root->call("later");
     advance(9);
     EXPECT_FALSE(root->get("fired").toBool());
@@ -82,7 +80,7 @@ TEST_F(ModuleLoaderTest, ExportedRootFunctionOfAnotherObjectDoesNotReplaceTheMod
     // As if the program had linked a library exporting createModuleRoot to everyone.
     ASSERT_NE(dlopen(fixture("interposer.so").c_str(), RTLD_NOW | RTLD_GLOBAL), nullptr) << dlerror();
     EXPECT_EQ(ModuleLoader::loadFile(fixture("beta.so"))->call("name").toString(), "beta");
-    EXPECT_EQ(ModuleLoader::loadBytes(readAll(fixture("alpha.so")), "alpha")->call("name").toString(),
+    EXPECT_EQ(ModuleLoader::loadBytes(readBytes(fixture("alpha.so")), "alpha")->call("name").toString(),
               "alpha");
 }
 
@@ -96,7 +94,7 @@ TEST_F(ModuleLoaderTest, WrongAbiIsRefusedWithBothNumbers) {
     EXPECT_NE(message.find("wrong_abi.so"), std::string::npos) << message;
     EXPECT_NE(message.find("ABI 999"), std::string::npos) << message;
     EXPECT_NE(message.find("ABI 1"), std::string::npos) << message;
-    message = errorOf([] { ModuleLoader::loadBytes(readAll(fixture("wrong_abi.so")), "Old"); });
+    message = errorOf([] { ModuleLoader::loadBytes(readBytes(fixture("wrong_abi.so")), "Old"); });
     EXPECT_NE(message.find("module Old"), std::string::npos) << message;
 }
 
@@ -106,7 +104,7 @@ TEST_F(ModuleLoaderTest, SharedObjectWithoutEntryPointIsRefused) {
 }
 
 TEST_F(ModuleLoaderTest, BytesThatAreNoCompleteModuleAreRefusedWithoutCrashing) {
-    Bytes module = readAll(fixture("alpha.so"));
+    Bytes module = readBytes(fixture("alpha.so"));
     ASSERT_GT(module.size(), 4096u);
     Bytes noise(4096);
     std::mt19937 random(7);
@@ -136,7 +134,7 @@ TEST_F(ModuleLoaderTest, BytesThatAreNoCompleteModuleAreRefusedWithoutCrashing) 
 
 TEST_F(ModuleLoaderTest, TruncatedFileIsRefused) {
     testing::TempDir dir;
-    Bytes module = readAll(fixture("alpha.so"));
+    Bytes module = readBytes(fixture("alpha.so"));
     std::ofstream(dir.file("Cut.so"), std::ios::binary)
         .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size() * 2 / 3));
     auto message = errorOf([&] { ModuleLoader::loadFile(dir.file("Cut").string()); });

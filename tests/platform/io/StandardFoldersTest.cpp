@@ -8,28 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/ScopedEnvironment.h"
 #include "platform/testing/TempDir.h"
 
 namespace platform {
 namespace {
 
-// Sets an environment variable for the scope and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedEnvironment() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing::ScopedEnvironment;
 
 class StandardFoldersTest : public ::testing::Test {
 protected:

@@ -1,6 +1,5 @@
 #include "platform/net/TcpSocket.h"
 
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Event.h"
 #include "platform/testing/LoopbackListener.h"
+#include "platform/testing/LoopbackPort.h"
 #include "platform/testing/ManualClockTest.h"
 
 namespace platform {
@@ -200,12 +200,7 @@ TEST_F(TcpSocketTest, ConnectingGivesUpAfterTheTimeout) {
     ::listen(full.fd(), 0);
     std::vector<int> queued;
     for (int i = 0; i < 2; ++i) {
-        queued.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(full.port()));
-        ::connect(queued.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        queued.push_back(testing::connectToLoopback(full.port(), SOCK_NONBLOCK));
     }
 
     socket_->setConnectTimeout(5000);

@@ -17,6 +17,7 @@
 #include "platform/host/SdlWindow.h"
 #include "platform/host/SoundMixer.h"
 #include "platform/testing/ManualClockTest.h"
+#include "platform/testing/ScopedEnvironment.h"
 #include "platform/testing/TempDir.h"
 
 namespace platform {
@@ -51,23 +52,6 @@ INSTANTIATE_TEST_SUITE_P(Environments, DisplayTable,
                                            DisplayCase{{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, false},
                                            DisplayCase{{{"HOME", "/root"}, {"TERM", "xterm"}}, false}));
 
-// Sets an environment variable for the test's duration.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 class WindowChoice : public testing::ManualClockTest {
 protected:
     void SetUp() override {
@@ -82,7 +66,7 @@ protected:
 };
 
 TEST_F(WindowChoice, HeadlessWhenAskedEvenWithADisplay) {
-    ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    testing::ScopedEnvironment driver("SDL_VIDEODRIVER", "dummy");
     WindowRequest request;
     request.headless = true;
     auto window = WindowBackend::create(*stage_, request, true);
@@ -98,7 +82,7 @@ TEST_F(WindowChoice, FallsBackToHeadlessWithoutADisplay) {
 }
 
 TEST_F(WindowChoice, OpensAnSdlWindowWhenVideoIsAvailable) {
-    ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    testing::ScopedEnvironment driver("SDL_VIDEODRIVER", "dummy");
     auto window = WindowBackend::create(*stage_, WindowRequest{}, true);
     ASSERT_FALSE(window->headless());
     auto* sdl = dynamic_cast<SdlWindow*>(window.get());
@@ -107,7 +91,7 @@ TEST_F(WindowChoice, OpensAnSdlWindowWhenVideoIsAvailable) {
 }
 
 TEST_F(WindowChoice, FallsBackToHeadlessWhenSdlCannotStartVideo) {
-    ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
+    testing::ScopedEnvironment driver("SDL_VIDEODRIVER", "no-such-driver");
     auto window = WindowBackend::create(*stage_, WindowRequest{}, true);
     EXPECT_TRUE(window->headless());
     EXPECT_TRUE(log().contains("[WindowBackend] cannot open a window"));

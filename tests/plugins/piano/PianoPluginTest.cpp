@@ -12,6 +12,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/display/Stage.h"
 #include "platform/host/SoundChannel.h"
+#include "platform/testing/LoopbackListener.h"
 #include "platform/testing/LoopbackPort.h"
 #include "plugin_sdk/BlobReader.h"
 #include "plugin_sdk/BlobWriter.h"
@@ -234,28 +235,16 @@ TEST_F(PianoPluginTest, AMalformedBlobQueuesNothing) {
 // A key link service in the test: a listening socket on a free loopback port.
 class ListeningSocket {
 public:
-    ListeningSocket() : port_(platform::testing::freeLoopbackPort()) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(std::uint16_t(port_));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 1) != 0)
-            throw std::runtime_error("cannot listen");
-    }
     ~ListeningSocket() {
         if (peer_ >= 0) ::close(peer_);
-        ::close(fd_);
     }
-    int port() const { return port_; }
+    int port() const { return listener_.port(); }
     // Accepts the piano and reads its greeting, running the loop meanwhile.
     std::string acceptGreeting() {
         std::string greeting;
         platform::EventLoop::get().runUntil(
             [&] {
-                if (peer_ < 0) peer_ = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK);
+                if (peer_ < 0) peer_ = listener_.accept(std::chrono::milliseconds(0), SOCK_NONBLOCK);
                 char bytes[16];
                 const ssize_t got = peer_ >= 0 ? ::recv(peer_, bytes, sizeof bytes, 0) : -1;
                 if (got > 0) greeting.append(bytes, std::size_t(got));
@@ -267,8 +256,7 @@ public:
     void send(const std::string& text) { ASSERT_EQ(::send(peer_, text.data(), text.size(), 0), ssize_t(text.size())); }
 
 private:
-    int port_;
-    int fd_ = -1;
+    platform::testing::LoopbackListener listener_;
     int peer_ = -1;
 };
 

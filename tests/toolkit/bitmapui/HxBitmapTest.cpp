@@ -103,10 +103,10 @@ TEST_F(HxBitmapTest, GlobalClickKeepsOneBitmapAtItsClickOpacity) {
     std::vector<std::string> calls;
     caller->set("open", Value([&](const ValueList& a) { calls.push_back(a.empty() ? "" : a[0].toString()); }));
     HxComponent::setCmdCaller(caller);
-    const char* xml = "<HxBitmap alpha='1' click_alpha='0.5' global_click='1' script='open {}'/>";
-    std::string ax = xml, bx = xml;
-    ax.replace(ax.find("{}"), 2, "a");
-    bx.replace(bx.find("{}"), 2, "b");
+    const auto withScript = [](const char* target) {
+        return std::string("<HxBitmap alpha='1' click_alpha='0.5' global_click='1' script='open ").append(target).append("'/>");
+    };
+    const std::string ax = withScript("a"), bx = withScript("b");
     const auto a = build(ax), b = build(bx);
     ASSERT_TRUE(a->beButton());
 
