@@ -9,6 +9,7 @@
 #include "toolkit/bitmapui/AttributeText.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxBitmap.h"
+#include "toolkit/bitmapui/HxBitmapNumber.h"
 #include "toolkit/bitmapui/HxComponent.h"
 #include "toolkit/bitmapui/HxLoop.h"
 #include "toolkit/bitmapui/HxMirrorBox.h"
@@ -52,7 +53,7 @@ std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
         {"HxMirrorBox", &HxMirrorBox::classSchema()},  {"HxImageBox", nullptr},   {"HxButton", nullptr},
         {"HxRadioBtn", nullptr},   {"HxMirrorLoop", &HxMirrorLoop::classSchema()}, {"HxLoop", &HxLoop::classSchema()},
         {"HxSelecter", nullptr},   {"HxTable", nullptr},      {"HxBitmap", &HxBitmap::classSchema()},
-        {"HxReel", nullptr},       {"HxFrameMovie", nullptr}, {"HxBitmapNumber", nullptr},
+        {"HxReel", nullptr},       {"HxFrameMovie", nullptr}, {"HxBitmapNumber", &HxBitmapNumber::classSchema()},
         {"HxShape", &HxShape::classSchema()},      {"HxCharacter", nullptr},
     };
     return table;
