@@ -10,11 +10,13 @@
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxBitmap.h"
 #include "toolkit/bitmapui/HxBitmapNumber.h"
+#include "toolkit/bitmapui/HxFrameMovie.h"
 #include "toolkit/bitmapui/HxImageBox.h"
 #include "toolkit/bitmapui/HxComponent.h"
 #include "toolkit/bitmapui/HxLoop.h"
 #include "toolkit/bitmapui/HxMirrorBox.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
+#include "toolkit/bitmapui/HxReel.h"
 #include "toolkit/bitmapui/HxShape.h"
 #include "toolkit/bitmapui/HxWindow.h"
 #include "toolkit/bitmapui/IHxContainer.h"
@@ -54,7 +56,7 @@ std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
         {"HxMirrorBox", &HxMirrorBox::classSchema()},  {"HxImageBox", &HxImageBox::classSchema()},   {"HxButton", nullptr},
         {"HxRadioBtn", nullptr},   {"HxMirrorLoop", &HxMirrorLoop::classSchema()}, {"HxLoop", &HxLoop::classSchema()},
         {"HxSelecter", nullptr},   {"HxTable", nullptr},      {"HxBitmap", &HxBitmap::classSchema()},
-        {"HxReel", nullptr},       {"HxFrameMovie", nullptr}, {"HxBitmapNumber", &HxBitmapNumber::classSchema()},
+        {"HxReel", &HxReel::classSchema()},       {"HxFrameMovie", &HxFrameMovie::classSchema()}, {"HxBitmapNumber", &HxBitmapNumber::classSchema()},
         {"HxShape", &HxShape::classSchema()},      {"HxCharacter", nullptr},
     };
     return table;
