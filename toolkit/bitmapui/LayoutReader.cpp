@@ -10,6 +10,7 @@
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxBitmap.h"
 #include "toolkit/bitmapui/HxBitmapNumber.h"
+#include "toolkit/bitmapui/HxCharacter.h"
 #include "toolkit/bitmapui/HxFrameMovie.h"
 #include "toolkit/bitmapui/HxImageBox.h"
 #include "toolkit/bitmapui/HxComponent.h"
@@ -57,7 +58,7 @@ std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
         {"HxRadioBtn", nullptr},   {"HxMirrorLoop", &HxMirrorLoop::classSchema()}, {"HxLoop", &HxLoop::classSchema()},
         {"HxSelecter", nullptr},   {"HxTable", nullptr},      {"HxBitmap", &HxBitmap::classSchema()},
         {"HxReel", &HxReel::classSchema()},       {"HxFrameMovie", &HxFrameMovie::classSchema()}, {"HxBitmapNumber", &HxBitmapNumber::classSchema()},
-        {"HxShape", &HxShape::classSchema()},      {"HxCharacter", nullptr},
+        {"HxShape", &HxShape::classSchema()},      {"HxCharacter", &HxCharacter::classSchema()},
     };
     return table;
 }
