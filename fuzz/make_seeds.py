@@ -33,7 +33,20 @@ def ints(*values):
     return b"".join(struct.pack(">i", v) for v in values)
 
 
+def character(descriptor, image, compressed=False):
+    data = b"HalvernCharacter" + struct.pack(">II", len(descriptor), len(image)) + descriptor + image
+    return zlib.compress(data, 9) if compressed else data
+
+
 def seeds():
+    sheet = png(4, 2, 6, [b"\xff\x00\x00\xff" * 4, b"\x00\xff\x00\x80" * 4])
+    role = (b"<c Frame='2' Direction='5' FrameWidth='2' FrameHeight='1' Time='100' MirrorDir='1,2'>"
+            b"<uv offX='1' offY='-1' width='2' height='1' x='0' y='0'/></c>")
+    yield "character", "plain.hxc", character(role, sheet)
+    yield "character", "packed.hxc", character(role, sheet, True)
+    yield "character", "eight.hxc", character(b"<c Frame='1' Direction='8' FrameWidth='1' FrameHeight='1'/>", sheet)
+    yield "movie", "uv.json", b'{"FrameWidth":16,"FrameHeight":16,"Frame":4,"Time":100,"uv":[{"width":8,"height":9},{}]}'
+    yield "movie", "plain.json", b'{"FrameWidth":16,"FrameHeight":16,"Frame":4,"Time":100,"Direction":1}'
     yield "zip", "client.zip", archive([("VEMO.wexa", b"module"), ("music/", b""), ("conf/main.conf", b"<config/>")])
     yield "zip", "stored.zip", archive([("a.txt", b"hello")], zipfile.ZIP_STORED)
     yield "zip", "unsafe.zip", archive([("../evil", b"x"), ("/abs", b"y"), ("dir\\name", b"z")])

@@ -9,10 +9,15 @@
 #include "toolkit/bitmapui/AttributeText.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxBitmap.h"
+#include "toolkit/bitmapui/HxBitmapNumber.h"
+#include "toolkit/bitmapui/HxCharacter.h"
+#include "toolkit/bitmapui/HxFrameMovie.h"
+#include "toolkit/bitmapui/HxImageBox.h"
 #include "toolkit/bitmapui/HxComponent.h"
 #include "toolkit/bitmapui/HxLoop.h"
 #include "toolkit/bitmapui/HxMirrorBox.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
+#include "toolkit/bitmapui/HxReel.h"
 #include "toolkit/bitmapui/HxShape.h"
 #include "toolkit/bitmapui/HxWindow.h"
 #include "toolkit/bitmapui/IHxContainer.h"
@@ -49,11 +54,11 @@ std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
     static std::map<std::string, const ComponentSchema*, std::less<>> table = {
         {"HxWindow", &HxWindow::classSchema()},     {"HxText", nullptr},       {"HxButtonGroup", nullptr},
         {"HxFlyBox", nullptr},     {"HxHBox", nullptr},       {"HxVBox", nullptr},
-        {"HxMirrorBox", &HxMirrorBox::classSchema()},  {"HxImageBox", nullptr},   {"HxButton", nullptr},
+        {"HxMirrorBox", &HxMirrorBox::classSchema()},  {"HxImageBox", &HxImageBox::classSchema()},   {"HxButton", nullptr},
         {"HxRadioBtn", nullptr},   {"HxMirrorLoop", &HxMirrorLoop::classSchema()}, {"HxLoop", &HxLoop::classSchema()},
         {"HxSelecter", nullptr},   {"HxTable", nullptr},      {"HxBitmap", &HxBitmap::classSchema()},
-        {"HxReel", nullptr},       {"HxFrameMovie", nullptr}, {"HxBitmapNumber", nullptr},
-        {"HxShape", &HxShape::classSchema()},      {"HxCharacter", nullptr},
+        {"HxReel", &HxReel::classSchema()},       {"HxFrameMovie", &HxFrameMovie::classSchema()}, {"HxBitmapNumber", &HxBitmapNumber::classSchema()},
+        {"HxShape", &HxShape::classSchema()},      {"HxCharacter", &HxCharacter::classSchema()},
     };
     return table;
 }
