@@ -9,6 +9,7 @@
 #include "toolkit/bitmapui/AttributeText.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxBitmap.h"
+#include "toolkit/bitmapui/HxButton.h"
 #include "toolkit/bitmapui/HxComponent.h"
 #include "toolkit/bitmapui/HxLoop.h"
 #include "toolkit/bitmapui/HxMirrorBox.h"
@@ -50,7 +51,7 @@ std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
     static std::map<std::string, const ComponentSchema*, std::less<>> table = {
         {"HxWindow", &HxWindow::classSchema()},     {"HxText", &HxText::classSchema()},       {"HxButtonGroup", nullptr},
         {"HxFlyBox", nullptr},     {"HxHBox", nullptr},       {"HxVBox", nullptr},
-        {"HxMirrorBox", &HxMirrorBox::classSchema()},  {"HxImageBox", nullptr},   {"HxButton", nullptr},
+        {"HxMirrorBox", &HxMirrorBox::classSchema()},  {"HxImageBox", nullptr},   {"HxButton", &HxButton::classSchema()},
         {"HxRadioBtn", nullptr},   {"HxMirrorLoop", &HxMirrorLoop::classSchema()}, {"HxLoop", &HxLoop::classSchema()},
         {"HxSelecter", nullptr},   {"HxTable", nullptr},      {"HxBitmap", &HxBitmap::classSchema()},
         {"HxReel", nullptr},       {"HxFrameMovie", nullptr}, {"HxBitmapNumber", nullptr},
