@@ -11,11 +11,14 @@
 #include "toolkit/bitmapui/HxBitmap.h"
 #include "toolkit/bitmapui/HxButton.h"
 #include "toolkit/bitmapui/HxComponent.h"
+#include "toolkit/bitmapui/HxFlyBox.h"
+#include "toolkit/bitmapui/HxHBox.h"
 #include "toolkit/bitmapui/HxLoop.h"
 #include "toolkit/bitmapui/HxMirrorBox.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
 #include "toolkit/bitmapui/HxShape.h"
 #include "toolkit/bitmapui/HxText.h"
+#include "toolkit/bitmapui/HxVBox.h"
 #include "toolkit/bitmapui/HxWindow.h"
 #include "toolkit/bitmapui/IHxContainer.h"
 #include "toolkit/bitmapui/IHxEditor.h"
@@ -50,7 +53,7 @@ ReaderState& state() { return ToolkitContext::current().reader(); }
 std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
     static std::map<std::string, const ComponentSchema*, std::less<>> table = {
         {"HxWindow", &HxWindow::classSchema()},     {"HxText", &HxText::classSchema()},       {"HxButtonGroup", nullptr},
-        {"HxFlyBox", nullptr},     {"HxHBox", nullptr},       {"HxVBox", nullptr},
+        {"HxFlyBox", &HxFlyBox::classSchema()},     {"HxHBox", &HxHBox::classSchema()},       {"HxVBox", &HxVBox::classSchema()},
         {"HxMirrorBox", &HxMirrorBox::classSchema()},  {"HxImageBox", nullptr},   {"HxButton", &HxButton::classSchema()},
         {"HxRadioBtn", nullptr},   {"HxMirrorLoop", &HxMirrorLoop::classSchema()}, {"HxLoop", &HxLoop::classSchema()},
         {"HxSelecter", nullptr},   {"HxTable", nullptr},      {"HxBitmap", &HxBitmap::classSchema()},
