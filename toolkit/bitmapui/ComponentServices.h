@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct ComponentServices {
     std::shared_ptr<ui::IUserInfoContainer> proBindingSource;
     std::shared_ptr<IHxEditor> editor;
     std::string projectPath;  // of the layout element built last
+    // Radio button groups by name, shared by every container and document.
+    std::map<std::string, std::vector<std::weak_ptr<HxComponent>>, std::less<>> radioGroups;
 };
 
 }  // namespace halvern::bitmapui

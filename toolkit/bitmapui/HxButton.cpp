@@ -39,7 +39,7 @@ void playSound(const std::string& path) {
 }  // namespace
 
 HxButton::HxButton(std::optional<ResourceList> resource, Slot callback, std::uint32_t mode)
-    : body_(std::make_shared<platform::Bitmap>()), workMode_(mode), onClick_(std::move(callback)) {
+    : onClick_(std::move(callback)), body_(std::make_shared<platform::Bitmap>()), workMode_(mode) {
     body_->setName("_body");
     HxComponent::addChild(body_);
     setMouseChildren(false);
