@@ -80,7 +80,10 @@ void HxButton::onSkin(const std::shared_ptr<PixelBuffer>& image) {
     setup(makeResource(*image, type_));
     draw();
     dispatch("complete");
-    setSize(requestedW_, requestedH_);
+    // No size asked for yet: the frames' size stands. Taking the drawn size instead would
+    // count a label or icon that overhangs the body, and a later one-axis resize would
+    // then no longer be recognised as a stretch.
+    if (requestedW_ != 0 || requestedH_ != 0) setSize(requestedW_, requestedH_);
     if (auto drawed = std::move(drawed_)) {
         drawed_ = nullptr;
         drawed(*this);
