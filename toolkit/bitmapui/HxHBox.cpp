@@ -4,7 +4,7 @@
 
 namespace halvern::bitmapui {
 
-HxHBox::HxHBox() = default;
+HxHBox::HxHBox() : LineBox(false, 0xFF9900) {}
 HxHBox::~HxHBox() = default;
 
 const ComponentSchema& HxHBox::classSchema() {
@@ -21,50 +21,11 @@ const ComponentSchema& HxHBox::classSchema() {
     return schema;
 }
 
-std::shared_ptr<platform::DisplayObject> HxHBox::addChild(std::shared_ptr<platform::DisplayObject> child) {
-    auto added = HxComponent::addChild(std::move(child));
-    if (added) resizes_.watch(*added);
-    schedule();
-    return added;
-}
-
-std::shared_ptr<platform::DisplayObject> HxHBox::removeChild(const platform::DisplayObject& child) {
-    auto removed = HxComponent::removeChild(child);
-    if (removed) resizes_.unwatch(*removed);
-    schedule();
-    return removed;
-}
-
-std::shared_ptr<platform::DisplayObject> HxHBox::removeChildAt(int index) {
-    auto removed = HxComponent::removeChildAt(index);
-    if (removed) resizes_.unwatch(*removed);
-    schedule();
-    return removed;
-}
-
 std::shared_ptr<platform::DisplayObject> HxHBox::addChildAt(std::shared_ptr<platform::DisplayObject> child, int index) {
     auto added = HxComponent::addChildAt(std::move(child), index);
-    if (added) resizes_.watch(*added);
+    if (added) watch(*added);
     invalidate();
     return added;
-}
-
-void HxHBox::setPadding(double gap) {
-    padding_ = gap;
-    invalidate();
-}
-
-void HxHBox::setEditorMode() {
-    if (editorBG_) return;
-    editorBG_ = boxPlaceholder(0xFF9900);
-    addChild(editorBG_);
-}
-
-void HxHBox::draw() {
-    const auto size = LinePlacement::place(*this, false, padding_);
-    width_ = size.width;
-    height_ = size.height;
-    dispatch("resize");
 }
 
 }  // namespace halvern::bitmapui

@@ -4,7 +4,7 @@
 
 namespace halvern::bitmapui {
 
-HxVBox::HxVBox() = default;
+HxVBox::HxVBox() : LineBox(true, 0x00FF00) {}
 HxVBox::~HxVBox() = default;
 
 const ComponentSchema& HxVBox::classSchema() {
@@ -18,45 +18,6 @@ const ComponentSchema& HxVBox::classSchema() {
             })
             .spacing(ComponentSchema::Spacing::BlankBefore);
     return schema;
-}
-
-std::shared_ptr<platform::DisplayObject> HxVBox::addChild(std::shared_ptr<platform::DisplayObject> child) {
-    auto added = HxComponent::addChild(std::move(child));
-    if (added) resizes_.watch(*added);
-    invalidate();
-    return added;
-}
-
-std::shared_ptr<platform::DisplayObject> HxVBox::removeChild(const platform::DisplayObject& child) {
-    auto removed = HxComponent::removeChild(child);
-    if (removed) resizes_.unwatch(*removed);
-    invalidate();
-    return removed;
-}
-
-std::shared_ptr<platform::DisplayObject> HxVBox::removeChildAt(int index) {
-    auto removed = HxComponent::removeChildAt(index);
-    if (removed) resizes_.unwatch(*removed);
-    invalidate();
-    return removed;
-}
-
-void HxVBox::setPadding(double gap) {
-    padding_ = gap;
-    invalidate();
-}
-
-void HxVBox::setEditorMode() {
-    if (editorBG_) return;
-    editorBG_ = boxPlaceholder(0x00FF00);
-    addChild(editorBG_);
-}
-
-void HxVBox::draw() {
-    const auto size = LinePlacement::place(*this, true, padding_);
-    width_ = size.width;
-    height_ = size.height;
-    dispatch("resize");
 }
 
 }  // namespace halvern::bitmapui

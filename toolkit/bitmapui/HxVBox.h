@@ -2,15 +2,14 @@
 
 #include <memory>
 
-#include "toolkit/bitmapui/ChildResizeWatch.h"
-#include "toolkit/bitmapui/HxComponent.h"
 #include "toolkit/bitmapui/IHxContainer.h"
+#include "toolkit/bitmapui/LineBox.h"
 
 namespace halvern::bitmapui {
 
 // Stacks its children top to bottom with a gap, re-placing them at most once per frame
 // tick after children are added, removed or resized. Filled in code.
-class HxVBox : public HxComponent, public IHxContainer {
+class HxVBox : public LineBox, public IHxContainer {
 public:
     HxVBox();
     ~HxVBox() override;
@@ -18,21 +17,9 @@ public:
     static const ComponentSchema& classSchema();
     const ComponentSchema& schema() const override { return classSchema(); }
 
-    std::shared_ptr<platform::DisplayObject> addChild(std::shared_ptr<platform::DisplayObject> child) override;
-    std::shared_ptr<platform::DisplayObject> removeChild(const platform::DisplayObject& child) override;
-    std::shared_ptr<platform::DisplayObject> removeChildAt(int index) override;
-    double padding() const { return padding_; }
-    void setPadding(double gap);
-    // Editor: a placeholder child, once.
-    void setEditorMode();
-
-protected:
-    void draw() override;
-
-private:
-    double padding_ = 5;
-    std::shared_ptr<platform::DisplayObject> editorBG_;
-    ChildResizeWatch resizes_{[this] { invalidate(); }};
+    std::shared_ptr<platform::DisplayObject> addChild(std::shared_ptr<platform::DisplayObject> child) override {
+        return LineBox::addChild(std::move(child));
+    }
 };
 
 }  // namespace halvern::bitmapui
