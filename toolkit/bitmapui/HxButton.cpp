@@ -474,7 +474,7 @@ std::string HxButton::parseToXML() const {
 
 std::string HxButton::listenerCode() const {
     if (callbackName_.empty() || callbackName_ == "null") return {};
-    return callbackName_ + "(e:MouseEvent):void";
+    return callbackName_ + "(e:MouseEvent)";
 }
 
 void HxButton::unsetup() {
