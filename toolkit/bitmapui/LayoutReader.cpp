@@ -10,15 +10,22 @@
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxBitmap.h"
 #include "toolkit/bitmapui/HxBitmapNumber.h"
+#include "toolkit/bitmapui/HxButton.h"
+#include "toolkit/bitmapui/HxButtonGroup.h"
 #include "toolkit/bitmapui/HxCharacter.h"
-#include "toolkit/bitmapui/HxFrameMovie.h"
-#include "toolkit/bitmapui/HxImageBox.h"
 #include "toolkit/bitmapui/HxComponent.h"
+#include "toolkit/bitmapui/HxFlyBox.h"
+#include "toolkit/bitmapui/HxFrameMovie.h"
+#include "toolkit/bitmapui/HxHBox.h"
+#include "toolkit/bitmapui/HxImageBox.h"
 #include "toolkit/bitmapui/HxLoop.h"
 #include "toolkit/bitmapui/HxMirrorBox.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
+#include "toolkit/bitmapui/HxRadioBtn.h"
 #include "toolkit/bitmapui/HxReel.h"
 #include "toolkit/bitmapui/HxShape.h"
+#include "toolkit/bitmapui/HxText.h"
+#include "toolkit/bitmapui/HxVBox.h"
 #include "toolkit/bitmapui/HxWindow.h"
 #include "toolkit/bitmapui/IHxContainer.h"
 #include "toolkit/bitmapui/IHxEditor.h"
@@ -52,13 +59,26 @@ ReaderState& state() { return ToolkitContext::current().reader(); }
 // known from the start; one whose class has not registered (registerElement) builds nothing.
 std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
     static std::map<std::string, const ComponentSchema*, std::less<>> table = {
-        {"HxWindow", &HxWindow::classSchema()},     {"HxText", nullptr},       {"HxButtonGroup", nullptr},
-        {"HxFlyBox", nullptr},     {"HxHBox", nullptr},       {"HxVBox", nullptr},
-        {"HxMirrorBox", &HxMirrorBox::classSchema()},  {"HxImageBox", &HxImageBox::classSchema()},   {"HxButton", nullptr},
-        {"HxRadioBtn", nullptr},   {"HxMirrorLoop", &HxMirrorLoop::classSchema()}, {"HxLoop", &HxLoop::classSchema()},
-        {"HxSelecter", nullptr},   {"HxTable", nullptr},      {"HxBitmap", &HxBitmap::classSchema()},
-        {"HxReel", &HxReel::classSchema()},       {"HxFrameMovie", &HxFrameMovie::classSchema()}, {"HxBitmapNumber", &HxBitmapNumber::classSchema()},
-        {"HxShape", &HxShape::classSchema()},      {"HxCharacter", &HxCharacter::classSchema()},
+        {"HxBitmap", &HxBitmap::classSchema()},
+        {"HxBitmapNumber", &HxBitmapNumber::classSchema()},
+        {"HxButton", &HxButton::classSchema()},
+        {"HxButtonGroup", &HxButtonGroup::classSchema()},
+        {"HxCharacter", &HxCharacter::classSchema()},
+        {"HxFlyBox", &HxFlyBox::classSchema()},
+        {"HxFrameMovie", &HxFrameMovie::classSchema()},
+        {"HxHBox", &HxHBox::classSchema()},
+        {"HxImageBox", &HxImageBox::classSchema()},
+        {"HxLoop", &HxLoop::classSchema()},
+        {"HxMirrorBox", &HxMirrorBox::classSchema()},
+        {"HxMirrorLoop", &HxMirrorLoop::classSchema()},
+        {"HxRadioBtn", &HxRadioBtn::classSchema()},
+        {"HxReel", &HxReel::classSchema()},
+        {"HxSelecter", nullptr},
+        {"HxShape", &HxShape::classSchema()},
+        {"HxTable", nullptr},
+        {"HxText", &HxText::classSchema()},
+        {"HxVBox", &HxVBox::classSchema()},
+        {"HxWindow", &HxWindow::classSchema()},
     };
     return table;
 }
