@@ -42,7 +42,7 @@ def lying_sizes(data, claimed):
     return bytes(data)
 
 
-LARGE = 4 * 1024 * 1024
+LARGE = 1024 * 1024
 
 
 def ints(*values):
