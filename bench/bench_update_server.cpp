@@ -88,7 +88,7 @@ std::unique_ptr<ChildProcess> startNginx(const Workspace& workspace, int port) {
                   "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n    include " +
                   (workspace.site() / "nginx-vemo.conf").string() + ";\n  }\n}\n");
     return std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/sbin/nginx", "-p", p, "-c", (prefix / "nginx.conf").string()});
+        std::vector<std::string>{"/usr/sbin/nginx", "-p", p, "-e", p + "/logs/error.log", "-c", (prefix / "nginx.conf").string()});
 }
 
 // Connections that send the start of a request and then nothing, as long as they live.

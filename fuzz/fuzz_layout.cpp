@@ -27,14 +27,15 @@ const platform::testing::TempDir& folder() {
     return dir;
 }
 
-void buildElements(std::string_view text) {
+// False when the text is not an XML document at all.
+bool buildElements(std::string_view text) {
     platform::XmlDocument document;
     try {
         document = platform::XmlDocument::parse(text);
     } catch (const platform::Error&) {
-        return;
+        return false;
     }
-    if (document.root().isNull()) return;
+    if (document.root().isNull()) return false;
     auto host = std::make_shared<platform::Sprite>();
     for (const platform::XmlElement& element : document.root().children()) {
         try {
@@ -47,6 +48,7 @@ void buildElements(std::string_view text) {
             // A refused element is the reader's documented answer (a child that builds nothing).
         }
     }
+    return true;
 }
 
 void buildDocument(std::string_view text) {
@@ -75,9 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::setUpProcess();
     resetShared();
     const std::string_view text = fuzzing::textOf(data, size);
-    buildElements(text);
+    const bool isXml = buildElements(text);
     resetShared();
-    buildDocument(text);
-    resetShared();
+    // The whole-document road costs a file and a loader thread; text that is no XML at all
+    // only meets the reader's parse failure there, so it is spared that cost.
+    if (isXml) {
+        buildDocument(text);
+        resetShared();
+    }
     return 0;
 }

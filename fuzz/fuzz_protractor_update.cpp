@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::setUpProcess();
-    platform::testing::HeadlessStage stage(900, 800);
+    // One stage for the whole run (making one per input cost more than the replay), kept
+    // to the process's end.
+    static platform::testing::HeadlessStage& stage = *new platform::testing::HeadlessStage(900, 800);
     auto protractor = std::make_shared<plugins::Test5>();
     stage->addChild(protractor);
     try {
@@ -32,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int tick = 0; tick < 4000 && protractor->queuedRecords() > 0; ++tick)
         stage.advance(plugins::Test5::kReplayIntervalMs);
     (void)protractor->getData();
-    platform::PixelBuffer target(300, 300);
+    // Small: drawing a record is what is under test, not filling pixels.
+    platform::PixelBuffer target(64, 64);
     platform::Renderer().render(*protractor, target);
     stage->removeChild(*protractor);
     return 0;

@@ -92,9 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     transform(parts.subject);
     templates(fuzzing::textOf(data, size));
     // endsWith takes a regular expression written by the calling code, never by a user, and a
-    // regular expression can be made to backtrack for ever: only the subject is fuzzed.
+    // regular expression can be made to backtrack for ever: only the subject is fuzzed. It
+    // compiles its expression on every call, which costs more than all the rest: one of
+    // them per input, chosen by the input.
     if (parts.subject.size() < 4096) {
-        for (const char* pattern : {"\\.png", ".xml", "[0-9]+", ""}) (void)StringUtil::endsWith(parts.subject, pattern);
+        constexpr const char* patterns[] = {"\\.png", ".xml", "[0-9]+", ""};
+        (void)StringUtil::endsWith(parts.subject, patterns[size % std::size(patterns)]);
     }
     // Quadratic in the lengths: kept to short texts.
     if (parts.subject.size() < 512 && parts.pattern.size() < 512) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the binary seed inputs of the fuzz targets (archives, zlib streams, pictures,
 blobs, ill-formed UTF-8) into OUT/<reader>/, next to which `make fuzz` copies the text
-seeds of fuzz/corpus/. Small by design: the fuzzer grows the corpus itself."""
+seeds of fuzz/corpus/. Small by design: the fuzzer grows the corpus itself. A few seeds
+are small files that stand for large contents (megabytes of zeros, a header that claims
+more than it holds), so that the readers' size limits are reached from the first run."""
 
 import io
 import struct
@@ -29,6 +31,20 @@ def archive(entries, method=zipfile.ZIP_DEFLATED):
     return buffer.getvalue()
 
 
+def lying_sizes(data, claimed):
+    """The archive with every entry's uncompressed size in its headers replaced by `claimed`."""
+    data = bytearray(data)
+    for signature, offset in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
+        at = data.find(signature)
+        while at >= 0:
+            data[at + offset:at + offset + 4] = struct.pack("<I", claimed)
+            at = data.find(signature, at + 4)
+    return bytes(data)
+
+
+LARGE = 1024 * 1024
+
+
 def ints(*values):
     return b"".join(struct.pack(">i", v) for v in values)
 
@@ -50,10 +66,15 @@ def seeds():
     yield "zip", "client.zip", archive([("VEMO.wexa", b"module"), ("music/", b""), ("conf/main.conf", b"<config/>")])
     yield "zip", "stored.zip", archive([("a.txt", b"hello")], zipfile.ZIP_STORED)
     yield "zip", "unsafe.zip", archive([("../evil", b"x"), ("/abs", b"y"), ("dir\\name", b"z")])
+    yield "zip", "large.zip", archive([("VEMO/big.bin", bytes(LARGE)), ("small.txt", b"after the big one")])
+    yield "zip", "lying.zip", lying_sizes(archive([("a.txt", b"hello hello")]), 0xFFFFFFF0)
     yield "zlib", "text.z", zlib.compress(b"hello hello hello hello", 9)
+    yield "zlib", "large.z", zlib.compress(bytes(LARGE), 9)
     yield "zlib", "stored.z", zlib.compress(b"\x00\x01\x02", 0)
     yield "image", "rgba.png", png(2, 2, 6, [b"\xff\x00\x00\x80\x00\xff\x00\xff", b"\x00\x00\xff\xff\xff\xff\xff\x00"])
     yield "image", "gray.png", png(3, 1, 0, [b"\x00\x80\xff"])
+    # A picture that claims 30000 x 30000 pixels and holds one row of them.
+    yield "image", "claims.png", png(30000, 30000, 0, [bytes(30000)])
     yield "blob", "records.bin", ints(2, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12)
     yield "blob", "negative.bin", ints(-1, 5)
     yield "protractor_update", "two.bin", ints(2, 100, 100, 300, 100, 200, 250, 100, 100, 300, 100, 150, 300)

@@ -3,12 +3,20 @@
 # usage: fuzz/run_fuzzers.sh BUILD_DIR SECONDS [READER...]
 # Each reader's corpus grows in BUILD_DIR/corpus/<reader> (seeded from fuzz/corpus and
 # fuzz/make_seeds.py); a crash leaves its input in BUILD_DIR/artifacts/<reader>/ and makes
-# the run fail once every target has had its turn.
+# the run fail once every target has had its turn. Each target's runs and rate are printed,
+# and a table of them at the end.
+#
+# Memory: a reader that lets a small input claim a lot of memory (a decompression bomb) must
+# count as a crash, so the RSS limit is well below libFuzzer's 2 GB (FUZZ_RSS_LIMIT_MB, 1024
+# by default), and AddressSanitizer keeps a smaller quarantine of freed memory than its
+# 256 MB, which would otherwise take most of that limit.
 set -u
 build=$1
 seconds=$2
 shift 2
 source_dir=$(cd "$(dirname "$0")" && pwd)
+rss_limit=${FUZZ_RSS_LIMIT_MB:-1024}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
 python3 "$source_dir/make_seeds.py" "$build/corpus"
 
 if [ $# -gt 0 ]; then readers="$*"; else
@@ -16,19 +24,29 @@ if [ $# -gt 0 ]; then readers="$*"; else
 fi
 
 failed=""
+table=""
 for reader in $readers; do
     corpus="$build/corpus/$reader"
     artifacts="$build/artifacts/$reader"
     mkdir -p "$corpus" "$artifacts"
     [ -d "$source_dir/corpus/$reader" ] && cp "$source_dir/corpus/$reader"/* "$corpus"/
     echo "== fuzz_$reader: $seconds s"
-    if ! "$build/fuzz/fuzz_$reader" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 \
+    if ! "$build/fuzz/fuzz_$reader" -max_total_time="$seconds" -timeout=25 -rss_limit_mb="$rss_limit" \
             -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$artifacts/log.txt" 2>&1; then
         failed="$failed $reader"
         grep -a -E "ERROR|SUMMARY|invariant|critical|Test unit written" "$artifacts/log.txt" | head -8
     fi
-    grep -a -E "^stat::number_of_executed_units" "$artifacts/log.txt"
+    runs=$(grep -a -E "^stat::number_of_executed_units" "$artifacts/log.txt" | awk '{print $2}')
+    took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$artifacts/log.txt" | tail -1)
+    [ -n "$took" ] && [ "$took" -gt 0 ] || took=$seconds
+    runs=${runs:-0}
+    line=$(printf "%-20s %12s runs in %4s s, %9s runs/s" "fuzz_$reader" "$runs" "$took" "$((runs / took))")
+    echo "$line"
+    table="$table$line\n"
 done
+
+echo "== runs per target"
+printf "%b" "$table"
 
 if [ -n "$failed" ]; then
     echo "fuzz: crashes in:$failed (inputs and logs in $build/artifacts/)"

@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace update_server {
 
 ConnectionServer::ConnectionServer(ConnectionLimits limits, SSL_CTX* tls) : limits_(limits), tls_(tls) {
@@ -15,6 +18,9 @@ ConnectionServer::ConnectionServer(ConnectionLimits limits, SSL_CTX* tls) : limi
     });
     // The service answers GET requests only; any body is read and dropped.
     set_payload_max_length(64 * 1024);
+    // What the Keep-Alive header of a response tells the client.
+    set_keep_alive_timeout(std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveIdle).count()));
+    set_keep_alive_max_count(limits_.requestsPerConnection);
 }
 
 void ConnectionServer::widenBacklog() {

@@ -78,6 +78,9 @@ struct UpdateServer::Impl {
     std::mutex mutex;
     std::condition_variable wake;
 
+    const std::string queryPath = options.basePath + "vado/";
+    const std::string filesPrefix = options.basePath + "vidaroda/";
+
     explicit Impl(ServerOptions o) : options(std::move(o)), store(options.root), pacer(options.bytesPerSecond) {}
 
     void log(const std::string& line) const {
@@ -92,12 +95,14 @@ struct UpdateServer::Impl {
     }
 
     void route(const httplib::Request& request, httplib::Response& response) {
+        struct Downloads {
+            std::string_view prefix, folder;
+        };
+        static constexpr Downloads downloads[] = {{"/download/", "download"}, {"/demo/down/", "demo/down"}};
         const std::string& path = request.path;  // already percent-decoded
-        if (path == options.basePath + "vado/") return answerQuery(request, response);
-        if (const std::string files = options.basePath + "vidaroda/"; path.starts_with(files))
-            return sendLookup(store.updateFile(path.substr(files.size())), response);
-        for (const std::string_view folder : {"download", "demo/down"}) {
-            const std::string prefix = std::string("/").append(folder).append("/");
+        if (path == queryPath) return answerQuery(request, response);
+        if (path.starts_with(filesPrefix)) return sendLookup(store.updateFile(path.substr(filesPrefix.size())), response);
+        for (const auto& [prefix, folder] : downloads) {
             if (path.starts_with(prefix)) return sendLookup(store.downloadFile(folder, path.substr(prefix.size())), response);
         }
         sendStatus(response, 404, "not found\n");
@@ -178,7 +183,9 @@ int UpdateServer::bind() {
         impl_->http->widenBacklog();
         return o.port;
     }
-    throw platform::Error("cannot listen on " + o.host + " port " + std::to_string(o.port));
+    std::string message = "cannot listen on " + o.host + " port " + std::to_string(o.port);
+    if (o.port != 0) message += " (is another server using it?)";
+    throw platform::Error(message);
 }
 
 bool UpdateServer::usesTls() const { return !impl_->options.tlsCertificate.empty(); }

@@ -54,7 +54,8 @@ protected:
     // After the site has been written: nginx reads its directives once, at start.
     void startNginx() {
         nginxProcess_ = std::make_unique<NginxProcess>(
-            std::vector<std::string>{NGINX_EXE, "-p", nginx_.path().string(), "-c", nginx_.file("nginx.conf").string()});
+            std::vector<std::string>{NGINX_EXE, "-p", nginx_.path().string(), "-e", nginx_.file("logs/error.log").string(),
+                                     "-c", nginx_.file("nginx.conf").string()});
         ASSERT_TRUE(platform::testing::waitUntilListening(nginxPort_, 10s)) << nginxProcess_->errors();
     }
     std::string accessLog() const { return readFile(nginx_.path() / "logs" / "access.log"); }
