@@ -15,6 +15,7 @@
 #include "toolkit/bitmapui/HxMirrorBox.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
 #include "toolkit/bitmapui/HxShape.h"
+#include "toolkit/bitmapui/HxTable.h"
 #include "toolkit/bitmapui/HxText.h"
 #include "toolkit/bitmapui/HxWindow.h"
 #include "toolkit/bitmapui/IHxContainer.h"
@@ -53,7 +54,7 @@ std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
         {"HxFlyBox", nullptr},     {"HxHBox", nullptr},       {"HxVBox", nullptr},
         {"HxMirrorBox", &HxMirrorBox::classSchema()},  {"HxImageBox", nullptr},   {"HxButton", &HxButton::classSchema()},
         {"HxRadioBtn", nullptr},   {"HxMirrorLoop", &HxMirrorLoop::classSchema()}, {"HxLoop", &HxLoop::classSchema()},
-        {"HxSelecter", nullptr},   {"HxTable", nullptr},      {"HxBitmap", &HxBitmap::classSchema()},
+        {"HxSelecter", nullptr},   {"HxTable", &HxTable::classSchema()},      {"HxBitmap", &HxBitmap::classSchema()},
         {"HxReel", nullptr},       {"HxFrameMovie", nullptr}, {"HxBitmapNumber", nullptr},
         {"HxShape", &HxShape::classSchema()},      {"HxCharacter", nullptr},
     };
