@@ -44,6 +44,9 @@ public:
     std::uint32_t blockW() const { return blockW_; }
     void setBlockW(std::uint32_t w);
     std::uint32_t blockH() const { return blockH_; }
+    std::uint32_t textColor() const { return textColor_; }
+    std::uint32_t hoverColor() const { return hoverColor_; }
+    double hoverAlpha() const { return hoverAlpha_; }
     std::uint32_t padding() const { return gap_; }
     void setLeftPadding(std::uint32_t padding) { leftPadding_ = padding; }
     void setSelectedColor(std::int32_t color) { selectedColor_ = color; }

@@ -14,6 +14,7 @@
 #include "toolkit/bitmapui/HxLoop.h"
 #include "toolkit/bitmapui/HxMirrorBox.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
+#include "toolkit/bitmapui/HxSelecter.h"
 #include "toolkit/bitmapui/HxShape.h"
 #include "toolkit/bitmapui/HxTable.h"
 #include "toolkit/bitmapui/HxText.h"
@@ -54,7 +55,7 @@ std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
         {"HxFlyBox", nullptr},     {"HxHBox", nullptr},       {"HxVBox", nullptr},
         {"HxMirrorBox", &HxMirrorBox::classSchema()},  {"HxImageBox", nullptr},   {"HxButton", &HxButton::classSchema()},
         {"HxRadioBtn", nullptr},   {"HxMirrorLoop", &HxMirrorLoop::classSchema()}, {"HxLoop", &HxLoop::classSchema()},
-        {"HxSelecter", nullptr},   {"HxTable", &HxTable::classSchema()},      {"HxBitmap", &HxBitmap::classSchema()},
+        {"HxSelecter", &HxSelecter::classSchema()},   {"HxTable", &HxTable::classSchema()},      {"HxBitmap", &HxBitmap::classSchema()},
         {"HxReel", nullptr},       {"HxFrameMovie", nullptr}, {"HxBitmapNumber", nullptr},
         {"HxShape", &HxShape::classSchema()},      {"HxCharacter", nullptr},
     };
