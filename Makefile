@@ -41,12 +41,17 @@ demo-protractor: configure-release
 # The toolkit's skinned images, stretchable backgrounds and shapes on the example atlas, in
 # a window; without a display, headless with a screenshot.
 TOOLKIT_SHOT = $(RELEASE_DIR)/gallery.png
+TOOLKIT_FORM_SHOT = $(RELEASE_DIR)/form_dialog.png
 demo-toolkit: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target hx-layout toolkit_example_assets
 	$(RELEASE_DIR)/apps/hx_layout/hx-layout --root $(RELEASE_DIR)/assets/toolkit --atlas ui/uiresource \
 		--lang lang/zh_CN.txt --layout layouts/gallery.xml \
 		$(if $(DISPLAY),,--headless --frames 5 --screenshot $(TOOLKIT_SHOT))
 	@$(if $(DISPLAY),,echo "no display: the gallery is in $(TOOLKIT_SHOT)")
+	$(RELEASE_DIR)/apps/hx_layout/hx-layout --root $(RELEASE_DIR)/assets/toolkit --atlas ui/uiresource \
+		--lang lang/zh_CN.txt --layout layouts/form_dialog.xml --handlers onOk,onCancel,onPrev,onNext \
+		$(if $(DISPLAY),,--headless --frames 30 --screenshot $(TOOLKIT_FORM_SHOT))
+	@$(if $(DISPLAY),,echo "no display: the settings dialog is in $(TOOLKIT_FORM_SHOT)")
 
 bench: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct ComponentServices {
     std::string projectPath;  // of the layout element built last
     std::string defaultNamespace = "default";
     std::weak_ptr<HxBitmap> globalClicker;  // the bitmap of the clicked set clicked last
+    // Radio button groups by name, shared by every container and document.
+    std::map<std::string, std::vector<std::weak_ptr<HxComponent>>, std::less<>> radioGroups;
 };
 
 }  // namespace halvern::bitmapui

@@ -39,7 +39,7 @@ void playSound(const std::string& path) {
 }  // namespace
 
 HxButton::HxButton(std::optional<ResourceList> resource, Slot callback, std::uint32_t mode)
-    : body_(std::make_shared<platform::Bitmap>()), workMode_(mode), onClick_(std::move(callback)) {
+    : onClick_(std::move(callback)), body_(std::make_shared<platform::Bitmap>()), workMode_(mode) {
     body_->setName("_body");
     HxComponent::addChild(body_);
     setMouseChildren(false);
@@ -80,7 +80,10 @@ void HxButton::onSkin(const std::shared_ptr<PixelBuffer>& image) {
     setup(makeResource(*image, type_));
     draw();
     dispatch("complete");
-    setSize(requestedW_, requestedH_);
+    // No size asked for yet: the frames' size stands. Taking the drawn size instead would
+    // count a label or icon that overhangs the body, and a later one-axis resize would
+    // then no longer be recognised as a stretch.
+    if (requestedW_ != 0 || requestedH_ != 0) setSize(requestedW_, requestedH_);
     if (auto drawed = std::move(drawed_)) {
         drawed_ = nullptr;
         drawed(*this);
@@ -471,7 +474,7 @@ std::string HxButton::parseToXML() const {
 
 std::string HxButton::listenerCode() const {
     if (callbackName_.empty() || callbackName_ == "null") return {};
-    return callbackName_ + "(e:MouseEvent):void";
+    return callbackName_ + "(e:MouseEvent)";
 }
 
 void HxButton::unsetup() {

@@ -122,22 +122,28 @@ protected:
     std::string listenerCode() const override;
     void showFrame(int index);
     // What a click does once it is known to be one (the press was on this button): the
-    // click slot, then the script. The radio button adds its selection first.
+    // click slot, then the script.
     virtual void onClicked(platform::Event& e);
 
     std::string callbackName_;  // $callback_String
 
-private:
     struct Names {
         std::string down, up, over, out, click;
     };
-    void onSkin(const std::shared_ptr<platform::PixelBuffer>& image);
-    void onPointer(platform::Event& e);
-    void handle(const std::string& type, platform::Event& e);
-    void removeHandlers();
-    void autoLableSize();
-    void flyIcon();
+    // Every notification of the input mode comes here first; handle acts on one of them.
+    virtual void onPointer(platform::Event& e);
+    virtual void handle(const std::string& type, platform::Event& e);
+    virtual void autoLableSize();
     void showLableImage(std::size_t index);
+    const Names& names() const { return *names_; }
+
+    bool editorMode_ = false;  // $editorMode
+    Slot onClick_, onOver_, onOut_, onDown_, onUp_;
+
+private:
+    void onSkin(const std::shared_ptr<platform::PixelBuffer>& image);
+    void removeHandlers();
+    void flyIcon();
     void setLableColor(bool selected);
     Slot* slotFor(std::string_view type);
     static std::shared_ptr<platform::PixelBuffer> stretched(const platform::PixelBuffer& frame, std::uint32_t mode,
@@ -163,12 +169,10 @@ private:
     std::uint32_t workMode_ = MOUSE_MODE;
     std::optional<Names> names_;
     std::vector<platform::ListenerId> handlers_;
-    Slot onClick_, onOver_, onOut_, onDown_, onUp_;
     std::string script_;     // $scrpit_String
     std::string overTip_;    // $over_tip
     std::string soundOver_;  // $sound_over
     std::string soundDown_;  // $sound_down
-    bool editorMode_ = false;
     std::function<void(HxButton&)> drawed_;
 };
 

@@ -363,8 +363,9 @@ void HxText::onFocusTick() {
 void HxText::setTip(const std::string& tip) {
     tip_ = tip;
     tipSet_ = true;
-    if (!tip.empty() && tip != "null")
-        openAlt(std::static_pointer_cast<HxText>(shared_from_this()), tip);
+    if (tip.empty() || tip == "null") return;
+    // The opener holds the text weakly; a text not held by a shared pointer has no popup.
+    if (const auto self = weak_from_this().lock()) openAlt(std::static_pointer_cast<HxText>(self), tip);
 }
 
 const std::shared_ptr<HxText>& HxText::alt() {
@@ -381,7 +382,9 @@ void HxText::openAlt(const std::shared_ptr<HxText>& target, const std::string& a
     target->aktContent_ = alt;
     target->altDir_ = dir;
     if (target->altOpener_) target->removeEventListener(target->altOpener_);
-    std::weak_ptr<HxText> weakThis = std::static_pointer_cast<HxText>(shared_from_this());
+    const auto self = weak_from_this().lock();
+    if (!self) return;
+    std::weak_ptr<HxText> weakThis = std::static_pointer_cast<HxText>(self);
     std::weak_ptr<HxText> weakTarget = target;
     target->altOpener_ = target->addEventListener(platform::PointerEvent::CLICK, [weakThis, weakTarget](platform::Event&) {
         const auto self = weakThis.lock();

@@ -10,14 +10,19 @@
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxBitmap.h"
 #include "toolkit/bitmapui/HxButton.h"
+#include "toolkit/bitmapui/HxButtonGroup.h"
 #include "toolkit/bitmapui/HxComponent.h"
+#include "toolkit/bitmapui/HxFlyBox.h"
+#include "toolkit/bitmapui/HxHBox.h"
 #include "toolkit/bitmapui/HxLoop.h"
 #include "toolkit/bitmapui/HxMirrorBox.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
+#include "toolkit/bitmapui/HxRadioBtn.h"
 #include "toolkit/bitmapui/HxSelecter.h"
 #include "toolkit/bitmapui/HxShape.h"
 #include "toolkit/bitmapui/HxTable.h"
 #include "toolkit/bitmapui/HxText.h"
+#include "toolkit/bitmapui/HxVBox.h"
 #include "toolkit/bitmapui/HxWindow.h"
 #include "toolkit/bitmapui/IHxContainer.h"
 #include "toolkit/bitmapui/IHxEditor.h"
@@ -51,10 +56,10 @@ ReaderState& state() { return ToolkitContext::current().reader(); }
 // known from the start; one whose class has not registered (registerElement) builds nothing.
 std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
     static std::map<std::string, const ComponentSchema*, std::less<>> table = {
-        {"HxWindow", &HxWindow::classSchema()},     {"HxText", &HxText::classSchema()},       {"HxButtonGroup", nullptr},
-        {"HxFlyBox", nullptr},     {"HxHBox", nullptr},       {"HxVBox", nullptr},
+        {"HxWindow", &HxWindow::classSchema()},     {"HxText", &HxText::classSchema()},       {"HxButtonGroup", &HxButtonGroup::classSchema()},
+        {"HxFlyBox", &HxFlyBox::classSchema()},     {"HxHBox", &HxHBox::classSchema()},       {"HxVBox", &HxVBox::classSchema()},
         {"HxMirrorBox", &HxMirrorBox::classSchema()},  {"HxImageBox", nullptr},   {"HxButton", &HxButton::classSchema()},
-        {"HxRadioBtn", nullptr},   {"HxMirrorLoop", &HxMirrorLoop::classSchema()}, {"HxLoop", &HxLoop::classSchema()},
+        {"HxRadioBtn", &HxRadioBtn::classSchema()},   {"HxMirrorLoop", &HxMirrorLoop::classSchema()}, {"HxLoop", &HxLoop::classSchema()},
         {"HxSelecter", &HxSelecter::classSchema()},   {"HxTable", &HxTable::classSchema()},      {"HxBitmap", &HxBitmap::classSchema()},
         {"HxReel", nullptr},       {"HxFrameMovie", nullptr}, {"HxBitmapNumber", nullptr},
         {"HxShape", &HxShape::classSchema()},      {"HxCharacter", nullptr},
