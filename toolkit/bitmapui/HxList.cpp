@@ -9,11 +9,13 @@
 #include "platform/display/PointerEvent.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "toolkit/bitmapui/ChildResizeWatch.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxBitmap.h"
 #include "toolkit/bitmapui/HxHoverText.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
 #include "toolkit/bitmapui/HxStyle.h"
+#include "toolkit/bitmapui/HxVBox.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 
 namespace halvern::bitmapui {
@@ -28,8 +30,10 @@ constexpr std::uint32_t kSeparatorCut = 5;
 constexpr double kFadeStep = 0.2;
 }  // namespace
 
-HxList::HxList(bool openAction) : content_(std::make_shared<platform::Sprite>()), openAction_(openAction) {
+HxList::HxList(bool openAction) : content_(std::make_shared<HxVBox>()), openAction_(openAction) {
     content_->setName("_content");
+    content_->closeAutoDispose();  // goes with the list, which may leave the stage and come back
+    content_->setPadding(0);
     addChild(content_);
     moveListener_ = addEventListener(PointerEvent::MOUSE_MOVE, [this](platform::Event& e) { onMove(e); });
     pressListener_ = addEventListener(PointerEvent::MOUSE_DOWN, [this](platform::Event& e) { onPress(e); });
@@ -211,14 +215,11 @@ void HxList::addToBox(const std::shared_ptr<DisplayObject>& row, const Value& da
     stackRows();
 }
 
-// The box: every child below the previous one, a gap between them.
+// The box places its rows on the next frame tick; the list answers pointer positions and
+// sizes at once, so it places them now as well.
 void HxList::stackRows() {
-    double y = 0;
-    for (int i = 0; i < content_->numChildren(); ++i) {
-        const auto child = content_->getChildAt(i);
-        child->setY(y);
-        y += child->height() + gap_;
-    }
+    content_->setPadding(gap_);
+    LinePlacement::place(*content_, true, gap_);
 }
 
 void HxList::setHover(std::int64_t index) {
@@ -240,7 +241,8 @@ void HxList::removeStuffByIndex(std::size_t index) {
 
 void HxList::removeAllStuff() {
     while (!list_.empty()) removeStuffByIndex(0);
-    content_->removeChildren();  // the separators, which are not items
+    // The separators, which are not items; one at a time, so the box stops watching each.
+    while (content_->numChildren() > 0) content_->removeChildAt(content_->numChildren() - 1);
     selected_.reset();
     hovered_.reset();
     isClick_.reset();
@@ -416,6 +418,7 @@ void HxList::unsetup() {
     }
     stageClick_.reset();
     for (const auto& c : owned_) c->unsetup();
+    content_->unsetup();
 }
 
 }  // namespace halvern::bitmapui

@@ -17,6 +17,7 @@ class Event;
 namespace halvern::bitmapui {
 
 class HxHoverText;
+class HxVBox;
 
 // A vertical list of rows: text rows, any display objects, and skinned separator lines
 // (which take space but are not items). It tracks the row under the pointer and the
@@ -75,7 +76,7 @@ public:
     // The position of obj among the items, -1 when it is not one.
     std::int64_t getIndex(const platform::DisplayObject* obj) const { return indexOf(obj); }
     void setAutoRemoveByStage(bool on);
-    const std::shared_ptr<platform::Sprite>& content() const { return content_; }
+    const std::shared_ptr<HxVBox>& content() const { return content_; }
 
     void unsetup() override;
 
@@ -107,7 +108,7 @@ private:
     void onStageClick(platform::Event& e);
 
     std::vector<std::shared_ptr<platform::DisplayObject>> list_;
-    std::shared_ptr<platform::Sprite> content_;
+    std::shared_ptr<HxVBox> content_;
     std::vector<std::shared_ptr<HxComponent>> owned_;  // the rows, separators and marks made here
     std::shared_ptr<platform::DisplayObject> selected_;
     std::shared_ptr<platform::DisplayObject> hovered_;

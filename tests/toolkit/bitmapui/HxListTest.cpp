@@ -11,6 +11,7 @@
 #include "toolkit/bitmapui/HxList.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
 #include "toolkit/bitmapui/HxStyle.h"
+#include "toolkit/bitmapui/HxVBox.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 
 namespace halvern::bitmapui::testing {
