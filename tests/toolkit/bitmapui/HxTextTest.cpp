@@ -179,6 +179,21 @@ TEST_F(HxTextTest, BevelAndSkinnedBackground) {
     EXPECT_EQ(t.bgWindow()->width(), 40);
 }
 
+TEST_F(HxTextTest, SkinnedInputGlowsWhileItHasTheFocus) {
+    const auto t = onStage(std::make_shared<HxText>());
+    t->setSize(100, 20);
+    t->setType(HxText::TYPE_INPUT);
+    t->setBgComponent("ui/missing.png");
+    input().click(10, 10);
+    ASSERT_EQ(t->bgWindow()->filters().size(), 1u);
+    EXPECT_EQ(t->bgWindow()->filters()[0].color, 0x2080ACu);
+    tick();
+    EXPECT_EQ(t->bgWindow()->filters().size(), 1u);  // still focused
+    stage().setFocus(nullptr);
+    tick();
+    EXPECT_TRUE(t->bgWindow()->filters().empty());
+}
+
 TEST_F(HxTextTest, BoundPropertyShowsAndEditsReachTheScriptVariable) {
     auto props = std::make_shared<Properties>();
     props->values["score"] = Value(17);
