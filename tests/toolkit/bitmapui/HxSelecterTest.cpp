@@ -13,7 +13,9 @@
 #include "toolkit/bitmapui/HxSelecter.h"
 #include "toolkit/bitmapui/HxStyle.h"
 #include "toolkit/bitmapui/HxText.h"
+#include "toolkit/bitmapui/IHxEditor.h"
 #include "toolkit/bitmapui/LayoutReader.h"
+#include "toolkit/bitmapui/NSEditor.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 #include "toolkit/net/StepLoader.h"
 
@@ -93,6 +95,22 @@ TEST_F(HxSelecterTest, ListenersReachTheList) {
     EXPECT_EQ(selects, 1);
     EXPECT_TRUE(s->removeEventListener(id));
     EXPECT_FALSE(s->list()->hasEventListener("select"));
+}
+
+TEST_F(HxSelecterTest, UnderTheLayoutEditorItNeitherOpensNorForwardsListeners) {
+    class Editor : public IHxEditor {
+    public:
+        void configListener(const std::shared_ptr<HxComponent>&) override {}
+        void unconfigListener(const std::shared_ptr<HxComponent>&) override {}
+    };
+    const auto s = onStage();
+    NSEditor::setEditor(std::make_shared<Editor>());
+    s->addEventListener("select", [](platform::Event&) {});
+    EXPECT_TRUE(s->hasEventListener("select"));
+    EXPECT_FALSE(s->list()->hasEventListener("select"));
+    input().click(190, 10);
+    EXPECT_FALSE(s->isOpen());
+    NSEditor::setEditor(nullptr);
 }
 
 TEST_F(HxSelecterTest, RedrawWhileOpenClosesWithoutReleasingTheList) {
