@@ -16,6 +16,7 @@
 #include "toolkit/bitmapui/HxMirrorLoop.h"
 #include "toolkit/bitmapui/HxStyle.h"
 #include "toolkit/bitmapui/HxVBox.h"
+#include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 
 namespace halvern::bitmapui {
@@ -266,7 +267,7 @@ Value HxList::value() const {
 std::string HxList::lable() const {
     if (!selected_) return "";
     if (const auto row = textRow(selected_)) return row->text();
-    return "[object " + selected_->className() + "]";
+    return LayoutReader::textForm(*selected_);
 }
 
 std::int64_t HxList::indexOf(const DisplayObject* obj) const {
