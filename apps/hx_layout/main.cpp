@@ -24,6 +24,7 @@
 #include "platform/io/StandardFolders.h"
 #include "toolkit/bitmapui/HxComponent.h"
 #include "toolkit/bitmapui/NSEditor.h"
+#include "toolkit/net/StepLoader.h"
 
 namespace {
 
@@ -76,6 +77,9 @@ int runBatch(platform::ProgramRunner& runner, const std::shared_ptr<platform::St
     session.start();
     if (!loop.runUntil([&] { return session.finished(); }, kLoadTimeoutMs))
         platform::trace("[hx-layout] " + layout + " did not finish loading");
+    // Components that load their skins as files (selecters, tables) ask for them while the
+    // document is built; they arrive before the frames run.
+    loop.runUntil([] { return halvern::net::StepLoader::isLoading(); }, kLoadTimeoutMs);
     const int frames = options.value("--frames") ? std::stoi(*options.value("--frames")) : 0;
     if (frames > 0) loop.advance(static_cast<std::int64_t>(std::ceil(frames * 1000.0 / stage->frameRate())));
     platform::ScriptPlayer player(*stage, "hx-layout");

@@ -23,7 +23,9 @@
 #include "toolkit/bitmapui/HxMirrorLoop.h"
 #include "toolkit/bitmapui/HxRadioBtn.h"
 #include "toolkit/bitmapui/HxReel.h"
+#include "toolkit/bitmapui/HxSelecter.h"
 #include "toolkit/bitmapui/HxShape.h"
+#include "toolkit/bitmapui/HxTable.h"
 #include "toolkit/bitmapui/HxText.h"
 #include "toolkit/bitmapui/HxVBox.h"
 #include "toolkit/bitmapui/HxWindow.h"
@@ -55,8 +57,7 @@ using ReaderState = LayoutReaderState;
 
 ReaderState& state() { return ToolkitContext::current().reader(); }
 
-// Element name -> the schema of the class it builds. The toolkit's own element names are
-// known from the start; one whose class has not registered (registerElement) builds nothing.
+// Element name -> the schema of the class it builds; registerElement adds a program's own.
 std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
     static std::map<std::string, const ComponentSchema*, std::less<>> table = {
         {"HxBitmap", &HxBitmap::classSchema()},
@@ -73,9 +74,9 @@ std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
         {"HxMirrorLoop", &HxMirrorLoop::classSchema()},
         {"HxRadioBtn", &HxRadioBtn::classSchema()},
         {"HxReel", &HxReel::classSchema()},
-        {"HxSelecter", nullptr},
+        {"HxSelecter", &HxSelecter::classSchema()},
         {"HxShape", &HxShape::classSchema()},
-        {"HxTable", nullptr},
+        {"HxTable", &HxTable::classSchema()},
         {"HxText", &HxText::classSchema()},
         {"HxVBox", &HxVBox::classSchema()},
         {"HxWindow", &HxWindow::classSchema()},
@@ -85,14 +86,6 @@ std::map<std::string, const ComponentSchema*, std::less<>>& dispatchTable() {
 
 void start(Request request);
 void buildRoot();
-
-// A toolkit element whose component class has not registered: it builds nothing, but is
-// not a fault of the document, so includes and containers pass over it instead of failing.
-bool pendingElement(const std::string& name) {
-    const auto& table = dispatchTable();
-    const auto it = table.find(name);
-    return it != table.end() && it->second == nullptr;
-}
 
 void finish() {
     ReaderState& s = state();
@@ -229,7 +222,6 @@ void resumeWithInclude(const XmlElement& includedRoot) {
     const std::string includedNamespace = includedRoot.attribute("nameString");
     for (const XmlElement& element : includedRoot.children()) {
         const auto component = LayoutReader::getCompoentByXML(element, s.current.container, "", includedNamespace);
-        if (!component && pendingElement(element.name())) continue;
         if (!component) throw platform::Error("[HxComponent] 不支持多层包含");
         s.current.container->addChild(component);
     }
@@ -371,7 +363,6 @@ void LayoutReader::buildChildren(HxComponent& parent, const LayoutContext& conte
     auto* holder = dynamic_cast<IHxContainer*>(&parent);
     for (const XmlElement& element : context.element.children()) {
         const auto child = getCompoentByXML(element, context.container, context.projPath, context.nameString);
-        if (!child && pendingElement(element.name())) continue;
         if (!child) {
             if (element.name() == kInclude) throw platform::Error("[HxComponent] 不支持多层包含");
             throw platform::Error("[HxComponent] " + parent.schema().className() + "中的元素" + element.name() +

@@ -47,7 +47,7 @@ public:
     static void setIncludeParser(IncludeHandler parser);
 
     // --- dispatch table: element name -> component class. The toolkit's elements are
-    // listed in LayoutReader.cpp; a name bound to no class yet builds nothing.
+    // listed in LayoutReader.cpp; a program may add its own.
     static void registerElement(const std::string& elementName, const ComponentSchema& schema);
     static const ComponentSchema* elementSchema(std::string_view elementName);
 

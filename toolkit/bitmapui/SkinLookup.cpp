@@ -20,7 +20,7 @@ std::string SkinLookup::relativePath(std::string_view path) {
 std::string SkinLookup::find(HxComponent& owner, std::string_view path, std::string_view nameString, Request request,
                              Arrived arrived) {
     const std::string relative = relativePath(path);
-    if (const auto entry = manager::UiResource::me().getUiData(relative, nameString)) {
+    if (const auto entry = request.atlas ? manager::UiResource::me().getUiData(relative, nameString) : nullptr) {
         arrived(owner, Skin{entry->bitmapData, entry});
         return relative;
     }

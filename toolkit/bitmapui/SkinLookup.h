@@ -32,6 +32,8 @@ public:
         bool pooled = true;
         // The loader fetches the project path + the relative path; off: the path as given.
         bool underProjectPath = true;
+        // Off: the atlas is not consulted, for components whose skins are always files.
+        bool atlas = true;
     };
 
     // The path with the first occurrence of the toolkit's project path removed.

@@ -207,11 +207,11 @@ TEST_F(LayoutReaderTest, NestedIncludeFailsTheDocumentAndTheNextOneStarts) {
 }
 
 TEST_F(LayoutReaderTest, ElementsThatBuildNothingAreSkipped) {
-    // A toolkit element whose class is not built yet (HxTable here) is passed over in an
-    // include and in a container too; an unknown name there fails (see the nested include).
-    writeFile("inc.xml", "<root><HxTable name='later'/>" + widget("i") + "</root>");
-    writeFile("skip.xml", "<root>" + widget("a") + "<HxLib src='x'/><NoSuchThing/><HxTable name='b'/>" + widget("c") +
-                              "<HxInclude src='inc.xml'/><TestPanel name='p'><HxSelecter/></TestPanel></root>");
+    // At the root a library element and an unknown name build nothing and are passed over;
+    // inside a container an unknown name fails the document.
+    writeFile("inc.xml", "<root>" + widget("i") + "</root>");
+    writeFile("skip.xml", "<root>" + widget("a") + "<HxLib src='x'/><NoSuchThing/>" + widget("c") +
+                              "<HxInclude src='inc.xml'/><TestPanel name='p'/></root>");
     ASSERT_TRUE(build("skip.xml", host_));
     EXPECT_THAT(childNames(*host_), ElementsAre("a", "c", "i", "p"));
 
