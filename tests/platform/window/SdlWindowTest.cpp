@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,37 @@ TEST_F(SdlWindowTest, OnlyFramesWithChangesDraw) {
     EXPECT_EQ(shownPixel(110, 10), 0xFF00FF00u);  // stage (220, 20)
     EXPECT_EQ(shownPixel(10, 10), 0xFFFFFFFFu);   // where it was, redrawn
     advance(1000);
+    EXPECT_EQ(window_->framesPresented(), 2);
+}
+
+// An idle window needs no frame ticks: a change brings one tick that draws it, key input a
+// few more for the input method, and then the ticks stop again.
+TEST_F(SdlWindowTest, AWindowWithNothingToDrawNeedsNoFrameTicks) {
+    stage_->setFrameRate(20);
+    auto dot = std::make_shared<Shape>();
+    dot->graphics().beginFill(0x00FF00);
+    dot->graphics().drawRect(0, 0, 40, 40);
+    stage_->addChild(dot);
+    advance(530);
+    EXPECT_EQ(window_->framesPresented(), 1);
+    EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
+
+    dot->setX(200);
+    EXPECT_EQ(loop().nextFrameDue(), 550);
+    advance(20);
+    EXPECT_EQ(window_->framesPresented(), 2);
+    EXPECT_EQ(shownPixel(110, 10), 0xFF00FF00u);  // stage (220, 20)
+    EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = windowId();
+    key.key.keysym.sym = SDLK_a;
+    push(key);
+    advance(SdlWindow::kPollIntervalMs);
+    EXPECT_NE(loop().nextFrameDue(), std::nullopt);
+    advance(1000);
+    EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
     EXPECT_EQ(window_->framesPresented(), 2);
 }
 
