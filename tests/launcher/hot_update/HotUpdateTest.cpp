@@ -65,6 +65,16 @@ protected:
         return !events_.empty() && (events_.back() == HotUpdate::ERROR || events_.back() == HotUpdate::COMPLETE);
     }
     void runToEnd() { ASSERT_TRUE(launcher_tests::pumpUntil([this] { return finished(); })); }
+    // A later start, after a run that ended with "error": it asks with the query given and
+    // completes at the installed ver given.
+    void expectNextStartCompletes(const std::string& query, const std::string& ver) {
+        events_.clear();
+        start();
+        runToEnd();
+        EXPECT_EQ(lastQuery(), query);
+        EXPECT_EQ(events_.back(), "complete");
+        EXPECT_EQ(installedVer(), ver);
+    }
 
     std::string installedVer(const std::string& file = "main.conf") const {
         auto conf = launcher::ConfigFile::read(documents(), "VEMO/" + file);
@@ -249,12 +259,7 @@ TEST_F(HotUpdateTest, InterruptedDownloadIsAnErrorAndTheNextStartCompletesTheUpd
         EXPECT_TRUE(log().contains("download of Main.so.zip failed"));
 
         server_.serve(mainPath, main);
-        events_.clear();
-        start();
-        runToEnd();
-        EXPECT_EQ(lastQuery(), "v=26&appid=12");
-        EXPECT_EQ(events_.back(), "complete");
-        EXPECT_EQ(installedVer(), "1027");
+        expectNextStartCompletes("v=26&appid=12", "1027");
         EXPECT_EQ(documents().readText("VEMO/Main.so"), std::string(4096, 'm'));
         EXPECT_EQ(documents().readText("VEMO/c.txt"), "C");
     }
@@ -281,12 +286,7 @@ TEST_F(HotUpdateTest, UpdateFileThatCannotBeSavedIsAnErrorAndFetchedAgain) {
     EXPECT_TRUE(log().contains("could not save Main.so.zip"));
 
     std::filesystem::remove_all(archive);
-    events_.clear();
-    start();
-    runToEnd();
-    EXPECT_EQ(lastQuery(), "v=26&appid=12");
-    EXPECT_EQ(events_.back(), "complete");
-    EXPECT_EQ(installedVer(), "1027");
+    expectNextStartCompletes("v=26&appid=12", "1027");
     EXPECT_EQ(documents().readText("VEMO/Main.so"), "new module");
 }
 

@@ -113,6 +113,15 @@ protected:
         return pixel;
     }
 
+    // A 40 × 40 green square at the stage's top left.
+    std::shared_ptr<Shape> addGreenSquare() {
+        auto square = std::make_shared<Shape>();
+        square->graphics().beginFill(0x00FF00);
+        square->graphics().drawRect(0, 0, 40, 40);
+        stage_->addChild(square);
+        return square;
+    }
+
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<SdlWindow> window_;
     std::vector<Received> received_;
@@ -194,10 +203,7 @@ TEST_F(SdlWindowTest, PartialFramesAddUpToTheWholePicture) {
 // Frames draw only when the stage changed, whoever listens to the frame tick.
 TEST_F(SdlWindowTest, OnlyFramesWithChangesDraw) {
     stage_->setFrameRate(30);
-    auto dot = std::make_shared<Shape>();
-    dot->graphics().beginFill(0x00FF00);
-    dot->graphics().drawRect(0, 0, 40, 40);
-    stage_->addChild(dot);
+    auto dot = addGreenSquare();
     int ticks = 0;
     dot->addEventListener(DisplayEvent::ENTER_FRAME, [&](Event&) {
         ++ticks;
@@ -220,10 +226,7 @@ TEST_F(SdlWindowTest, OnlyFramesWithChangesDraw) {
 // few more for the input method, and then the ticks stop again.
 TEST_F(SdlWindowTest, AWindowWithNothingToDrawNeedsNoFrameTicks) {
     stage_->setFrameRate(20);
-    auto dot = std::make_shared<Shape>();
-    dot->graphics().beginFill(0x00FF00);
-    dot->graphics().drawRect(0, 0, 40, 40);
-    stage_->addChild(dot);
+    auto dot = addGreenSquare();
     advance(530);
     EXPECT_EQ(window_->framesPresented(), 1);
     EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
