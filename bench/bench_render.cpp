@@ -3,7 +3,7 @@
 // filters, paths and line styles), in one run, with the ratio printed at the end. Then
 // what a window's frame costs against that full redraw: one object moved, nothing
 // changed; 200 glowing labels against the same labels plain; and the processor time an
-// idle window takes per second of wall time.
+// idle window takes per second of wall time, with how often it wakes.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -319,19 +319,25 @@ double idleShare(bool headless) {
     request.headless = headless;
     auto window = platform::WindowBackend::create(*stage, request);
     loop.runFor(500);  // the first frame and the window's own start-up
-    auto cpu = [] {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    auto usage = [] {
+        rusage now{};
+        getrusage(RUSAGE_SELF, &now);
+        return now;
     };
-    const double cpuStart = cpu();
+    auto cpu = [](const rusage& u) {
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const rusage start = usage();
     const auto wallStart = std::chrono::steady_clock::now();
     loop.runFor(3000);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const double share = (cpu() - cpuStart) / wall;
-    std::printf("idle %s window: %.3f%% of a core (%s)\n", headless ? "headless" : "SDL", 100 * share,
-                window->headless() ? "headless" : "with a display");
+    const rusage end = usage();
+    const double share = (cpu(end) - cpu(start)) / wall;
+    // Each time the process sleeps and is woken counts once: a loop that waits for
+    // nothing wakes only for the one timer that ends the run.
+    const double wakeups = double(end.ru_nvcsw - start.ru_nvcsw) / wall;
+    std::printf("idle %s window: %.3f%% of a core, %.1f wake-ups a second (%s)\n", headless ? "headless" : "SDL",
+                100 * share, wakeups, window->headless() ? "headless" : "with a display");
     window.reset();
     stage.reset();
     loop.useManualClock();

@@ -228,7 +228,10 @@ void HotUpdate::onUnpacked(const ArchiveUnpacker::Result& result) {
         ++filesDownloaded_;
         log("applied " + currentFile_ + " (" + std::to_string(result.written) + " files)");
     } else if (result.outcome == Outcome::NotSaved) {
-        log("could not save " + currentFile_ + ": " + result.reason);
+        // Like a file that did not arrive: the version stays unwritten so that the next
+        // start fetches the file again.
+        fail("could not save " + currentFile_ + ": " + result.reason);
+        return;
     } else {
         // Counted as a failed download: skipped, and the version is still written.
         log((result.refused() ? "refused " : "skipped ") + currentFile_ + ": " + result.reason);

@@ -32,7 +32,8 @@ class ConfigFile;
 //
 // Notifications: "localversion" (configuration read), "version" (after each rewrite),
 // "error" (configuration or query failed, the reply was refused, or a listed file did not
-// arrive; the work ends and the version of an unfinished entry stays unwritten),
+// arrive or could not be saved; the work ends and the version of an unfinished entry stays
+// unwritten),
 // "progress" (payload: a map with bytesLoaded and bytesTotal of the current file),
 // "complete" (nothing or everything applied; a file whose content is refused is skipped). The work starts on the loop's next turn, so listeners attached right after
 // construction hear "localversion". Use from the event loop thread.

@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <queue>
 #include <string>
 #include <unordered_map>
@@ -56,12 +57,12 @@ struct EventLoop::State {
     using Callback = std::shared_ptr<std::function<void()>>;
 
     // One entry of the schedule: a timer's next tick or the next frame tick. Entries are
-    // never removed from the heap; one whose timer was cancelled or rescheduled is stale.
+    // never removed from the heap; one whose timer was cancelled or rescheduled, or a
+    // frame tick no longer wanted, is stale.
     struct Scheduled {
         std::int64_t due;
         std::uint64_t seq;
-        TimerId timer;                // 0 for a frame tick
-        std::uint64_t frameGeneration;
+        TimerId timer;  // 0 for a frame tick
     };
     struct RunsLater {
         bool operator()(const Scheduled& a, const Scheduled& b) const {
@@ -73,6 +74,11 @@ struct EventLoop::State {
         int remaining;  // ticks still to run; 0 runs until cancelled
         Callback tick;
         std::uint64_t seq;  // of its live schedule entry
+    };
+    struct FrameListener {
+        ListenerId id;
+        Callback onFrame;
+        std::shared_ptr<std::function<bool()>> needsNextFrame;  // null: always
     };
     struct Watch {
         int fd;
@@ -91,9 +97,11 @@ struct EventLoop::State {
 
     double frameRate = 0;
     std::int64_t frameOrigin = 0;
-    std::int64_t frameIndex = 0;  // the last frame tick put on the schedule
-    std::uint64_t frameGeneration = 0;
-    std::vector<std::pair<ListenerId, Callback>> frameListeners;
+    std::int64_t frameIndex = 0;  // the frame tick on the schedule, or else the last one run
+    std::uint64_t frameSeq = 0;   // of the frame tick on the schedule; 0: none is
+    // Some listener needs ticks; cleared after a tick that no listener needs a next one of.
+    bool framesWanted = false;
+    std::vector<FrameListener> frameListeners;
     ListenerId lastFrameListenerId = 0;
 
     std::map<WatchId, Watch> watches;
@@ -125,12 +133,12 @@ struct EventLoop::State {
 
     std::uint64_t push(std::int64_t due, TimerId timer) {
         const std::uint64_t seq = ++nextSeq;
-        schedule.push(Scheduled{due, seq, timer, frameGeneration});
+        schedule.push(Scheduled{due, seq, timer});
         return seq;
     }
 
     bool live(const Scheduled& s) const {
-        if (s.timer == 0) return frameRate > 0 && s.frameGeneration == frameGeneration;
+        if (s.timer == 0) return s.seq == frameSeq;
         const auto it = timers.find(s.timer);
         return it != timers.end() && it->second.seq == s.seq;
     }
@@ -173,30 +181,66 @@ struct EventLoop::State {
     }
 
     void restartFrames() {
-        ++frameGeneration;
+        frameSeq = 0;
         frameOrigin = now();
         frameIndex = 0;
-        if (frameRate > 0) scheduleNextFrame();
+        if (framesWanted && frameRate > 0) scheduleNextFrame();
+    }
+
+    // The last tick of the grid due at or before now.
+    std::int64_t reachedFrame() const {
+        auto k = static_cast<std::int64_t>(std::floor((now() - frameOrigin) * frameRate / 1000.0));
+        while (k > 0 && frameDue(k) > now()) --k;
+        while (frameDue(k + 1) <= now()) ++k;
+        return k;
     }
 
     void scheduleNextFrame() {
-        if (!manual) {
-            // Frames the loop was too late for are dropped, not run back to back.
-            const auto reached = static_cast<std::int64_t>(std::floor((now() - frameOrigin) * frameRate / 1000.0));
-            frameIndex = std::max(frameIndex, reached);
-        }
+        // Frames the loop was too late for are dropped, not run back to back.
+        if (!manual) frameIndex = std::max(frameIndex, reachedFrame());
         ++frameIndex;
-        push(frameDue(frameIndex), 0);
+        frameSeq = push(frameDue(frameIndex), 0);
+    }
+
+    // A need for ticks appeared: the next one comes at the first point of the grid after
+    // now, as if the ticks that nobody needed meanwhile had run.
+    void wakeFrames() {
+        if (frameListeners.empty()) return;
+        framesWanted = true;
+        if (frameSeq != 0 || frameRate <= 0) return;
+        frameIndex = std::max(frameIndex, reachedFrame());
+        scheduleNextFrame();
+    }
+
+    void stopFrames() {
+        if (frameSeq != 0) --frameIndex;  // the tick dropped never ran
+        framesWanted = false;
+        frameSeq = 0;
+    }
+
+    bool registered(ListenerId id) const {
+        return std::any_of(frameListeners.begin(), frameListeners.end(), [id](const auto& l) { return l.id == id; });
+    }
+
+    bool nextFrameNeeded() const {
+        const auto present = frameListeners;
+        for (const FrameListener& l : present) {
+            if (!registered(l.id)) continue;
+            if (!l.needsNextFrame) return true;
+            bool needed = true;  // a broken answer keeps the ticks going
+            runGuarded("frame listener", [&] { needed = (*l.needsNextFrame)(); });
+            if (needed) return true;
+        }
+        return false;
     }
 
     void runFrame() {
         scheduleNextFrame();
         const auto present = frameListeners;
-        for (const auto& [id, onFrame] : present) {
-            const bool stillRegistered = std::any_of(frameListeners.begin(), frameListeners.end(),
-                                                     [id = id](const auto& l) { return l.first == id; });
-            if (stillRegistered) runGuarded("frame listener", *onFrame);
+        for (const FrameListener& l : present) {
+            if (registered(l.id)) runGuarded("frame listener", *l.onFrame);
         }
+        if (!nextFrameNeeded()) stopFrames();
     }
 
     void runNext() {
@@ -294,6 +338,7 @@ struct EventLoop::State {
         }
         quit = false;
         exitCode = 0;
+        framesWanted = false;
         restartFrames();
     }
 };
@@ -361,13 +406,30 @@ void EventLoop::setFrameRate(double framesPerSecond) {
 double EventLoop::frameRate() const { return state_->frameRate; }
 
 ListenerId EventLoop::addFrameListener(std::function<void()> onFrame) {
-    const ListenerId id = ++state_->lastFrameListenerId;
-    state_->frameListeners.emplace_back(id, std::make_shared<std::function<void()>>(std::move(onFrame)));
+    return addFrameListener(std::move(onFrame), nullptr);
+}
+
+ListenerId EventLoop::addFrameListener(std::function<void()> onFrame, std::function<bool()> needsNextFrame) {
+    State& s = *state_;
+    const ListenerId id = ++s.lastFrameListenerId;
+    auto needs = needsNextFrame ? std::make_shared<std::function<bool()>>(std::move(needsNextFrame)) : nullptr;
+    s.frameListeners.push_back({id, std::make_shared<std::function<void()>>(std::move(onFrame)), std::move(needs)});
+    s.wakeFrames();
     return id;
 }
 
 void EventLoop::removeFrameListener(ListenerId id) {
-    std::erase_if(state_->frameListeners, [id](const auto& l) { return l.first == id; });
+    State& s = *state_;
+    std::erase_if(s.frameListeners, [id](const auto& l) { return l.id == id; });
+    if (s.frameListeners.empty()) s.stopFrames();
+}
+
+void EventLoop::wakeFrames() { state_->wakeFrames(); }
+
+std::optional<std::int64_t> EventLoop::nextFrameDue() const {
+    const State& s = *state_;
+    if (s.frameSeq == 0) return std::nullopt;
+    return s.frameDue(s.frameIndex);
 }
 
 void EventLoop::post(std::function<void()> task) {

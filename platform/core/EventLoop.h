@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/core/EventDispatcher.h"
 
@@ -47,10 +48,20 @@ public:
     bool isActive(TimerId id) const;
 
     // --- frame ticks: tick k falls due at k * 1000 / rate ms after the rate was set
+    // A tick is scheduled only while some frame listener needs one, so that an idle program
+    // does not wake at the frame rate. A plain listener always needs the next tick; one
+    // added with needsNextFrame is asked after each tick, and when no listener needs the
+    // next one the ticks stop until wakeFrames(). They resume on the same grid.
     void setFrameRate(double framesPerSecond);
     double frameRate() const;
     ListenerId addFrameListener(std::function<void()> onFrame);
+    ListenerId addFrameListener(std::function<void()> onFrame, std::function<bool()> needsNextFrame);
     void removeFrameListener(ListenerId id);
+    // A listener needs ticks again: the next one falls due at the first point of the grid
+    // after now; nothing changes while a tick is on the schedule.
+    void wakeFrames();
+    // When the frame tick on the schedule falls due; nullopt while none is.
+    std::optional<std::int64_t> nextFrameDue() const;
 
     // --- work from other threads (the only thread-safe call of this class)
     void post(std::function<void()> task);

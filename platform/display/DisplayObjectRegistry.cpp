@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/EventLoop.h"
 #include "platform/display/DisplayEvent.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/SharedRef.h"
@@ -48,6 +49,16 @@ void DisplayObjectRegistry::remove(std::uint64_t serial) {
 
 void DisplayObjectRegistry::listenerAdded(std::uint64_t serial, std::string_view type) {
     if (type == DisplayEvent::ENTER_FRAME || type == DisplayEvent::RENDER) broadcastListeners().insert(serial);
+    if (type == DisplayEvent::ENTER_FRAME) EventLoop::get().wakeFrames();
+}
+
+bool DisplayObjectRegistry::anyListening(const char* type) {
+    const auto& objects = liveObjects();
+    for (std::uint64_t serial : broadcastListeners()) {
+        const auto found = objects.find(serial);
+        if (found != objects.end() && found->second->hasEventListener(type)) return true;
+    }
+    return false;
 }
 
 void DisplayObjectRegistry::broadcast(const char* type, const Stage* onStage) {

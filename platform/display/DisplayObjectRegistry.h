@@ -14,8 +14,11 @@ class DisplayObjectRegistry {
 public:
     static std::uint64_t add(DisplayObject* object);  // returns the object's serial
     static void remove(std::uint64_t serial);
-    // The object registered a listener of the type (display objects report every one).
+    // The object registered a listener of the type (display objects report every one). A
+    // listener of "enterFrame" wakes the event loop's frame ticks.
     static void listenerAdded(std::uint64_t serial, std::string_view type);
+    // Some live object listens for the broadcast type.
+    static bool anyListening(const char* type);
     // Sends a plain event of the type to each live object listening for it (only those on
     // the stage when onStage is given). Objects created meanwhile wait for the next time;
     // objects destroyed meanwhile are skipped.

@@ -51,7 +51,7 @@ Stage::Stage(int stageWidth, int stageHeight)
     liveStages().push_back(this);
     EventLoop& loop = EventLoop::get();
     if (loop.frameRate() <= 0) loop.setFrameRate(kDefaultFrameRate);
-    frameListener_ = loop.addFrameListener([this] { onFrame(); });
+    frameListener_ = loop.addFrameListener([this] { onFrame(); }, [this] { return needsFrames(); });
 }
 
 Stage::~Stage() {
@@ -62,6 +62,8 @@ Stage::~Stage() {
     stages.erase(std::remove(stages.begin(), stages.end(), this), stages.end());
     focus_ = nullptr;
     input_.reset();
+    // The stage now current may have listeners waiting for the ticks this one sent.
+    EventLoop::get().wakeFrames();
 }
 
 Stage* Stage::current() {
@@ -96,6 +98,11 @@ void Stage::setColor(std::uint32_t rgb) {
     color_ = rgb & 0xFFFFFF;
 }
 
+void Stage::damageAll() {
+    damagedAll_ = true;
+    EventLoop::get().wakeFrames();
+}
+
 bool Stage::hasDamage() {
     noticePixelChanges();
     return damagedAll_ || damage_ || !pendingDamage_.empty();
@@ -113,6 +120,8 @@ void Stage::damageArea(const DisplayObject& object, const Rect& localArea) {
 }
 
 void Stage::addDamage(const DisplayObject& object) {
+    // Also when the object adds no area now: its new area is taken with the damage.
+    EventLoop::get().wakeFrames();
     for (const DisplayObject* o = &object; o; o = o->parent_) {
         if (!o->visible_) return;  // nothing of it is drawn
     }
@@ -124,6 +133,7 @@ void Stage::addDamage(const DisplayObject& object) {
 }
 
 void Stage::addDamage(const Rect& stageArea, double devicePad) {
+    EventLoop::get().wakeFrames();
     Rect grown = stageArea.inflate(kStageMargin, kStageMargin);
     damage_ = damage_ ? damage_->unite(grown) : grown;
     damagePad_ = std::max(damagePad_, devicePad);
@@ -185,6 +195,11 @@ double Stage::frameRate() const { return EventLoop::get().frameRate(); }
 
 void Stage::setFrameRate(double framesPerSecond) { EventLoop::get().setFrameRate(framesPerSecond); }
 
+void Stage::invalidate() {
+    invalidated_ = true;
+    EventLoop::get().wakeFrames();
+}
+
 void Stage::setFocus(InteractiveObject* object) {
     if (object && object->stage() != this) object = nullptr;
     if (object == focus_) return;
@@ -225,6 +240,14 @@ void Stage::onFrame() {
         stage->invalidated_ = false;
         DisplayObjectRegistry::broadcast(DisplayEvent::RENDER, stage);
     }
+}
+
+// Only the current stage broadcasts, so only it answers for every stage.
+bool Stage::needsFrames() const {
+    if (current() != this) return false;
+    const auto& stages = liveStages();
+    return DisplayObjectRegistry::anyListening(DisplayEvent::ENTER_FRAME) ||
+           std::any_of(stages.begin(), stages.end(), [](const Stage* s) { return s->invalidated_; });
 }
 
 const MemberTable& Stage::classMembers() {

@@ -24,7 +24,9 @@ enum class StageQuality { Low, Medium, High, Best };
 // the one created last that is still alive). Stage coordinates are the global space: the
 // stage's own position and scale are not applied. It runs the frame tick: at the event
 // loop's frame rate it sends "enterFrame" to every display object that listens, then
-// "render" when invalidate() was called. Input arrives through input().
+// "render" when invalidate() was called. While nothing listens and nothing is invalidated
+// it needs no ticks (a window showing it may still need them for its damage). Input
+// arrives through input().
 class Stage : public DisplayObjectContainer {
 public:
     explicit Stage(int stageWidth = 1280, int stageHeight = 800);
@@ -54,7 +56,7 @@ public:
     // targetArea, and clears the damage; nullopt when nothing there needs drawing.
     std::optional<PixelRect> takeDamage(const Matrix& toTarget, const PixelRect& targetArea);
     // Everything needs drawing (the stage's colour, size or placement changed).
-    void damageAll() { damagedAll_ = true; }
+    void damageAll();
     // The area (in the object's local space) of an object on this stage needs drawing.
     void damageArea(const DisplayObject& object, const Rect& localArea);
 
@@ -67,7 +69,7 @@ public:
     double frameRate() const;
     void setFrameRate(double framesPerSecond);
     // Asks for one "render" notification after the next "enterFrame".
-    void invalidate() { invalidated_ = true; }
+    void invalidate();
 
     // The object receiving key and text input, or null (then the stage receives it).
     // Sends "focusOut"/"focusIn"; an object off this stage clears the focus.
@@ -93,6 +95,7 @@ private:
     void resolvePendingDamage();
 
     void onFrame();
+    bool needsFrames() const;
     void subtreeLeaving(const DisplayObject& root);  // focus inside it is cleared
 
     int stageWidth_, stageHeight_;

@@ -26,6 +26,9 @@
 namespace platform {
 namespace {
 
+// Ticks pumped after key input, for an input method's answers (about half a second).
+constexpr int kSettlingFrames = 12;
+
 struct SdlDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
@@ -84,6 +87,9 @@ struct SdlWindow::Impl {
     void finger(const SDL_TouchFingerEvent& event);
     void key(const SDL_KeyboardEvent& event);
     void updateCursor();
+    bool shown() const { return (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0; }
+    bool needsFrames();
+    void settleInput();
     bool ours(Uint32 eventWindow) const { return eventWindow == 0 || eventWindow == windowId; }
     PixelBuffer& frameOfSize(int width, int height);
 
@@ -107,6 +113,7 @@ struct SdlWindow::Impl {
     Matrix shownTransform;  // stage → window pixels of the frame shown
     int framesPresented = 0;
     ListenerId frameListener = 0;
+    int settlingFrames = 0;  // ticks still to pump after key input
     TimerId pollTimer = 0;
     WatchId connectionWatch = 0;
     std::shared_ptr<Clipboard> clipboard = std::make_shared<SdlClipboard>();
@@ -146,15 +153,26 @@ SdlWindow::Impl::Impl(Stage& stage, const WindowRequest& request) : stage(stage)
     liveWindows().push_back(this);
 
     EventLoop& loop = EventLoop::get();
-    frameListener = loop.addFrameListener([this] {
+    auto onFrame = [this] {
         // Also on ticks: SDL gathers some events (input methods) from elsewhere than the
         // display connection.
         pumpAll();
         // Events read while presenting wait in SDL's queue, not on the connection.
         if (present()) pumpAll();
-    });
+        if (settlingFrames > 0) --settlingFrames;
+    };
+    frameListener = loop.addFrameListener(onFrame, [this] { return needsFrames(); });
     watchDisplayConnection();
     if (connectionWatch == 0) pollTimer = loop.startTimer(kPollIntervalMs, 0, [] { pumpAll(); });
+}
+
+// A frame to draw, or key input whose input-method answers arrive off the display
+// connection and are only gathered on ticks.
+bool SdlWindow::Impl::needsFrames() { return settlingFrames > 0 || (shown() && stage.hasDamage()); }
+
+void SdlWindow::Impl::settleInput() {
+    settlingFrames = kSettlingFrames;
+    EventLoop::get().wakeFrames();
 }
 
 void SdlWindow::Impl::watchDisplayConnection() {
@@ -213,9 +231,11 @@ void SdlWindow::Impl::handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (ours(event.key.windowID)) key(event.key);
+            settleInput();
             break;
         case SDL_TEXTINPUT:
             if (ours(event.text.windowID)) input.textInput(event.text.text);
+            settleInput();
             break;
         default:
             break;
@@ -232,6 +252,10 @@ void SdlWindow::Impl::windowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             show();
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            EventLoop::get().wakeFrames();  // what changed while it was hidden
             break;
         default:
             break;
@@ -300,7 +324,7 @@ PixelBuffer& SdlWindow::Impl::frameOfSize(int width, int height) {
 }
 
 bool SdlWindow::Impl::present() {
-    if (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return false;
+    if (!shown()) return false;
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(renderer.get(), &width, &height) != 0 || width <= 0 || height <= 0) return false;
     const bool resized = !frame || frame->width() != width || frame->height() != height;

@@ -65,6 +65,16 @@ protected:
         return !events_.empty() && (events_.back() == HotUpdate::ERROR || events_.back() == HotUpdate::COMPLETE);
     }
     void runToEnd() { ASSERT_TRUE(launcher_tests::pumpUntil([this] { return finished(); })); }
+    // A later start, after a run that ended with "error": it asks with the query given and
+    // completes at the installed ver given.
+    void expectNextStartCompletes(const std::string& query, const std::string& ver) {
+        events_.clear();
+        start();
+        runToEnd();
+        EXPECT_EQ(lastQuery(), query);
+        EXPECT_EQ(events_.back(), "complete");
+        EXPECT_EQ(installedVer(), ver);
+    }
 
     std::string installedVer(const std::string& file = "main.conf") const {
         auto conf = launcher::ConfigFile::read(documents(), "VEMO/" + file);
@@ -249,15 +259,35 @@ TEST_F(HotUpdateTest, InterruptedDownloadIsAnErrorAndTheNextStartCompletesTheUpd
         EXPECT_TRUE(log().contains("download of Main.so.zip failed"));
 
         server_.serve(mainPath, main);
-        events_.clear();
-        start();
-        runToEnd();
-        EXPECT_EQ(lastQuery(), "v=26&appid=12");
-        EXPECT_EQ(events_.back(), "complete");
-        EXPECT_EQ(installedVer(), "1027");
+        expectNextStartCompletes("v=26&appid=12", "1027");
         EXPECT_EQ(documents().readText("VEMO/Main.so"), std::string(4096, 'm'));
         EXPECT_EQ(documents().readText("VEMO/c.txt"), "C");
     }
+}
+
+// An update file that arrives but cannot be saved is lost like one that did not arrive:
+// its version stays unwritten and the next start fetches it again.
+TEST_F(HotUpdateTest, UpdateFileThatCannotBeSavedIsAnErrorAndFetchedAgain) {
+    install("1025");
+    reply(R"({"code":0,"data":[{"ver":27,"list":["Main.so.zip"]},{"ver":26,"list":["a.zip"]}]})");
+    server_.serve("/api/vidaroda/12/26/a.zip", TestArchive::make({{"VEMO/a.txt", "A"}}));
+    server_.serve("/api/vidaroda/12/27/Main.so.zip", TestArchive::make({{"VEMO/Main.so", "new module"}}));
+    start();
+    // Once version 26 is in, a folder stands where the next archive must be saved.
+    const auto archive = docs_.path() / HotUpdate::kUpdateArchive;
+    client_->addEventListener(HotUpdate::VERSION, [archive](platform::Event&) {
+        std::filesystem::remove(archive);
+        std::filesystem::create_directories(archive / "in-the-way");
+    });
+    runToEnd();
+    EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "version", "error"}));
+    EXPECT_EQ(installedVer(), "1026");
+    EXPECT_FALSE(documents().exists("VEMO/Main.so"));
+    EXPECT_TRUE(log().contains("could not save Main.so.zip"));
+
+    std::filesystem::remove_all(archive);
+    expectNextStartCompletes("v=26&appid=12", "1027");
+    EXPECT_EQ(documents().readText("VEMO/Main.so"), "new module");
 }
 
 // Entries of the wrong shape, and versions at or below the installed one, change nothing.

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -116,6 +117,39 @@ TEST_F(LoopTest, FrameTicksCountFromWhenTheRateWasSet) {
     advance(1000);
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_EQ(loop().frameRate(), 0);
+}
+
+// Ticks nobody needs are not scheduled; woken, they resume at the grid's next point after
+// now (tick k at floor(k * 1000 / 30) ms), a point reached exactly counting as passed.
+TEST_F(LoopTest, FrameTicksStopWhileNotNeededAndResumeOnTheGrid) {
+    loop().setFrameRate(30);
+    bool needed = true;
+    const auto id = loop().addFrameListener([this] { mark("f"); }, [&] { return needed; });
+    advance(70);
+    needed = false;
+    advance(30);
+    EXPECT_EQ(seen, (Seen{{"f", 33}, {"f", 66}, {"f", 100}}));
+    EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
+
+    const struct {
+        std::int64_t wokenAt, due;
+    } wakes[] = {{100, 133}, {1510, 1533}, {2500, 2533}, {3033, 3066}};
+    for (const auto& wake : wakes) {
+        SCOPED_TRACE(wake.wokenAt);
+        advance(wake.wokenAt - now());
+        loop().wakeFrames();
+        loop().wakeFrames();  // still the same tick
+        EXPECT_EQ(loop().nextFrameDue(), wake.due);
+        seen.clear();
+        advance(200);
+        EXPECT_EQ(seen, (Seen{{"f", wake.due}}));
+    }
+
+    loop().wakeFrames();
+    loop().removeFrameListener(id);
+    EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
+    loop().wakeFrames();  // nobody to tick for
+    EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
 }
 
 TEST_F(LoopTest, TimeoutSetInAFrameTickRunsAtTheSameTime) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "DisplayTestSupport.h"
 #include "platform/display/DisplayEvent.h"
 #include "platform/display/Sprite.h"
@@ -65,6 +67,38 @@ TEST_F(FrameTest, RenderFollowsEnterFrameOnceAfterInvalidate) {
     headless().advance(100);
     EXPECT_EQ(log, (std::vector<std::string>{"enterFrame:shown", "enterFrame:shown", "render:shown",
                                              "enterFrame:shown"}));
+}
+
+// With nothing listening and nothing invalidated no tick is scheduled; a listener or an
+// invalidate() brings ticks back on the stage's grid (every 50 ms), for as long as needed.
+TEST_F(FrameTest, AnIdleStageSchedulesNoFrameTicks) {
+    auto sprite = named<Sprite>("s");
+    stage().addChild(sprite);
+    headless().advance(120);
+    EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
+
+    std::vector<std::string> log;
+    count(*sprite, DisplayEvent::ENTER_FRAME, log);
+    EXPECT_EQ(loop().nextFrameDue(), 150);
+    headless().advance(100);
+    EXPECT_EQ(log.size(), 2u);  // at 150 and 200
+    sprite->removeEventListeners(DisplayEvent::ENTER_FRAME);
+    headless().advance(50);  // 270: the tick at 250 finds nobody listening
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
+
+    count(*sprite, DisplayEvent::RENDER, log);
+    headless().advance(25);  // 295
+    stage().invalidate();
+    EXPECT_EQ(loop().nextFrameDue(), 300);
+    headless().advance(500);
+    EXPECT_EQ(log, (std::vector<std::string>{"enterFrame:s", "enterFrame:s", "render:s"}));
+    EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
+
+    // Changes on a stage without a window need no drawing, so no ticks go on for them.
+    sprite->setX(40);
+    headless().advance(500);
+    EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,15 @@ protected:
         return pixel;
     }
 
+    // A 40 × 40 green square at the stage's top left.
+    std::shared_ptr<Shape> addGreenSquare() {
+        auto square = std::make_shared<Shape>();
+        square->graphics().beginFill(0x00FF00);
+        square->graphics().drawRect(0, 0, 40, 40);
+        stage_->addChild(square);
+        return square;
+    }
+
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<SdlWindow> window_;
     std::vector<Received> received_;
@@ -193,10 +203,7 @@ TEST_F(SdlWindowTest, PartialFramesAddUpToTheWholePicture) {
 // Frames draw only when the stage changed, whoever listens to the frame tick.
 TEST_F(SdlWindowTest, OnlyFramesWithChangesDraw) {
     stage_->setFrameRate(30);
-    auto dot = std::make_shared<Shape>();
-    dot->graphics().beginFill(0x00FF00);
-    dot->graphics().drawRect(0, 0, 40, 40);
-    stage_->addChild(dot);
+    auto dot = addGreenSquare();
     int ticks = 0;
     dot->addEventListener(DisplayEvent::ENTER_FRAME, [&](Event&) {
         ++ticks;
@@ -212,6 +219,34 @@ TEST_F(SdlWindowTest, OnlyFramesWithChangesDraw) {
     EXPECT_EQ(shownPixel(110, 10), 0xFF00FF00u);  // stage (220, 20)
     EXPECT_EQ(shownPixel(10, 10), 0xFFFFFFFFu);   // where it was, redrawn
     advance(1000);
+    EXPECT_EQ(window_->framesPresented(), 2);
+}
+
+// An idle window needs no frame ticks: a change brings one tick that draws it, key input a
+// few more for the input method, and then the ticks stop again.
+TEST_F(SdlWindowTest, AWindowWithNothingToDrawNeedsNoFrameTicks) {
+    stage_->setFrameRate(20);
+    auto dot = addGreenSquare();
+    advance(530);
+    EXPECT_EQ(window_->framesPresented(), 1);
+    EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
+
+    dot->setX(200);
+    EXPECT_EQ(loop().nextFrameDue(), 550);
+    advance(20);
+    EXPECT_EQ(window_->framesPresented(), 2);
+    EXPECT_EQ(shownPixel(110, 10), 0xFF00FF00u);  // stage (220, 20)
+    EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = windowId();
+    key.key.keysym.sym = SDLK_a;
+    push(key);
+    advance(SdlWindow::kPollIntervalMs);
+    EXPECT_NE(loop().nextFrameDue(), std::nullopt);
+    advance(1000);
+    EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
     EXPECT_EQ(window_->framesPresented(), 2);
 }
 
