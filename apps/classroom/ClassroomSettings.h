@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/net/MqttAddress.h"
+
+namespace classroom {
+
+enum class ClassroomRole { Teacher, Student };
+
+// The classroom settings of the packaged main.conf: classroomBroker, classroomName,
+// classroomRole ("teacher" or "student"), classroomUser, classroomPassword and, for TLS
+// with a school's own authority, classroomCaFile.
+struct ClassroomSettings {
+    platform::MqttAddress broker;
+    std::string classroom;
+    ClassroomRole role = ClassroomRole::Student;
+    std::string user;
+    std::string password;
+    std::string caFile;
+
+    // Nothing (logged, without the password) when the document is not XML, has no
+    // classroom settings or one is not usable.
+    static std::optional<ClassroomSettings> fromConfigText(std::string_view mainConf);
+};
+
+}  // namespace classroom
