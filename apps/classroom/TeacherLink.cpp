@@ -41,8 +41,6 @@ void TeacherLink::open(const std::string& pluginName, plugin_sdk::IPluginSDK& pl
     session_ = newSession();
     lesson_.clear();
     published_ = 0;
-    // What the plug-in recorded before the lesson began is not part of it.
-    plugin.getData();
     catchUpStale_ = true;
     if (connection_.client().connected()) {
         publishControl();

@@ -2,6 +2,7 @@
 
 #include "ClassroomFixture.h"
 #include "apps/classroom/BlobMessage.h"
+#include "apps/classroom/CatchUp.h"
 #include "platform/core/Object.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/InputDispatcher.h"
@@ -228,6 +229,88 @@ TEST_F(ClassroomLinkTest, RefusedLoginShowsTheLinkDownWithoutLoggingThePassword)
     ASSERT_TRUE(waitFor([&] { return teacher.linkState() == LinkState::Down; }));
     EXPECT_TRUE(log().contains("refused"));
     for (const auto& line : log().lines()) EXPECT_EQ(line.find(wrong.password), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace classroom::testing
+
+namespace classroom::testing {
+namespace {
+
+// Catch-up refreshes go out at most once a second however often blobs come, and the
+// last one holds the whole lesson.
+TEST_F(ClassroomLinkTest, CatchUpIsRefreshedAtMostOnceASecond) {
+    TeacherLink teacher(settings(ClassroomRole::Teacher));
+    teacher.start();
+    const auto watcherSettings = settings(ClassroomRole::Student);
+    platform::MqttClientOptions watcherOptions;
+    watcherOptions.address = watcherSettings.broker;
+    watcherOptions.clientId = "watcher";
+    watcherOptions.username = watcherSettings.user;
+    watcherOptions.password = watcherSettings.password;
+    platform::MqttClient watcher(watcherOptions);
+    std::vector<Bytes> catchUps;
+    watcher.onConnected([&] { watcher.subscribe("vemo/demo/catchup/Protractor", 1); });
+    watcher.onMessage([&](const std::string&, const Bytes& payload) { catchUps.push_back(payload); });
+    watcher.start();
+    ASSERT_TRUE(waitFor([&] { return teacher.linkState() == LinkState::Up && watcher.connected(); }));
+    waitFor([] { return false; }, 200);  // the subscription taken
+
+    ScriptedPlugin lesson;
+    teacher.open("Protractor", lesson);  // the first catch-up: empty
+    for (std::uint8_t n = 1; n <= 15; ++n) {
+        lesson.push(numbered(n));
+        tick();  // the second falls due at 1000 ms
+    }
+    advance(500);  // the third at 2000 ms
+    ASSERT_TRUE(waitFor([&] { return catchUps.size() == 3; }));
+    waitFor([] { return false; }, 200);
+    ASSERT_EQ(catchUps.size(), 3u);
+    const auto last = CatchUp::decode(catchUps.back());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->session, teacher.session());
+    EXPECT_EQ(last->blobs.size(), 15u);
+    EXPECT_EQ(CatchUp::decode(catchUps[1])->blobs.size(), 9u);
+}
+
+class ClassroomTlsTest : public platform::testing::ManualClockTest {
+protected:
+    ClassroomSettings settings(ClassroomRole role) const {
+        ClassroomSettings settings;
+        settings.broker = *platform::MqttAddress::parse(broker_.address());
+        settings.classroom = "demo";
+        settings.role = role;
+        settings.user = role == ClassroomRole::Teacher ? "teacher" : "student";
+        settings.password = "pw";
+        settings.caFile = broker_.caFile().string();
+        return settings;
+    }
+    platform::testing::MosquittoBroker broker_{{{"teacher", "pw"}, {"student", "pw"}}, CLASSROOM_ACL_FILE, true};
+};
+
+// An mqtts:// address makes the link use TLS, trusting the configured authority only.
+TEST_F(ClassroomTlsTest, BlobsTravelOverTlsAndAnUnknownAuthorityIsRefused) {
+    ASSERT_EQ(broker_.address().rfind("mqtts://", 0), 0u);
+    TeacherLink teacher(settings(ClassroomRole::Teacher));
+    RecordingPlugin plugin;
+    StudentHooks hooks;
+    hooks.openPlugin = [&plugin](const std::string&) -> plugin_sdk::IPluginSDK* { return &plugin; };
+    StudentLink student(settings(ClassroomRole::Student), std::move(hooks));
+    auto untrusting = settings(ClassroomRole::Student);
+    untrusting.caFile.clear();  // the system's authorities do not know the broker's
+    StudentLink outsider(untrusting, {});
+    teacher.start();
+    student.start();
+    outsider.start();
+    ASSERT_TRUE(loop().runUntil([&] { return teacher.linkState() == LinkState::Up && student.linkState() == LinkState::Up; },
+                                15000));
+    ScriptedPlugin lesson;
+    teacher.open("Protractor", lesson);
+    lesson.push(numbered(1));
+    advance(TeacherLink::collectIntervalMs);
+    ASSERT_TRUE(loop().runUntil([&] { return plugin.received.size() == 1; }, 15000));
+    EXPECT_EQ(plugin.received.front(), numbered(1));
+    EXPECT_NE(outsider.linkState(), LinkState::Up);
 }
 
 }  // namespace
