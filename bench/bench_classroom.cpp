@@ -171,13 +171,7 @@ void BM_BareMqttFanOut(benchmark::State& state) {
         std::vector<std::unique_ptr<Receiver>> receivers;
         std::vector<std::unique_ptr<platform::MqttClient>> subscribers;
         const auto options = [&](bool teacher, int i) {
-            const auto settings = settingsFor(broker, teacher);
-            platform::MqttClientOptions o;
-            o.address = settings.broker;
-            o.clientId = "bare-" + std::to_string(i);
-            o.username = settings.user;
-            o.password = settings.password;
-            return o;
+            return settingsFor(broker, teacher).clientOptions("bare-" + std::to_string(i));
         };
         int subscribed = 0;
         for (int i = 0; i < studentCount; ++i) {

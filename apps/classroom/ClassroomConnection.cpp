@@ -24,13 +24,7 @@ std::string clientIdFor(const ClassroomSettings& settings) {
 
 ClassroomConnection::ClassroomConnection(const ClassroomSettings& settings)
     : topics_(settings.classroom), classroom_(settings.classroom) {
-    platform::MqttClientOptions options;
-    options.address = settings.broker;
-    options.clientId = clientIdFor(settings);
-    options.username = settings.user;
-    options.password = settings.password;
-    options.caFile = settings.caFile;
-    client_ = std::make_unique<platform::MqttClient>(std::move(options));
+    client_ = std::make_unique<platform::MqttClient>(settings.clientOptions(clientIdFor(settings)));
     client_->onConnected([this] {
         if (onConnected_) onConnected_();
         changeState(LinkState::Up);

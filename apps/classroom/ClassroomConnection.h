@@ -20,6 +20,7 @@ struct ClassroomSettings;
 // tracks the link state for the screen and hands messages on, all on the event thread.
 class ClassroomConnection {
 public:
+
     explicit ClassroomConnection(const ClassroomSettings& settings);
     ClassroomConnection(const ClassroomConnection&) = delete;
     ClassroomConnection& operator=(const ClassroomConnection&) = delete;

@@ -57,4 +57,14 @@ std::optional<ClassroomSettings> ClassroomSettings::fromConfigText(std::string_v
     return settings;
 }
 
+platform::MqttClientOptions ClassroomSettings::clientOptions(std::string clientId) const {
+    platform::MqttClientOptions options;
+    options.address = broker;
+    options.clientId = std::move(clientId);
+    options.username = user;
+    options.password = password;
+    options.caFile = caFile;
+    return options;
+}
+
 }  // namespace classroom

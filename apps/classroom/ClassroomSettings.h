@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/net/MqttAddress.h"
+#include "platform/net/MqttClient.h"
 
 namespace classroom {
 
@@ -24,6 +24,8 @@ struct ClassroomSettings {
     // Nothing (logged, without the password) when the document is not XML, has no
     // classroom settings or one is not usable.
     static std::optional<ClassroomSettings> fromConfigText(std::string_view mainConf);
+    // How a client of this account reaches the broker.
+    platform::MqttClientOptions clientOptions(std::string clientId) const;
 };
 
 }  // namespace classroom

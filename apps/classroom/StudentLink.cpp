@@ -113,7 +113,7 @@ void StudentLink::catchUpReceived(const std::string& plugin, const platform::Byt
     }
     if (plugin == pluginName_ && catchUp->session == session_ && plugin_ != nullptr) {
         applyCatchUp(*catchUp);
-    } else {
+    } else if (ControlMessage::isPluginName(plugin)) {
         earlyCatchUps_[plugin] = std::move(*catchUp);
     }
 }

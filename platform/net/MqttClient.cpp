@@ -3,7 +3,11 @@
 #include <mosquitto.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "platform/core/Error.h"
 #include "platform/core/EventLoop.h"
@@ -18,10 +22,17 @@ void initLibraryOnce() {
     std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
+// How long one pass of the network thread waits for the socket; it is woken earlier by
+// anything queued to send and by a disconnect.
+constexpr int loopTimeoutMs = 200;
+
 }  // namespace
 
-// What the network thread sees: it only posts to the loop through the relay, which the
-// client detaches (on the event thread) before it goes away.
+// The network thread: connects, runs the library's loop, and after a failed attempt or a
+// lost connection waits (longer each time, up to the maximum) and tries again. The
+// library's own reconnecting loop is not used because it gives up for good on TLS and
+// name-lookup errors, which a school network has now and then. The thread only posts to
+// the event loop, through the relay, which the client detaches before it goes away.
 struct MqttClient::Native {
     struct Relay {
         MqttClient* client = nullptr;  // touched on the event thread only
@@ -29,7 +40,12 @@ struct MqttClient::Native {
 
     std::shared_ptr<Relay> relay = std::make_shared<Relay>();
     mosquitto* handle = nullptr;
-    bool started = false;
+    MqttClientOptions options;
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;           // guarded by mutex
+    std::atomic<bool> accepted = false;  // the broker took the last login
 
     template <typename Fn>
     void post(Fn fn) {
@@ -38,8 +54,39 @@ struct MqttClient::Native {
         });
     }
 
+    bool waitOrStop(std::chrono::milliseconds delay) {
+        std::unique_lock lock(mutex);
+        return wake.wait_for(lock, delay, [this] { return stopping; });
+    }
+    bool stopRequested() {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
+
+    void run() {
+        const auto minDelay = std::chrono::seconds(std::max(1, options.reconnectMinSeconds));
+        const auto maxDelay = std::max(minDelay, std::chrono::seconds(options.reconnectMaxSeconds));
+        auto delay = minDelay;
+        while (!stopRequested()) {
+            accepted = false;
+            const int rc = mosquitto_connect(handle, options.address.host.c_str(), options.address.port,
+                                             options.keepAliveSeconds);
+            if (rc == MOSQ_ERR_SUCCESS) {
+                while (!stopRequested() && mosquitto_loop(handle, loopTimeoutMs, 1) == MOSQ_ERR_SUCCESS) {
+                }
+            } else {
+                post([rc](MqttClient& client) { client.disconnectedOnLoop(rc); });
+            }
+            if (accepted) delay = minDelay;
+            if (waitOrStop(delay)) break;
+            delay = std::min(delay * 2, maxDelay);
+        }
+    }
+
     static void onConnect(mosquitto*, void* self, int rc) {
-        static_cast<Native*>(self)->post([rc](MqttClient& client) {
+        auto& native = *static_cast<Native*>(self);
+        if (rc == 0) native.accepted = true;
+        native.post([rc](MqttClient& client) {
             if (rc == 0) {
                 client.connectedOnLoop();
             } else {
@@ -63,11 +110,13 @@ struct MqttClient::Native {
 MqttClient::MqttClient(MqttClientOptions options) : options_(std::move(options)), native_(std::make_unique<Native>()) {
     initLibraryOnce();
     native_->relay->client = this;
-    // Not a clean session: the broker keeps the subscriptions and queues QoS 1 messages
-    // while the connection is briefly lost.
+    native_->options = options_;
+    // With a client id, not a clean session: the broker keeps the subscriptions and queues
+    // QoS 1 messages while the connection is briefly lost.
     native_->handle = mosquitto_new(options_.clientId.empty() ? nullptr : options_.clientId.c_str(),
                                     options_.clientId.empty(), native_.get());
     if (native_->handle == nullptr) throw Error("MQTT: cannot create a client");
+    mosquitto_threaded_set(native_->handle, true);
     mosquitto_int_option(native_->handle, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     mosquitto_int_option(native_->handle, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_callback_set(native_->handle, &Native::onConnect);
@@ -77,15 +126,20 @@ MqttClient::MqttClient(MqttClientOptions options) : options_(std::move(options))
 
 MqttClient::~MqttClient() {
     native_->relay->client = nullptr;
-    if (native_->started) {
+    if (native_->worker.joinable()) {
+        {
+            std::lock_guard lock(native_->mutex);
+            native_->stopping = true;
+        }
+        native_->wake.notify_all();
         mosquitto_disconnect(native_->handle);
-        mosquitto_loop_stop(native_->handle, false);
+        native_->worker.join();
     }
     mosquitto_destroy(native_->handle);
 }
 
 void MqttClient::start() {
-    if (native_->started) return;
+    if (native_->worker.joinable()) return;
     auto* handle = native_->handle;
     if (!options_.username.empty()) {
         const char* password = options_.password.empty() ? nullptr : options_.password.c_str();
@@ -100,20 +154,7 @@ void MqttClient::start() {
                                          nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) throw Error(std::string("MQTT: TLS: ") + mosquitto_strerror(rc));
     }
-    const auto minDelay = static_cast<unsigned>(std::max(1, options_.reconnectMinSeconds));
-    const auto maxDelay = static_cast<unsigned>(std::max(options_.reconnectMinSeconds, options_.reconnectMaxSeconds));
-    mosquitto_reconnect_delay_set(handle, minDelay, maxDelay, true);
-    // A broker that is down now is retried by the network thread, so only bad arguments fail here.
-    const int rc = mosquitto_connect_async(handle, options_.address.host.c_str(), options_.address.port,
-                                           options_.keepAliveSeconds);
-    if (rc == MOSQ_ERR_INVAL) throw Error("MQTT: bad broker address " + options_.address.toString());
-    if (rc != MOSQ_ERR_SUCCESS) {
-        trace("MQTT: " + options_.address.toString() + " not reached yet: " + mosquitto_strerror(rc));
-    }
-    if (const int loop = mosquitto_loop_start(handle); loop != MOSQ_ERR_SUCCESS) {
-        throw Error(std::string("MQTT: cannot start the network thread: ") + mosquitto_strerror(loop));
-    }
-    native_->started = true;
+    native_->worker = std::thread([native = native_.get()] { native->run(); });
 }
 
 bool MqttClient::subscribe(const std::string& topicFilter, int qos) {
@@ -131,18 +172,20 @@ bool MqttClient::publish(const std::string& topic, const Bytes& payload, int qos
 
 void MqttClient::connectedOnLoop() {
     connected_ = true;
+    reportedDown_ = false;
     trace("MQTT: connected to " + options_.address.toString());
     if (onConnected_) onConnected_();
 }
 
-// reason: a library error code, or minus a refusal code of the broker's answer.
+// reason: a library error code, or minus a refusal code of the broker's answer. Retries
+// that fail the same way are not logged again.
 void MqttClient::disconnectedOnLoop(int reason) {
-    const bool was = connected_;
     connected_ = false;
-    std::string why = reason < 0 ? std::string("refused: ") + mosquitto_connack_string(-reason)
-                      : reason == 0 ? std::string("disconnected")
-                                    : std::string("connection lost: ") + mosquitto_strerror(reason);
-    if (was || reason < 0) trace("MQTT: " + options_.address.toString() + " " + why);
+    const std::string why = reason < 0   ? std::string("refused: ") + mosquitto_connack_string(-reason)
+                            : reason == 0 ? std::string("disconnected")
+                                          : std::string("not reached: ") + mosquitto_strerror(reason);
+    if (!reportedDown_) trace("MQTT: " + options_.address.toString() + " " + why);
+    reportedDown_ = true;
     if (onDisconnected_) onDisconnected_(why);
 }
 

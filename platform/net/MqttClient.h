@@ -34,13 +34,14 @@ public:
     ~MqttClient();  // disconnects and joins the network thread; no callback runs afterwards
 
     void onConnected(std::function<void()> fn) { onConnected_ = std::move(fn); }
-    // Argument: why, in words, for the log (refused login, connection lost, ...).
+    // Argument: why, in words, for the log (refused login, not reached, ...).
     void onDisconnected(std::function<void(const std::string& reason)> fn) { onDisconnected_ = std::move(fn); }
     void onMessage(std::function<void(const std::string& topic, const Bytes& payload)> fn) {
         onMessage_ = std::move(fn);
     }
 
-    // Starts connecting in the background; raises platform::Error on bad options.
+    // Starts connecting on a network thread of its own; raises platform::Error on bad
+    // options. A failed attempt is reported through onDisconnected as well.
     void start();
     bool connected() const { return connected_; }
 
@@ -59,6 +60,7 @@ private:
     MqttClientOptions options_;
     std::unique_ptr<Native> native_;
     bool connected_ = false;
+    bool reportedDown_ = false;
     std::function<void()> onConnected_;
     std::function<void(const std::string&)> onDisconnected_;
     std::function<void(const std::string&, const Bytes&)> onMessage_;

@@ -26,6 +26,10 @@ bool ClassroomFixture::waitFor(const std::function<bool()>& done, std::int64_t l
     return loop().runUntil(done, limitMs);
 }
 
+std::unique_ptr<platform::MqttClient> ClassroomFixture::studentClient(const std::string& clientId) const {
+    return std::make_unique<platform::MqttClient>(settings(ClassroomRole::Student).clientOptions(clientId));
+}
+
 std::unique_ptr<StudentLink> ClassroomFixture::recordingStudent(RecordingPlugin& plugin) const {
     StudentHooks hooks;
     hooks.openPlugin = [&plugin](const std::string&) -> plugin_sdk::IPluginSDK* { return &plugin; };
@@ -35,3 +39,8 @@ std::unique_ptr<StudentLink> ClassroomFixture::recordingStudent(RecordingPlugin&
 }
 
 }  // namespace classroom::testing
+
+// libmosquitto 2.0 leaks the OpenSSL prompt method it makes for each TLS connection
+// attempt (the stack ends in libcrypto, which has no frame pointers); fontconfig keeps its
+// caches to the end, as the runtime's own list says.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libcrypto.so\n"; }

@@ -46,6 +46,8 @@ protected:
     bool waitFor(const std::function<bool()>& done, std::int64_t limitMs = 15000) const;
     // A student that records the blobs of whatever the teacher opens.
     std::unique_ptr<StudentLink> recordingStudent(RecordingPlugin& plugin) const;
+    // A bare client on the student's account.
+    std::unique_ptr<platform::MqttClient> studentClient(const std::string& clientId) const;
     // One collect tick of the teacher.
     void tick() { advance(TeacherLink::collectIntervalMs); }
 

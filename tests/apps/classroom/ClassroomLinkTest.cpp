@@ -195,13 +195,8 @@ TEST_F(ClassroomLinkTest, StudentPublishingOnTheTeachersTopicIsRefused) {
     teacher.start();
     RecordingPlugin plugin;
     const auto student = recordingStudent(plugin);
-    const auto rogueSettings = settings(ClassroomRole::Student);
-    platform::MqttClientOptions rogueOptions;
-    rogueOptions.address = rogueSettings.broker;
-    rogueOptions.clientId = "rogue";
-    rogueOptions.username = rogueSettings.user;
-    rogueOptions.password = rogueSettings.password;
-    platform::MqttClient rogue(rogueOptions);
+    const auto roguePtr = studentClient("rogue");
+    auto& rogue = *roguePtr;
     rogue.start();
     ASSERT_TRUE(waitFor([&] {
         return teacher.linkState() == LinkState::Up && student->linkState() == LinkState::Up && rogue.connected();
@@ -218,6 +213,17 @@ TEST_F(ClassroomLinkTest, StudentPublishingOnTheTeachersTopicIsRefused) {
     waitFor([] { return false; }, 300);
     EXPECT_EQ(plugin.received, (std::vector<Bytes>{numbered(1)}));
     EXPECT_EQ(student->openPlugin(), "Protractor");
+}
+
+// A broker that cannot be reached at start shows the link down; the link comes up by
+// itself once the broker does.
+TEST_F(ClassroomLinkTest, UnreachableBrokerAtStartShowsTheLinkDownUntilItComes) {
+    broker_.kill();
+    TeacherLink teacher(settings(ClassroomRole::Teacher));
+    teacher.start();
+    ASSERT_TRUE(waitFor([&] { return teacher.linkState() == LinkState::Down; }));
+    broker_.start();
+    EXPECT_TRUE(waitFor([&] { return teacher.linkState() == LinkState::Up; }));
 }
 
 // A wrong password keeps the link down and is retried; the password is never logged.
@@ -242,13 +248,8 @@ namespace {
 TEST_F(ClassroomLinkTest, CatchUpIsRefreshedAtMostOnceASecond) {
     TeacherLink teacher(settings(ClassroomRole::Teacher));
     teacher.start();
-    const auto watcherSettings = settings(ClassroomRole::Student);
-    platform::MqttClientOptions watcherOptions;
-    watcherOptions.address = watcherSettings.broker;
-    watcherOptions.clientId = "watcher";
-    watcherOptions.username = watcherSettings.user;
-    watcherOptions.password = watcherSettings.password;
-    platform::MqttClient watcher(watcherOptions);
+    const auto watcherPtr = studentClient("watcher");
+    auto& watcher = *watcherPtr;
     std::vector<Bytes> catchUps;
     watcher.onConnected([&] { watcher.subscribe("vemo/demo/catchup/Protractor", 1); });
     watcher.onMessage([&](const std::string&, const Bytes& payload) { catchUps.push_back(payload); });
