@@ -114,7 +114,9 @@ platform::testing::MosquittoBroker startBroker() {
                                               CLASSROOM_ACL_FILE);
 }
 
-void report(benchmark::State& state, Figures& figures, int received) {
+void report(benchmark::State& state, Figures& figures, const std::vector<std::unique_ptr<Receiver>>& receivers) {
+    int received = 0;
+    for (const auto& r : receivers) received += r->count();
     const double p99 = figures.percentile(0.99);
     state.counters["p50_ms"] = figures.percentile(0.5);
     state.counters["p99_ms"] = p99;
@@ -155,9 +157,7 @@ void BM_ClassroomFanOut(benchmark::State& state) {
         }, 20000);
         lesson.counting = true;
         loop.runFor(blobCount * collectMs + 500);
-        int received = 0;
-        for (const auto& r : receivers) received += r->count();
-        report(state, figures, received);
+        report(state, figures, receivers);
     }
 }
 
@@ -196,9 +196,7 @@ void BM_BareMqttFanOut(benchmark::State& state) {
         });
         loop.runFor(blobCount * collectMs + 500);
         loop.cancel(timer);
-        int received = 0;
-        for (const auto& r : receivers) received += r->count();
-        report(state, figures, received);
+        report(state, figures, receivers);
     }
 }
 

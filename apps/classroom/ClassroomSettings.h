@@ -2,9 +2,12 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/net/MqttClient.h"
+
+namespace launcher {
+class ConfigFile;
+}
 
 namespace classroom {
 
@@ -21,9 +24,9 @@ struct ClassroomSettings {
     std::string password;
     std::string caFile;
 
-    // Nothing (logged, without the password) when the document is not XML, has no
-    // classroom settings or one is not usable.
-    static std::optional<ClassroomSettings> fromConfigText(std::string_view mainConf);
+    // Nothing (logged, without the password) when the file has no classroom settings or
+    // one is not usable.
+    static std::optional<ClassroomSettings> from(const launcher::ConfigFile& mainConf);
     // How a client of this account reaches the broker.
     platform::MqttClientOptions clientOptions(std::string clientId) const;
 };

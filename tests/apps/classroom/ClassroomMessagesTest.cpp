@@ -6,7 +6,9 @@
 #include "apps/classroom/CatchUp.h"
 #include "apps/classroom/ClassroomSettings.h"
 #include "apps/classroom/ControlMessage.h"
+#include "launcher/ConfigFile.h"
 #include "platform/testing/LogCapture.h"
+#include "platform/testing/TempDir.h"
 
 namespace classroom {
 namespace {
@@ -14,6 +16,14 @@ namespace {
 using platform::Bytes;
 
 Bytes text(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::optional<ClassroomSettings> settingsOf(const std::string& mainConf) {
+    const platform::testing::TempDir folder;
+    const auto conf =
+        launcher::ConfigFile::fromText(platform::Directory(folder.path(), platform::Directory::Access::ReadOnly),
+                                       "main.conf", mainConf);
+    return conf ? ClassroomSettings::from(*conf) : std::nullopt;
+}
 
 TEST(ClassroomMessagesTest, BlobAndCatchUpRoundTripAndRefuseCutMessages) {
     const BlobMessage blob{0x01020304, 7, {9, 8}};
@@ -71,7 +81,7 @@ TEST(ClassroomMessagesTest, ControlMessagesAcceptOnlyPlainPluginNames) {
 }
 
 TEST(ClassroomMessagesTest, SettingsFromMainConf) {
-    const auto settings = ClassroomSettings::fromConfigText(R"(<config>
+    const auto settings = settingsOf(R"(<config>
         <documentsUrl>vemo_client</documentsUrl>
         <classroomBroker> mqtts://broker.school:8883 </classroomBroker>
         <classroomName>room-7</classroomName>
@@ -99,7 +109,7 @@ TEST(ClassroomMessagesTest, SettingsFromMainConf) {
              std::string("<config><classroomName>a</classroomName><classroomRole>student</classroomRole></config>"),
              std::string("<config"),
          }) {
-        EXPECT_FALSE(ClassroomSettings::fromConfigText(refused)) << refused;
+        EXPECT_FALSE(settingsOf(refused)) << refused;
     }
     for (const auto& line : log.lines()) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
 }
