@@ -31,8 +31,17 @@ void StudentLink::subscribe() {
     auto& client = connection_.client();
     const auto& topics = connection_.topics();
     client.subscribe(topics.control(), atLeastOnce);
-    client.subscribe(topics.everyCatchUp(), atLeastOnce);
+    followsCatchUp_ = false;
+    followCatchUp(true);
     client.subscribe(topics.everyPlugin(), atLeastOnce);
+}
+
+// Taking the subscription again makes the broker send the retained catch-up at once.
+void StudentLink::followCatchUp(bool follow) {
+    if (follow == followsCatchUp_) return;
+    auto& client = connection_.client();
+    const auto filter = connection_.topics().everyCatchUp();
+    if (follow ? client.subscribe(filter, atLeastOnce) : client.unsubscribe(filter)) followsCatchUp_ = follow;
 }
 
 void StudentLink::received(const std::string& topic, const platform::Bytes& payload) {
@@ -95,6 +104,7 @@ void StudentLink::blobReceived(const std::string& plugin, const platform::Bytes&
         return;
     }
     waiting_.emplace(message->sequence, message->blob);
+    followCatchUp(true);
     if (waiting_.size() > maxWaiting) {
         const auto first = waiting_.begin()->first;
         platform::trace("classroom: blobs " + std::to_string(applied_ + 1) + " to " + std::to_string(first - 1) +
@@ -123,6 +133,7 @@ void StudentLink::applyCatchUp(const CatchUp& catchUp) {
         apply(static_cast<std::uint32_t>(i + 1), catchUp.blobs[i]);
     }
     applyWaiting();
+    if (waiting_.empty()) followCatchUp(false);
 }
 
 void StudentLink::applyWaiting() {

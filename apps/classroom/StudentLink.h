@@ -46,6 +46,10 @@ public:
     const std::string& openPlugin() const { return pluginName_; }
     // How many blobs of the open lesson have been passed to update (or rejected by it).
     std::uint32_t applied() const { return applied_; }
+    // Whether it listens to the catch-ups: after (re)connecting and while blobs are
+    // missing. The teacher refreshes the catch-up every second with the whole lesson, so a
+    // student in step does not take it.
+    bool followsCatchUp() const { return followsCatchUp_; }
 
 private:
     void subscribe();
@@ -57,6 +61,7 @@ private:
     void applyWaiting();
     void apply(std::uint32_t sequence, const platform::Bytes& blob);
     void closeCurrent();
+    void followCatchUp(bool follow);
 
     ClassroomConnection connection_;
     StudentHooks hooks_;
@@ -65,6 +70,7 @@ private:
     std::uint32_t session_ = 0;
     std::uint32_t applied_ = 0;
     std::map<std::uint32_t, platform::Bytes> waiting_;
+    bool followsCatchUp_ = false;
     // A catch-up that came before the control message that opens its lesson.
     std::map<std::string, CatchUp> earlyCatchUps_;
 };

@@ -163,6 +163,12 @@ bool MqttClient::subscribe(const std::string& topicFilter, int qos) {
     return rc == MOSQ_ERR_SUCCESS;
 }
 
+bool MqttClient::unsubscribe(const std::string& topicFilter) {
+    const int rc = mosquitto_unsubscribe(native_->handle, nullptr, topicFilter.c_str());
+    if (rc != MOSQ_ERR_SUCCESS) trace("MQTT: unsubscribe " + topicFilter + " failed: " + mosquitto_strerror(rc));
+    return rc == MOSQ_ERR_SUCCESS;
+}
+
 bool MqttClient::publish(const std::string& topic, const Bytes& payload, int qos, bool retain) {
     const int rc = mosquitto_publish(native_->handle, nullptr, topic.c_str(), static_cast<int>(payload.size()),
                                      payload.empty() ? nullptr : payload.data(), qos, retain);

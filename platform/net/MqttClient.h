@@ -47,6 +47,7 @@ public:
 
     // False (logged) when the library refuses at once, for example when not connected.
     bool subscribe(const std::string& topicFilter, int qos);
+    bool unsubscribe(const std::string& topicFilter);
     // QoS 1 messages sent while connected are resent by the library until acknowledged.
     bool publish(const std::string& topic, const Bytes& payload, int qos, bool retain);
 

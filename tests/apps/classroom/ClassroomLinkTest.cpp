@@ -134,12 +134,13 @@ TEST_F(ClassroomLinkTest, LateStudentCatchesUpInOrder) {
 
     RecordingPlugin late;
     const auto student = recordingStudent(late);
-    ASSERT_TRUE(waitFor([&] { return late.received.size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return late.received.size() == 3 && !student->followsCatchUp(); }));
     lesson.push(numbered(6));
     tick();  // 6 arrives live before the catch-up holds 4 and 5: it waits
+    ASSERT_TRUE(waitFor([&] { return student->followsCatchUp(); }));
     // The catch-up refresh falls due within the second.
     advance(TeacherLink::catchUpIntervalMs);
-    ASSERT_TRUE(waitFor([&] { return late.received.size() == 6; }));
+    ASSERT_TRUE(waitFor([&] { return late.received.size() == 6 && !student->followsCatchUp(); }));
     lesson.push(numbered(7));
     tick();
     ASSERT_TRUE(waitFor([&] { return late.received.size() == 7; }));
