@@ -26,6 +26,14 @@ void initLibraryOnce() {
 // anything queued to send and by a disconnect.
 constexpr int loopTimeoutMs = 200;
 
+// reason: a library error code, or minus a refusal code of the broker's answer.
+std::string reasonText(int reason) {
+    if (reason < 0) return std::string("refused: ") + mosquitto_connack_string(-reason);
+    if (reason == MOSQ_ERR_SUCCESS) return "disconnected";
+    if (reason == MOSQ_ERR_KEEPALIVE) return "no answer";
+    return std::string("not reached: ") + mosquitto_strerror(reason);
+}
+
 }  // namespace
 
 // The network thread: connects, runs the library's loop, and after a failed attempt or a
@@ -46,6 +54,7 @@ struct MqttClient::Native {
     std::condition_variable wake;
     bool stopping = false;           // guarded by mutex
     std::atomic<bool> accepted = false;  // the broker took the last login
+    std::atomic<bool> lossReported = false;  // the library told of the last attempt's end
 
     template <typename Fn>
     void post(Fn fn) {
@@ -69,14 +78,19 @@ struct MqttClient::Native {
         auto delay = minDelay;
         while (!stopRequested()) {
             accepted = false;
-            const int rc = mosquitto_connect(handle, options.address.host.c_str(), options.address.port,
+            lossReported = false;
+            // Not blocking: a broker whose packets are dropped would hold the thread, and the
+            // client's destruction with it, for the system's connect timeout.
+            int rc = mosquitto_connect_async(handle, options.address.host.c_str(), options.address.port,
                                              options.keepAliveSeconds);
-            if (rc == MOSQ_ERR_SUCCESS) {
-                while (!stopRequested() && mosquitto_loop(handle, loopTimeoutMs, 1) == MOSQ_ERR_SUCCESS) {
-                }
-            } else {
-                post([rc](MqttClient& client) { client.disconnectedOnLoop(rc); });
+            const auto began = std::chrono::steady_clock::now();
+            const auto answerLimit = std::chrono::seconds(std::max(1, options.keepAliveSeconds));
+            while (rc == MOSQ_ERR_SUCCESS && !stopRequested()) {
+                rc = mosquitto_loop(handle, loopTimeoutMs, 1);
+                if (!accepted && std::chrono::steady_clock::now() - began > answerLimit) rc = MOSQ_ERR_KEEPALIVE;
             }
+            // The library reports the end of most attempts itself, but not all of them.
+            if (!lossReported && !stopRequested()) post([rc](MqttClient& client) { client.disconnectedOnLoop(rc); });
             if (accepted) delay = minDelay;
             if (waitOrStop(delay)) break;
             delay = std::min(delay * 2, maxDelay);
@@ -95,6 +109,7 @@ struct MqttClient::Native {
         });
     }
     static void onDisconnect(mosquitto*, void* self, int rc) {
+        static_cast<Native*>(self)->lossReported = true;
         static_cast<Native*>(self)->post([rc](MqttClient& client) { client.disconnectedOnLoop(rc); });
     }
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message) {
@@ -183,13 +198,10 @@ void MqttClient::connectedOnLoop() {
     if (onConnected_) onConnected_();
 }
 
-// reason: a library error code, or minus a refusal code of the broker's answer. Retries
-// that fail the same way are not logged again.
+// Retries that keep failing are not logged again until a connection has been made.
 void MqttClient::disconnectedOnLoop(int reason) {
     connected_ = false;
-    const std::string why = reason < 0   ? std::string("refused: ") + mosquitto_connack_string(-reason)
-                            : reason == 0 ? std::string("disconnected")
-                                          : std::string("not reached: ") + mosquitto_strerror(reason);
+    const auto why = reasonText(reason);
     if (!reportedDown_) trace("MQTT: " + options_.address.toString() + " " + why);
     reportedDown_ = true;
     if (onDisconnected_) onDisconnected_(why);
