@@ -1,0 +1,46 @@
+#include "ClassroomFixture.h"
+
+namespace classroom::testing {
+
+std::optional<platform::Bytes> ScriptedPlugin::getData() {
+    if (queued_.empty()) return std::nullopt;
+    auto blob = std::move(queued_.front());
+    queued_.pop_front();
+    return blob;
+}
+
+platform::Bytes numbered(std::uint8_t n) { return {0, 0, 0, n}; }
+
+ClassroomSettings ClassroomFixture::settings(ClassroomRole role) const {
+    const bool teacher = role == ClassroomRole::Teacher;
+    ClassroomSettings settings;
+    settings.broker = *platform::MqttAddress::parse(broker_.address());
+    settings.classroom = "demo";
+    settings.role = role;
+    settings.user = teacher ? "teacher" : "student";
+    settings.password = teacher ? teacherPassword : studentPassword;
+    return settings;
+}
+
+bool ClassroomFixture::waitFor(const std::function<bool()>& done, std::int64_t limitMs) const {
+    return loop().runUntil(done, limitMs);
+}
+
+std::unique_ptr<platform::MqttClient> ClassroomFixture::studentClient(const std::string& clientId) const {
+    return std::make_unique<platform::MqttClient>(settings(ClassroomRole::Student).clientOptions(clientId));
+}
+
+std::unique_ptr<StudentLink> ClassroomFixture::recordingStudent(RecordingPlugin& plugin) const {
+    StudentHooks hooks;
+    hooks.openPlugin = [&plugin](const std::string&) -> plugin_sdk::IPluginSDK* { return &plugin; };
+    auto student = std::make_unique<StudentLink>(settings(ClassroomRole::Student), std::move(hooks));
+    student->start();
+    return student;
+}
+
+}  // namespace classroom::testing
+
+// libmosquitto 2.0 leaks the OpenSSL prompt method it makes for each TLS connection
+// attempt (the stack ends in libcrypto, which has no frame pointers); fontconfig keeps its
+// caches to the end, as the runtime's own list says.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libcrypto.so\n"; }
