@@ -63,6 +63,9 @@ const ComponentSchema& HxWindow::classSchema() {
                 const auto& e = c.element;
                 w.setPoints(e.uint32Attribute("x1"), e.uint32Attribute("y1"), e.uint32Attribute("x2"),
                             e.uint32Attribute("y2"));
+                // Known before the skin arrives, so that an atlas skin renders straight at it.
+                w.width_ = e.uint32Attribute("width");
+                w.height_ = e.uint32Attribute("height");
                 w.initBg(c.projPath + e.attribute("file"), e.uint32Attribute("x1"), e.uint32Attribute("y1"),
                          e.uint32Attribute("x2"), e.uint32Attribute("y2"), c.nameString);
                 w.setSize(e.uint32Attribute("width"), e.uint32Attribute("height"));
@@ -138,8 +141,9 @@ void HxWindow::setBG(const std::shared_ptr<platform::PixelBuffer>& bmd, const st
     }
     auto bg = std::make_shared<ScaleBitmap>(bmd);
     bg->setName("_bg");
-    bg->setScale9Grid(r);
+    // Sized while still plainly scaled, the grid renders once, straight at the window's size.
     if (origWidth_ != width_ || origHeight_ != height_) bg->setSize(width_, height_);
+    bg->setScale9Grid(r);
     bg->setCacheAsBitmap(true);
     bg_ = bg;
     HxComponent::addChildAt(bg_, 0);

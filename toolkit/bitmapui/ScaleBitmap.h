@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -40,9 +41,20 @@ public:
 private:
     bool fits(const platform::Rect& grid) const;
     void resizeBitmap(double w, double h);
+    bool showsRendering(int w, int h) const;
+
+    // What the shown buffer was last rendered from, so that a size that has not changed
+    // renders nothing again.
+    struct Rendering {
+        const platform::PixelBuffer* source;
+        std::uint64_t sourceVersion;
+        platform::Rect grid;
+        std::uint64_t shownVersion;
+    };
 
     std::shared_ptr<platform::PixelBuffer> original_;
     std::optional<platform::Rect> grid_;
+    std::optional<Rendering> rendered_;
 };
 
 }  // namespace halvern::bitmapui

@@ -45,6 +45,28 @@ TEST(ScaleBitmapTest, SizeIsRaisedToTheFixedCells) {
     EXPECT_EQ(shown.getPixel32(10, 55), patternAt(20, 10 + 45 % 10));
 }
 
+TEST(ScaleBitmapTest, OnlyAChangedSizeSourceOrRenderingRendersAgain) {
+    ScaleBitmap view(patterned(30, 30));
+    view.setScale9Grid(Rect{10, 10, 10, 10});
+    view.setSize(60, 40);
+    const auto first = view.bitmapData();
+    view.setSize(60, 40);
+    EXPECT_EQ(view.bitmapData(), first);
+    view.setSize(2, 40);  // raised to 20 x 40: a new size
+    EXPECT_NE(view.bitmapData(), first);
+    view.setSize(20, 40);
+    const auto raised = view.bitmapData();
+    EXPECT_EQ(view.bitmapData(), raised);
+
+    // Pixels written into the source or into the shown rendering are redrawn from the source.
+    view.getOriginalBitmapData()->setPixel32(15, 15, 0xFF123456u);
+    view.setSize(20, 40);
+    EXPECT_NE(view.bitmapData(), raised);
+    view.bitmapData()->setPixel32(0, 0, 0xFF654321u);
+    view.setSize(20, 40);
+    EXPECT_EQ(view.bitmapData()->getPixel32(0, 0), patternAt(0, 0));
+}
+
 TEST(ScaleBitmapTest, GridOutsideTheImageFailsAndKeepsTheOldRendering) {
     ScaleBitmap view(patterned(30, 30));
     view.setScale9Grid(Rect{10, 10, 10, 10});
