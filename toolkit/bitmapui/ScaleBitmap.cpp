@@ -39,9 +39,16 @@ ScaleBitmap::ScaleBitmap(const std::shared_ptr<PixelBuffer>& image, platform::Pi
     : platform::Bitmap(nullptr, snapping, smoothing) {
     if (!image || image->released()) throw platform::Error("[ScaleBitmap] an image is required");
     original_ = image->clone();
-    // The view shows a buffer of its own: dispose releases it, and the image given may be
-    // the atlas's, which must outlive this view.
-    platform::Bitmap::setBitmapData(image->clone());
+    // The view shows the image itself until it renders a buffer of its own. The image may
+    // be the atlas's, which must outlive this view, so it is never released here.
+    given_ = image.get();
+    platform::Bitmap::setBitmapData(image);
+}
+
+void ScaleBitmap::releaseShown() {
+    const auto& shown = bitmapData();
+    if (shown && shown.get() != given_) shown->release();
+    given_ = nullptr;
 }
 
 bool ScaleBitmap::fits(const Rect& grid) const {
@@ -55,6 +62,7 @@ void ScaleBitmap::setScale9Grid(const std::optional<Rect>& grid) {
     if (!grid) {
         const double w = width(), h = height();
         grid_.reset();
+        given_ = nullptr;
         platform::Bitmap::setBitmapData(original_->clone());
         setScaleX(1);
         setScaleY(1);
@@ -100,14 +108,17 @@ void ScaleBitmap::setBitmapData(const std::shared_ptr<PixelBuffer>& image) {
     setScaleX(1);
     setScaleY(1);
     if (grid_) resizeBitmap(original_->width(), original_->height());
-    else platform::Bitmap::setBitmapData(original_->clone());
+    else {
+        given_ = nullptr;
+        platform::Bitmap::setBitmapData(original_->clone());
+    }
 }
 
 void ScaleBitmap::resizeBitmap(double w, double h) {
     const int iw = static_cast<int>(std::lround(std::max(w, original_->width() - grid_->width)));
     const int ih = static_cast<int>(std::lround(std::max(h, original_->height() - grid_->height)));
     if (showsRendering(iw, ih)) return;  // the same size through the same grid: nothing to redo
-    if (const auto& old = bitmapData()) old->release();
+    releaseShown();
     rendered_.reset();
     if (iw < 1 || ih < 1) {  // a grid spanning the whole image, sized to nothing
         platform::Bitmap::setBitmapData(nullptr);
@@ -171,7 +182,7 @@ void ScaleBitmap::dispose() {
     if (original_) original_->release();
     original_.reset();
     rendered_.reset();
-    if (const auto& shown = bitmapData()) shown->release();
+    releaseShown();
     platform::Bitmap::setBitmapData(nullptr);
     grid_.reset();
     if (parent()) parent()->removeChild(*this);

@@ -16,7 +16,7 @@ namespace halvern::bitmapui {
 // simply scaled.
 class ScaleBitmap : public platform::Bitmap, public IDisposeable {
 public:
-    // The image is required; the source is a private copy of it.
+    // The image is required; the view shows it and the source is a private copy of it.
     explicit ScaleBitmap(const std::shared_ptr<platform::PixelBuffer>& image,
                          platform::PixelSnapping snapping = platform::PixelSnapping::Auto, bool smoothing = false);
 
@@ -42,6 +42,8 @@ private:
     bool fits(const platform::Rect& grid) const;
     void resizeBitmap(double w, double h);
     bool showsRendering(int w, int h) const;
+    // Releases the shown buffer unless it is the image the view was built with.
+    void releaseShown();
 
     // What the shown buffer was last rendered from, so that a size that has not changed
     // renders nothing again.
@@ -55,6 +57,7 @@ private:
     std::shared_ptr<platform::PixelBuffer> original_;
     std::optional<platform::Rect> grid_;
     std::optional<Rendering> rendered_;
+    const platform::PixelBuffer* given_ = nullptr;  // shown, not owned
 };
 
 }  // namespace halvern::bitmapui

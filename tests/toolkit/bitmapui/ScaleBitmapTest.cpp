@@ -143,5 +143,16 @@ TEST(ScaleBitmapTest, DisposeReleasesOnlyItsOwnBuffers) {
     EXPECT_EQ(atlasPicture->getPixel32(29, 29), patternAt(29, 29));
 }
 
+TEST(ScaleBitmapTest, TheImageShownFirstIsLeftWholeByRendering) {
+    const auto atlasPicture = patterned(30, 30);
+    ScaleBitmap view(atlasPicture);
+    EXPECT_EQ(view.bitmapData(), atlasPicture);
+    view.setScale9Grid(Rect{10, 10, 10, 10});
+    view.setSize(50, 50);
+    EXPECT_NE(view.bitmapData(), atlasPicture);
+    ASSERT_FALSE(atlasPicture->released());
+    EXPECT_EQ(atlasPicture->getPixel32(29, 29), patternAt(29, 29));
+}
+
 }  // namespace
 }  // namespace halvern::bitmapui::testing
