@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -29,10 +30,15 @@ bool isWholeRows(const PixelBuffer& buffer, const PixelRect& area) {
            cairo_image_surface_get_stride(buffer.surface()) == buffer.width() * 4;
 }
 
+std::uint64_t nextId() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 }  // namespace
 
 PixelBuffer::PixelBuffer(int width, int height, bool transparent, std::uint32_t fillArgb)
-    : width_(width), height_(height), transparent_(transparent), surface_(nullptr) {
+    : width_(width), height_(height), transparent_(transparent), surface_(nullptr), id_(nextId()) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
         throw Error("PixelBuffer: invalid size " + std::to_string(width) + " x " + std::to_string(height));
     }

@@ -68,6 +68,9 @@ public:
     // Changes with every write to the pixels (and on release), so that whoever shows the
     // buffer can tell it needs drawing again.
     std::uint64_t version() const { return version_; }
+    // Never shared with another buffer of this process, even one made after this is gone:
+    // with version() it names these exact pixels.
+    std::uint64_t id() const { return id_; }
 
 private:
     void mergePixels(const PixelBuffer& source, const PixelRect& from, const PixelRect& to);
@@ -79,6 +82,7 @@ private:
     bool transparent_;
     cairo_surface_t* surface_;
     std::uint64_t version_ = 0;
+    std::uint64_t id_;
 };
 
 }  // namespace platform
