@@ -61,15 +61,17 @@ const ComponentSchema& HxWindow::classSchema() {
             .attribute("y2", AttributeKind::Uint32, [](const W& w) { return coordinate(w.rightdown_, false); }, nullptr)
             .step([](W& w, const LayoutContext& c) {
                 const auto& e = c.element;
-                w.setPoints(e.uint32Attribute("x1"), e.uint32Attribute("y1"), e.uint32Attribute("x2"),
-                            e.uint32Attribute("y2"));
+                const std::uint32_t x1 = e.uint32Attribute("x1"), y1 = e.uint32Attribute("y1");
+                const std::uint32_t x2 = e.uint32Attribute("x2"), y2 = e.uint32Attribute("y2");
+                const std::string file = e.attribute("file");
+                w.setPoints(x1, y1, x2, y2);
                 // Known before the skin arrives, so that an atlas skin renders straight at it.
-                w.width_ = e.uint32Attribute("width");
-                w.height_ = e.uint32Attribute("height");
-                w.initBg(c.projPath + e.attribute("file"), e.uint32Attribute("x1"), e.uint32Attribute("y1"),
-                         e.uint32Attribute("x2"), e.uint32Attribute("y2"), c.nameString);
-                w.setSize(e.uint32Attribute("width"), e.uint32Attribute("height"));
-                w.data = e.attribute("file");
+                const std::uint32_t width = e.uint32Attribute("width"), height = e.uint32Attribute("height");
+                w.width_ = width;
+                w.height_ = height;
+                w.initBg(c.projPath + file, x1, y1, x2, y2, c.nameString);
+                w.setSize(width, height);
+                w.data = file;
             })
             .attribute("width", AttributeKind::Uint32, [](const W& w) { return w.width(); }, nullptr)
             .attribute("height", AttributeKind::Uint32, [](const W& w) { return w.height(); }, nullptr)

@@ -10,6 +10,7 @@
 #include "platform/core/Error.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/gfx/PixelBuffer.h"
+#include "toolkit/bitmapui/SkinPieces.h"
 
 namespace halvern::bitmapui {
 
@@ -38,11 +39,23 @@ ScaleBitmap::ScaleBitmap(const std::shared_ptr<PixelBuffer>& image, platform::Pi
                          bool smoothing)
     : platform::Bitmap(nullptr, snapping, smoothing) {
     if (!image || image->released()) throw platform::Error("[ScaleBitmap] an image is required");
-    original_ = image->clone();
+    original_ = sourceCopy(*image);
     // The view shows the image itself until it renders a buffer of its own. The image may
     // be the atlas's, which must outlive this view, so it is never released here.
     given_ = image.get();
     platform::Bitmap::setBitmapData(image);
+}
+
+// Views of one unchanged picture (an atlas entry) share one copy of it, cut again for
+// whoever writes into theirs.
+std::shared_ptr<PixelBuffer> ScaleBitmap::sourceCopy(const PixelBuffer& image) {
+    return image.transparent() ? SkinPieces::cut(image, 0, 0, image.width(), image.height()) : image.clone();
+}
+
+// Releases the source only where no other view shares it.
+void ScaleBitmap::dropSource() {
+    if (original_ && original_.use_count() == 1) original_->release();
+    original_.reset();
 }
 
 void ScaleBitmap::releaseShown() {
@@ -101,8 +114,8 @@ void ScaleBitmap::setHeight(double h) {
 
 void ScaleBitmap::setBitmapData(const std::shared_ptr<PixelBuffer>& image) {
     if (!image || image->released()) return;
-    if (original_) original_->release();
-    original_ = image->clone();
+    dropSource();
+    original_ = sourceCopy(*image);
     rendered_.reset();
     if (grid_ && !fits(*grid_)) grid_.reset();
     setScaleX(1);
@@ -179,8 +192,7 @@ std::shared_ptr<PixelBuffer> ScaleBitmap::render(const PixelBuffer& source, cons
 }
 
 void ScaleBitmap::dispose() {
-    if (original_) original_->release();
-    original_.reset();
+    dropSource();
     rendered_.reset();
     releaseShown();
     platform::Bitmap::setBitmapData(nullptr);

@@ -154,5 +154,19 @@ TEST(ScaleBitmapTest, TheImageShownFirstIsLeftWholeByRendering) {
     EXPECT_EQ(atlasPicture->getPixel32(29, 29), patternAt(29, 29));
 }
 
+TEST(ScaleBitmapTest, ViewsOfOnePictureShareItsCopyUntilOneIsDisposed) {
+    const auto atlasPicture = patterned(30, 30);
+    ScaleBitmap first(atlasPicture), second(atlasPicture);
+    EXPECT_EQ(first.getOriginalBitmapData(), second.getOriginalBitmapData());
+    EXPECT_NE(first.getOriginalBitmapData(), atlasPicture);
+
+    first.dispose();
+    ASSERT_TRUE(second.getOriginalBitmapData());
+    ASSERT_FALSE(second.getOriginalBitmapData()->released());
+    second.setScale9Grid(Rect{10, 10, 10, 10});
+    second.setSize(60, 60);
+    EXPECT_TRUE(nineCells(*second.bitmapData(), 10, 10, 10));
+}
+
 }  // namespace
 }  // namespace halvern::bitmapui::testing
