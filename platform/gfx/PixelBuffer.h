@@ -24,6 +24,9 @@ class PixelBuffer : public Drawable {
 public:
     // Throws Error for sizes of 0 or less or beyond 16384 on a side.
     PixelBuffer(int width, int height, bool transparent = true, std::uint32_t fillArgb = 0xFFFFFFFF);
+    // A buffer whose pixels are left as they come, for a caller that writes every one of
+    // them before the buffer is read; saves clearing what is overwritten at once.
+    static std::shared_ptr<PixelBuffer> forOverwrite(int width, int height, bool transparent = true);
     PixelBuffer(const PixelBuffer&) = delete;
     PixelBuffer& operator=(const PixelBuffer&) = delete;
     ~PixelBuffer() override;
@@ -73,6 +76,8 @@ public:
     std::uint64_t id() const { return id_; }
 
 private:
+    struct Unfilled {};
+    PixelBuffer(int width, int height, bool transparent, Unfilled);
     void mergePixels(const PixelBuffer& source, const PixelRect& from, const PixelRect& to);
     void replacePixels(const PixelBuffer& source, const PixelRect& from, const PixelRect& to);
     void forceOpaque(const PixelRect& area);

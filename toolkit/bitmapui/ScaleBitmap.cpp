@@ -158,7 +158,14 @@ std::shared_ptr<PixelBuffer> ScaleBitmap::render(const PixelBuffer& source, cons
     const int sx[4] = {0, left, right, W}, sy[4] = {0, top, bottom, H};
     const int tx[4] = {0, left, w - (W - right), w}, ty[4] = {0, top, h - (H - bottom), h};
 
-    auto out = std::make_shared<PixelBuffer>(w, h, true, 0);
+    // Every target cell of some width and height repeats a source cell of some pixels, or
+    // some of the target stays transparent and the buffer must start cleared.
+    bool covered = true;
+    for (int i = 0; i < 3; ++i) {
+        if (tx[i + 1] > tx[i] && sx[i + 1] <= sx[i]) covered = false;
+        if (ty[i + 1] > ty[i] && sy[i + 1] <= sy[i]) covered = false;
+    }
+    auto out = covered ? PixelBuffer::forOverwrite(w, h) : std::make_shared<PixelBuffer>(w, h, true, 0);
     cairo_surface_t* from = source.surface();
     cairo_surface_t* to = out->surface();
     cairo_surface_flush(from);
