@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -29,18 +31,33 @@ bool isWholeRows(const PixelBuffer& buffer, const PixelRect& area) {
            cairo_image_surface_get_stride(buffer.surface()) == buffer.width() * 4;
 }
 
-}  // namespace
+std::uint64_t nextId() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
-PixelBuffer::PixelBuffer(int width, int height, bool transparent, std::uint32_t fillArgb)
-    : width_(width), height_(height), transparent_(transparent), surface_(nullptr) {
+void checkSize(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
         throw Error("PixelBuffer: invalid size " + std::to_string(width) + " x " + std::to_string(height));
     }
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface_);
+}
+
+void checkAllocated(cairo_surface_t* surface, int width, int height) {
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
         throw Error("PixelBuffer: cannot allocate " + std::to_string(width) + " x " + std::to_string(height));
     }
+}
+
+const cairo_user_data_key_t kOwnPixels{};
+
+}  // namespace
+
+PixelBuffer::PixelBuffer(int width, int height, bool transparent, std::uint32_t fillArgb)
+    : width_(width), height_(height), transparent_(transparent), surface_(nullptr), id_(nextId()) {
+    checkSize(width, height);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    checkAllocated(surface_, width, height);
     // cairo hands out image surfaces already cleared to zero: fill only for another colour.
     // Marked dirty either way, or cairo would take the surface as clear after direct writes.
     std::uint32_t pixel = premultiplied::fromArgb(transparent ? fillArgb : fillArgb | kOpaque);
@@ -50,6 +67,30 @@ PixelBuffer::PixelBuffer(int width, int height, bool transparent, std::uint32_t 
         }
     }
     cairo_surface_mark_dirty(surface_);
+}
+
+// cairo clears the surfaces it allocates; these pixels come from malloc instead, and the
+// surface frees them when it goes.
+PixelBuffer::PixelBuffer(int width, int height, bool transparent, Unfilled)
+    : width_(width), height_(height), transparent_(transparent), surface_(nullptr), id_(nextId()) {
+    checkSize(width, height);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    auto* pixels = static_cast<unsigned char*>(std::malloc(std::size_t(stride) * std::size_t(height)));
+    if (pixels == nullptr) {
+        throw Error("PixelBuffer: cannot allocate " + std::to_string(width) + " x " + std::to_string(height));
+    }
+    surface_ = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface_, &kOwnPixels, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface_);
+        std::free(pixels);
+        throw Error("PixelBuffer: cannot allocate " + std::to_string(width) + " x " + std::to_string(height));
+    }
+    cairo_surface_mark_dirty(surface_);
+}
+
+std::shared_ptr<PixelBuffer> PixelBuffer::forOverwrite(int width, int height, bool transparent) {
+    return std::shared_ptr<PixelBuffer>(new PixelBuffer(width, height, transparent, Unfilled{}));
 }
 
 PixelBuffer::~PixelBuffer() { release(); }
@@ -211,7 +252,7 @@ std::shared_ptr<PixelBuffer> PixelBuffer::clone() const {
     if (released()) {
         return nullptr;
     }
-    auto copy = std::make_shared<PixelBuffer>(width_, height_, transparent_, 0);
+    auto copy = forOverwrite(width_, height_, transparent_);
     copy->copyPixels(*this, rect(), {0, 0});
     return copy;
 }

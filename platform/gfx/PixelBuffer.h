@@ -24,6 +24,9 @@ class PixelBuffer : public Drawable {
 public:
     // Throws Error for sizes of 0 or less or beyond 16384 on a side.
     PixelBuffer(int width, int height, bool transparent = true, std::uint32_t fillArgb = 0xFFFFFFFF);
+    // A buffer whose pixels are left as they come, for a caller that writes every one of
+    // them before the buffer is read; saves clearing what is overwritten at once.
+    static std::shared_ptr<PixelBuffer> forOverwrite(int width, int height, bool transparent = true);
     PixelBuffer(const PixelBuffer&) = delete;
     PixelBuffer& operator=(const PixelBuffer&) = delete;
     ~PixelBuffer() override;
@@ -68,8 +71,13 @@ public:
     // Changes with every write to the pixels (and on release), so that whoever shows the
     // buffer can tell it needs drawing again.
     std::uint64_t version() const { return version_; }
+    // Never shared with another buffer of this process, even one made after this is gone:
+    // with version() it names these exact pixels.
+    std::uint64_t id() const { return id_; }
 
 private:
+    struct Unfilled {};
+    PixelBuffer(int width, int height, bool transparent, Unfilled);
     void mergePixels(const PixelBuffer& source, const PixelRect& from, const PixelRect& to);
     void replacePixels(const PixelBuffer& source, const PixelRect& from, const PixelRect& to);
     void forceOpaque(const PixelRect& area);
@@ -79,6 +87,7 @@ private:
     bool transparent_;
     cairo_surface_t* surface_;
     std::uint64_t version_ = 0;
+    std::uint64_t id_;
 };
 
 }  // namespace platform

@@ -44,8 +44,9 @@ const ComponentSchema& HxMirrorBox::classSchema() {
             .step([](B& b, const LayoutContext& c) {
                 const auto& e = c.element;
                 b.setSize(e.uint32Attribute("width"), e.uint32Attribute("height"));
-                b.data = e.attribute("file");
-                b.init(c.projPath + e.attribute("file"), e.uint32Attribute("cutx"), e.uint32Attribute("cuty"), c.nameString);
+                const std::string file = e.attribute("file");
+                b.data = file;
+                b.init(c.projPath + file, e.uint32Attribute("cutx"), e.uint32Attribute("cuty"), c.nameString);
             })
             .childElements()
             .exportXml({"width", "height", "cutx", "cuty", "file"})

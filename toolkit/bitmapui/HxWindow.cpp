@@ -61,12 +61,17 @@ const ComponentSchema& HxWindow::classSchema() {
             .attribute("y2", AttributeKind::Uint32, [](const W& w) { return coordinate(w.rightdown_, false); }, nullptr)
             .step([](W& w, const LayoutContext& c) {
                 const auto& e = c.element;
-                w.setPoints(e.uint32Attribute("x1"), e.uint32Attribute("y1"), e.uint32Attribute("x2"),
-                            e.uint32Attribute("y2"));
-                w.initBg(c.projPath + e.attribute("file"), e.uint32Attribute("x1"), e.uint32Attribute("y1"),
-                         e.uint32Attribute("x2"), e.uint32Attribute("y2"), c.nameString);
-                w.setSize(e.uint32Attribute("width"), e.uint32Attribute("height"));
-                w.data = e.attribute("file");
+                const std::uint32_t x1 = e.uint32Attribute("x1"), y1 = e.uint32Attribute("y1");
+                const std::uint32_t x2 = e.uint32Attribute("x2"), y2 = e.uint32Attribute("y2");
+                const std::string file = e.attribute("file");
+                w.setPoints(x1, y1, x2, y2);
+                // Known before the skin arrives, so that an atlas skin renders straight at it.
+                const std::uint32_t width = e.uint32Attribute("width"), height = e.uint32Attribute("height");
+                w.width_ = width;
+                w.height_ = height;
+                w.initBg(c.projPath + file, x1, y1, x2, y2, c.nameString);
+                w.setSize(width, height);
+                w.data = file;
             })
             .attribute("width", AttributeKind::Uint32, [](const W& w) { return w.width(); }, nullptr)
             .attribute("height", AttributeKind::Uint32, [](const W& w) { return w.height(); }, nullptr)
@@ -138,8 +143,9 @@ void HxWindow::setBG(const std::shared_ptr<platform::PixelBuffer>& bmd, const st
     }
     auto bg = std::make_shared<ScaleBitmap>(bmd);
     bg->setName("_bg");
-    bg->setScale9Grid(r);
+    // Sized while still plainly scaled, the grid renders once, straight at the window's size.
     if (origWidth_ != width_ || origHeight_ != height_) bg->setSize(width_, height_);
+    bg->setScale9Grid(r);
     bg->setCacheAsBitmap(true);
     bg_ = bg;
     HxComponent::addChildAt(bg_, 0);

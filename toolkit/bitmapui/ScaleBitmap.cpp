@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/core/Error.h"
 #include "platform/display/DisplayObjectContainer.h"
-#include "platform/gfx/CairoPaint.h"
 #include "platform/gfx/PixelBuffer.h"
+#include "toolkit/bitmapui/SkinPieces.h"
 
 namespace halvern::bitmapui {
 
@@ -21,14 +23,14 @@ bool sameRect(const Rect& a, const Rect& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-// One cell of the source in a surface of its own, so that tiling repeats exactly it.
-platform::CairoSurfacePtr cutCell(cairo_surface_t* source, int x, int y, int w, int h) {
-    platform::CairoSurfacePtr cell(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-    const platform::CairoContextPtr cr(cairo_create(cell.get()));
-    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr.get(), source, -x, -y);
-    cairo_paint(cr.get());
-    return cell;
+// Fills one target span of a row with a source span repeated from its start: the
+// pixels are copied as they are (the rendering is neither scaled nor smoothed).
+void tileSpan(std::uint32_t* target, int targetWidth, const std::uint32_t* source, int sourceWidth) {
+    for (int done = 0; done < targetWidth;) {
+        const int n = std::min(sourceWidth, targetWidth - done);
+        std::memcpy(target + done, source, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+        done += n;
+    }
 }
 
 }  // namespace
@@ -37,10 +39,29 @@ ScaleBitmap::ScaleBitmap(const std::shared_ptr<PixelBuffer>& image, platform::Pi
                          bool smoothing)
     : platform::Bitmap(nullptr, snapping, smoothing) {
     if (!image || image->released()) throw platform::Error("[ScaleBitmap] an image is required");
-    original_ = image->clone();
-    // The view shows a buffer of its own: dispose releases it, and the image given may be
-    // the atlas's, which must outlive this view.
-    platform::Bitmap::setBitmapData(image->clone());
+    original_ = sourceCopy(*image);
+    // The view shows the image itself until it renders a buffer of its own. The image may
+    // be the atlas's, which must outlive this view, so it is never released here.
+    given_ = image.get();
+    platform::Bitmap::setBitmapData(image);
+}
+
+// Views of one unchanged picture (an atlas entry) share one copy of it, cut again for
+// whoever writes into theirs.
+std::shared_ptr<PixelBuffer> ScaleBitmap::sourceCopy(const PixelBuffer& image) {
+    return image.transparent() ? SkinPieces::cut(image, 0, 0, image.width(), image.height()) : image.clone();
+}
+
+// Releases the source only where no other view shares it.
+void ScaleBitmap::dropSource() {
+    if (original_ && original_.use_count() == 1) original_->release();
+    original_.reset();
+}
+
+void ScaleBitmap::releaseShown() {
+    const auto& shown = bitmapData();
+    if (shown && shown.get() != given_) shown->release();
+    given_ = nullptr;
 }
 
 bool ScaleBitmap::fits(const Rect& grid) const {
@@ -54,6 +75,7 @@ void ScaleBitmap::setScale9Grid(const std::optional<Rect>& grid) {
     if (!grid) {
         const double w = width(), h = height();
         grid_.reset();
+        given_ = nullptr;
         platform::Bitmap::setBitmapData(original_->clone());
         setScaleX(1);
         setScaleY(1);
@@ -92,24 +114,41 @@ void ScaleBitmap::setHeight(double h) {
 
 void ScaleBitmap::setBitmapData(const std::shared_ptr<PixelBuffer>& image) {
     if (!image || image->released()) return;
-    if (original_) original_->release();
-    original_ = image->clone();
+    dropSource();
+    original_ = sourceCopy(*image);
+    rendered_.reset();
     if (grid_ && !fits(*grid_)) grid_.reset();
     setScaleX(1);
     setScaleY(1);
     if (grid_) resizeBitmap(original_->width(), original_->height());
-    else platform::Bitmap::setBitmapData(original_->clone());
+    else {
+        given_ = nullptr;
+        platform::Bitmap::setBitmapData(original_->clone());
+    }
 }
 
 void ScaleBitmap::resizeBitmap(double w, double h) {
     const int iw = static_cast<int>(std::lround(std::max(w, original_->width() - grid_->width)));
     const int ih = static_cast<int>(std::lround(std::max(h, original_->height() - grid_->height)));
-    if (const auto& old = bitmapData()) old->release();
+    if (showsRendering(iw, ih)) return;  // the same size through the same grid: nothing to redo
+    releaseShown();
+    rendered_.reset();
     if (iw < 1 || ih < 1) {  // a grid spanning the whole image, sized to nothing
         platform::Bitmap::setBitmapData(nullptr);
         return;
     }
     platform::Bitmap::setBitmapData(render(*original_, *grid_, iw, ih));
+    rendered_ = Rendering{original_.get(), original_->version(), *grid_, bitmapData()->version()};
+}
+
+// Whether the shown buffer is still the rendering of the current source and grid at w x h,
+// untouched since.
+bool ScaleBitmap::showsRendering(int w, int h) const {
+    const auto& shown = bitmapData();
+    if (!rendered_ || !shown || shown->released() || !grid_) return false;
+    return rendered_->source == original_.get() && rendered_->sourceVersion == original_->version() &&
+           sameRect(rendered_->grid, *grid_) && rendered_->shownVersion == shown->version() && shown->width() == w &&
+           shown->height() == h;
 }
 
 std::shared_ptr<PixelBuffer> ScaleBitmap::render(const PixelBuffer& source, const Rect& grid, int w, int h) {
@@ -119,36 +158,50 @@ std::shared_ptr<PixelBuffer> ScaleBitmap::render(const PixelBuffer& source, cons
     const int sx[4] = {0, left, right, W}, sy[4] = {0, top, bottom, H};
     const int tx[4] = {0, left, w - (W - right), w}, ty[4] = {0, top, h - (H - bottom), h};
 
-    auto out = std::make_shared<PixelBuffer>(w, h, true, 0);
-    cairo_surface_flush(source.surface());
-    const platform::CairoContextPtr cr(cairo_create(out->surface()));
-    for (int c = 0; c < 3; ++c) {
-        for (int r = 0; r < 3; ++r) {
-            const int cw = sx[c + 1] - sx[c], ch = sy[r + 1] - sy[r];
-            const int tw = tx[c + 1] - tx[c], th = ty[r + 1] - ty[r];
-            if (cw <= 0 || ch <= 0 || tw <= 0 || th <= 0) continue;  // an empty cell draws nothing
-            const auto cell = cutCell(source.surface(), sx[c], sy[r], cw, ch);
-            cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cell.get());
-            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-            cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-            cairo_matrix_t m;
-            cairo_matrix_init_translate(&m, -tx[c], -ty[r]);
-            cairo_pattern_set_matrix(pattern, &m);
-            cairo_set_source(cr.get(), pattern);
-            cairo_rectangle(cr.get(), tx[c], ty[r], tw, th);
-            cairo_fill(cr.get());
-            cairo_pattern_destroy(pattern);
+    // Every target cell of some width and height repeats a source cell of some pixels, or
+    // some of the target stays transparent and the buffer must start cleared.
+    bool covered = true;
+    for (int i = 0; i < 3; ++i) {
+        if (tx[i + 1] > tx[i] && sx[i + 1] <= sx[i]) covered = false;
+        if (ty[i + 1] > ty[i] && sy[i + 1] <= sy[i]) covered = false;
+    }
+    auto out = covered ? PixelBuffer::forOverwrite(w, h) : std::make_shared<PixelBuffer>(w, h, true, 0);
+    cairo_surface_t* from = source.surface();
+    cairo_surface_t* to = out->surface();
+    cairo_surface_flush(from);
+    cairo_surface_flush(to);
+    const auto* fromData = cairo_image_surface_get_data(from);
+    auto* toData = cairo_image_surface_get_data(to);
+    const int fromStride = cairo_image_surface_get_stride(from), toStride = cairo_image_surface_get_stride(to);
+    // Each cell of the target repeats its source cell from the cell's top-left corner, so
+    // a target row shows source row sy + (y - ty) modulo the cell's height.
+    for (int r = 0; r < 3; ++r) {
+        const int ch = sy[r + 1] - sy[r];
+        if (ch <= 0) continue;  // an empty cell draws nothing
+        for (int y = std::max(ty[r], 0); y < std::min(ty[r + 1], h); ++y) {
+            const int fromY = sy[r] + (y - ty[r]) % ch;
+            const auto* fromRow = reinterpret_cast<const std::uint32_t*>(fromData + std::ptrdiff_t(fromY) * fromStride);
+            auto* toRow = reinterpret_cast<std::uint32_t*>(toData + std::ptrdiff_t(y) * toStride);
+            for (int c = 0; c < 3; ++c) {
+                const int cw = sx[c + 1] - sx[c];
+                const int x0 = std::max(tx[c], 0), x1 = std::min(tx[c + 1], w);
+                if (cw <= 0 || x1 <= x0) continue;
+                // A span clipped on the left starts within its first repeat.
+                const int phase = (x0 - tx[c]) % cw;
+                const int head = std::min(cw - phase, x1 - x0);
+                std::memcpy(toRow + x0, fromRow + sx[c] + phase, static_cast<std::size_t>(head) * sizeof(std::uint32_t));
+                tileSpan(toRow + x0 + head, x1 - x0 - head, fromRow + sx[c], cw);
+            }
         }
     }
-    cairo_surface_flush(out->surface());
     out->markDirty();
     return out;
 }
 
 void ScaleBitmap::dispose() {
-    if (original_) original_->release();
-    original_.reset();
-    if (const auto& shown = bitmapData()) shown->release();
+    dropSource();
+    rendered_.reset();
+    releaseShown();
     platform::Bitmap::setBitmapData(nullptr);
     grid_.reset();
     if (parent()) parent()->removeChild(*this);

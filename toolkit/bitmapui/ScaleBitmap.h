@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -15,7 +16,8 @@ namespace halvern::bitmapui {
 // simply scaled.
 class ScaleBitmap : public platform::Bitmap, public IDisposeable {
 public:
-    // The image is required; the source is a private copy of it.
+    // The image is required; the view shows it and the source is a copy of it (shared with
+    // other views of the same unchanged image until one of them writes into it).
     explicit ScaleBitmap(const std::shared_ptr<platform::PixelBuffer>& image,
                          platform::PixelSnapping snapping = platform::PixelSnapping::Auto, bool smoothing = false);
 
@@ -40,9 +42,25 @@ public:
 private:
     bool fits(const platform::Rect& grid) const;
     void resizeBitmap(double w, double h);
+    bool showsRendering(int w, int h) const;
+    static std::shared_ptr<platform::PixelBuffer> sourceCopy(const platform::PixelBuffer& image);
+    void dropSource();
+    // Releases the shown buffer unless it is the image the view was built with.
+    void releaseShown();
+
+    // What the shown buffer was last rendered from, so that a size that has not changed
+    // renders nothing again.
+    struct Rendering {
+        const platform::PixelBuffer* source;
+        std::uint64_t sourceVersion;
+        platform::Rect grid;
+        std::uint64_t shownVersion;
+    };
 
     std::shared_ptr<platform::PixelBuffer> original_;
     std::optional<platform::Rect> grid_;
+    std::optional<Rendering> rendered_;
+    const platform::PixelBuffer* given_ = nullptr;  // shown, not owned
 };
 
 }  // namespace halvern::bitmapui

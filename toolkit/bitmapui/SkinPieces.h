@@ -14,8 +14,10 @@ namespace halvern::bitmapui {
 class HxComponent;
 
 // Cutting skins into pieces and filling shapes with them, for the stretchable
-// backgrounds. A piece is a new transparent buffer holding the source pixels as they are,
-// alpha included.
+// backgrounds. A piece is a transparent buffer holding the source pixels as they are,
+// alpha included. Cutting the same area of the same, unchanged pixels again hands out the
+// piece already cut while someone holds it and it is untouched, so that components skinned
+// from one picture do not each keep a copy.
 class SkinPieces {
 public:
     enum class Mirror { None, LeftRight, TopBottom, Both };

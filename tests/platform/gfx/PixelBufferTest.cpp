@@ -207,6 +207,22 @@ TEST(PixelBufferTest, CloneIsIndependent) {
     EXPECT_EQ(original->getPixel32(0, 0), 0xFF112233u);
 }
 
+TEST(PixelBufferTest, BufferForOverwritingWorksAsAnyOnceWritten) {
+    EXPECT_THROW(PixelBuffer::forOverwrite(0, 4), Error);
+    EXPECT_THROW(PixelBuffer::forOverwrite(4, 16385), Error);
+    auto written = PixelBuffer::forOverwrite(3, 2);
+    written->fillRect(written->rect(), 0x80FF0000);
+    PixelBuffer target(3, 2, true, 0);
+    target.draw(*written);
+    EXPECT_EQ(pixelsOf(target), pixelsOf(*written));
+    EXPECT_EQ(written->getPixel32(2, 1), 0x80FF0000u);
+    // Each buffer is named apart from every other, even one made after it is gone.
+    const auto id = written->id();
+    written.reset();
+    EXPECT_NE(PixelBuffer::forOverwrite(3, 2)->id(), id);
+    EXPECT_NE(target.clone()->id(), target.id());
+}
+
 TEST(PixelBufferTest, ReleasedBufferDoesNothing) {
     PixelBuffer buffer(2, 2, true, 0xFFFF0000);
     auto other = std::make_shared<PixelBuffer>(2, 2);

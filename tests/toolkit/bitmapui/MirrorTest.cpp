@@ -126,6 +126,33 @@ TEST_F(MirrorTest, AtlasCutValuesChooseTheBarsAxis) {
         *rendered(*vertical, 12, 100), [](int x) { return x; }, [](int y) { return mirroredSource(y, 6, 34, 100); }));
 }
 
+TEST_F(MirrorTest, BoxesOfOneAtlasPictureShareUntouchedPieces) {
+    addAtlas("boxes", {{"ui/box.png", patterned(20, 20), {7, 7, 0, 0}}});
+    const auto first = build("<HxMirrorBox file='ui/box.png' width='60' height='50'/>", "boxes");
+    const auto second = build("<HxMirrorBox file='ui/box.png' width='30' height='40'/>", "boxes");
+    ASSERT_TRUE(first && first->resource() && second && second->resource());
+    EXPECT_EQ(*first->resource(), *second->resource());
+
+    // A piece written by its holder is its own from then on; the source keeps its pixels.
+    const auto written = (*first->resource())[0];
+    written->setPixel32(0, 0, 0xFF010203u);
+    const auto third = build("<HxMirrorBox file='ui/box.png' width='30' height='40'/>", "boxes");
+    ASSERT_TRUE(third && third->resource());
+    EXPECT_NE((*third->resource())[0], written);
+    EXPECT_EQ((*third->resource())[0]->getPixel32(0, 0), patternAt(0, 0));
+    EXPECT_EQ((*third->resource())[1], (*second->resource())[1]);
+
+    // New pixels in the source make new pieces.
+    const auto source = patterned(20, 20);
+    const auto before = HxMirrorBox::makeResource(*source, 7, 7);
+    source->setPixel32(0, 0, 0xFF0000FFu);
+    const auto after = HxMirrorBox::makeResource(*source, 7, 7);
+    ASSERT_TRUE(before && after);
+    EXPECT_NE((*after)[0], (*before)[0]);
+    EXPECT_EQ((*after)[0]->getPixel32(0, 0), 0xFF0000FFu);
+    EXPECT_EQ((*before)[0]->getPixel32(0, 0), patternAt(0, 0));
+}
+
 struct FailureCase {
     std::string xml;
     std::string message;  // "" for none

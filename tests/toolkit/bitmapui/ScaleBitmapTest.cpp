@@ -45,6 +45,28 @@ TEST(ScaleBitmapTest, SizeIsRaisedToTheFixedCells) {
     EXPECT_EQ(shown.getPixel32(10, 55), patternAt(20, 10 + 45 % 10));
 }
 
+TEST(ScaleBitmapTest, OnlyAChangedSizeSourceOrRenderingRendersAgain) {
+    ScaleBitmap view(patterned(30, 30));
+    view.setScale9Grid(Rect{10, 10, 10, 10});
+    view.setSize(60, 40);
+    const auto first = view.bitmapData();
+    view.setSize(60, 40);
+    EXPECT_EQ(view.bitmapData(), first);
+    view.setSize(2, 40);  // raised to 20 x 40: a new size
+    EXPECT_NE(view.bitmapData(), first);
+    view.setSize(20, 40);
+    const auto raised = view.bitmapData();
+    EXPECT_EQ(view.bitmapData(), raised);
+
+    // Pixels written into the source or into the shown rendering are redrawn from the source.
+    view.getOriginalBitmapData()->setPixel32(15, 15, 0xFF123456u);
+    view.setSize(20, 40);
+    EXPECT_NE(view.bitmapData(), raised);
+    view.bitmapData()->setPixel32(0, 0, 0xFF654321u);
+    view.setSize(20, 40);
+    EXPECT_EQ(view.bitmapData()->getPixel32(0, 0), patternAt(0, 0));
+}
+
 TEST(ScaleBitmapTest, GridOutsideTheImageFailsAndKeepsTheOldRendering) {
     ScaleBitmap view(patterned(30, 30));
     view.setScale9Grid(Rect{10, 10, 10, 10});
@@ -119,6 +141,31 @@ TEST(ScaleBitmapTest, DisposeReleasesOnlyItsOwnBuffers) {
     EXPECT_FALSE(view->bitmapData());
     ASSERT_FALSE(atlasPicture->released());
     EXPECT_EQ(atlasPicture->getPixel32(29, 29), patternAt(29, 29));
+}
+
+TEST(ScaleBitmapTest, TheImageShownFirstIsLeftWholeByRendering) {
+    const auto atlasPicture = patterned(30, 30);
+    ScaleBitmap view(atlasPicture);
+    EXPECT_EQ(view.bitmapData(), atlasPicture);
+    view.setScale9Grid(Rect{10, 10, 10, 10});
+    view.setSize(50, 50);
+    EXPECT_NE(view.bitmapData(), atlasPicture);
+    ASSERT_FALSE(atlasPicture->released());
+    EXPECT_EQ(atlasPicture->getPixel32(29, 29), patternAt(29, 29));
+}
+
+TEST(ScaleBitmapTest, ViewsOfOnePictureShareItsCopyUntilOneIsDisposed) {
+    const auto atlasPicture = patterned(30, 30);
+    ScaleBitmap first(atlasPicture), second(atlasPicture);
+    EXPECT_EQ(first.getOriginalBitmapData(), second.getOriginalBitmapData());
+    EXPECT_NE(first.getOriginalBitmapData(), atlasPicture);
+
+    first.dispose();
+    ASSERT_TRUE(second.getOriginalBitmapData());
+    ASSERT_FALSE(second.getOriginalBitmapData()->released());
+    second.setScale9Grid(Rect{10, 10, 10, 10});
+    second.setSize(60, 60);
+    EXPECT_TRUE(nineCells(*second.bitmapData(), 10, 10, 10));
 }
 
 }  // namespace
