@@ -10,6 +10,7 @@
 #include "platform/display/Keyboard.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/testing/InputInjector.h"
 #include "toolkit/bitmapui/HxButton.h"
@@ -111,7 +112,17 @@ void BM_PointerMoveOnly(benchmark::State& state) {
     }
 }
 
-// One character typed into the focused input text, then taken back with backspace.
+// Layouts made so far by all texts of the screen.
+std::uint64_t layoutsOnScreen(const platform::Stage& stage) {
+    std::uint64_t layouts = 0;
+    for (const auto& child : stage.children()) {
+        if (const auto* text = dynamic_cast<const HxText*>(child.get())) layouts += text->textField()->layoutCount();
+    }
+    return layouts;
+}
+
+// One character typed into the focused input text, then taken back with backspace. The
+// "layouts" counter tells how many texts each edit laid out (1 when only the edited one).
 void BM_TypeOneCharacter(benchmark::State& state) {
     platform::EventLoop::get().useManualClock();
     auto stage = buildScreen();
@@ -121,6 +132,7 @@ void BM_TypeOneCharacter(benchmark::State& state) {
     input.click(40, 420);
     drawFrame(*stage, target, renderer);
     bool typed = false;
+    const std::uint64_t layoutsBefore = layoutsOnScreen(*stage);
     for (auto _ : state) {
         typed = !typed;
         if (typed) input.type("字");
@@ -128,6 +140,8 @@ void BM_TypeOneCharacter(benchmark::State& state) {
         drawFrame(*stage, target, renderer);
         benchmark::DoNotOptimize(target.surface());
     }
+    state.counters["layouts"] = benchmark::Counter(double(layoutsOnScreen(*stage) - layoutsBefore),
+                                                   benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);

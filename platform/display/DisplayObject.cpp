@@ -267,7 +267,32 @@ Point DisplayObject::mousePosition() const {
     return globalToLocal(stage_->input().pointerPosition());
 }
 
+// Built from the children's own cached bounds, so that a change deep in the tree costs a
+// walk along its ancestors only. A box of a turned child's box may be larger than the exact
+// bounds, which is fine for culling.
+const std::optional<Rect>& DisplayObject::hitBounds() const {
+    if (hitBounds_.known && hitBounds_.treeRevision == treeRevision_) return hitBounds_.bounds;
+    BoundsAccumulator acc;
+    if (auto own = contentBounds(true)) acc.add(*own);
+    if (const auto* kids = childList()) {
+        for (const auto& child : *kids) {
+            if (const auto& b = child->hitBounds()) acc.add(*b, child->transformMatrix());
+        }
+    }
+    hitBounds_ = {true, treeRevision_, acc.result()};
+    return hitBounds_.bounds;
+}
+
+bool DisplayObject::mayHit(Point local) const {
+    // Hit tests count edge points and give hairlines a width of one, which bounds leave out.
+    constexpr double kSlack = 1;
+    const auto& b = hitBounds();
+    return b && local.x >= b->x - kSlack && local.x <= b->right() + kSlack && local.y >= b->y - kSlack &&
+           local.y <= b->bottom() + kSlack;
+}
+
 bool DisplayObject::hitTestShape(Point local) const {
+    if (!mayHit(local)) return false;
     if (hitTestContent(local)) return true;
     const auto* kids = childList();
     if (!kids) return false;

@@ -17,6 +17,7 @@
 namespace platform {
 
 class DisplayObjectContainer;
+class InteractiveObject;
 class Stage;
 struct RenderCache;
 
@@ -117,6 +118,15 @@ public:
     std::optional<Rect> subtreeBounds(const Matrix& toSpace, bool includeStrokes) const;
     // The local point hits the drawn shape of this object or a visible descendant.
     bool hitTestShape(Point local) const;
+    // The local point lies within (or just around) the subtree's bounds, strokes and
+    // invisible descendants included, so that it may hit the subtree; false means it
+    // cannot. The bounds are kept until the subtree's drawing changes, so hit testing
+    // skips whole subtrees cheaply.
+    bool mayHit(Point local) const;
+
+    // Type checks for the hot paths of input, cheaper than dynamic_cast.
+    virtual InteractiveObject* asInteractive() { return nullptr; }
+    virtual DisplayObjectContainer* asContainer() { return nullptr; }
 
     // Drawable: draws the subtree with the context's transform as this object's space; the
     // object's own transform, alpha, colour transform and visibility are not applied (the
@@ -173,6 +183,14 @@ private:
     Stage* stage_ = nullptr;
     std::uint64_t revision_ = 0;
     std::uint64_t treeRevision_ = 0;
+    // Local bounds of the subtree for culling hit tests, valid for one tree revision.
+    struct HitBounds {
+        bool known = false;
+        std::uint64_t treeRevision = 0;
+        std::optional<Rect> bounds;
+    };
+    const std::optional<Rect>& hitBounds() const;
+    mutable HitBounds hitBounds_;
     bool damagePending_ = false;  // in the stage's list of objects whose new area is due
     mutable std::unique_ptr<RenderCache> renderCache_;
     std::uint64_t serial_;  // identifies the object in the registry of frame listeners

@@ -46,6 +46,8 @@ public:
     bool mouseChildren() const { return mouseChildren_; }
     void setMouseChildren(bool enabled) { mouseChildren_ = enabled; }
 
+    DisplayObjectContainer* asContainer() override { return this; }
+
     static const MemberTable& classMembers();
 
 protected:

@@ -58,7 +58,8 @@ InteractiveObject* targetIn(DisplayObjectContainer& container, Point p) {
         Matrix m = child.transformMatrix();
         if (!m.invertible()) continue;
         Point q = m.inverted().apply(p);
-        if (auto* inner = dynamic_cast<DisplayObjectContainer*>(&child)) {
+        if (!child.mayHit(q)) continue;
+        if (auto* inner = child.asContainer()) {
             if (!inner->mouseChildren()) {
                 if (inner->mouseEnabled() && inner->hitTestShape(q)) return inner;
                 continue;
@@ -66,7 +67,7 @@ InteractiveObject* targetIn(DisplayObjectContainer& container, Point p) {
             if (auto* found = targetIn(*inner, q)) return found;
             continue;
         }
-        if (auto* interactive = dynamic_cast<InteractiveObject*>(&child)) {
+        if (auto* interactive = child.asInteractive()) {
             if (interactive->mouseEnabled() && interactive->hitTestShape(q)) return interactive;
             continue;
         }

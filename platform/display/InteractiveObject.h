@@ -21,6 +21,8 @@ public:
     bool focusOnPress() const { return focusOnPress_; }
     void setFocusOnPress(bool takes) { focusOnPress_ = takes; }
 
+    InteractiveObject* asInteractive() override { return this; }
+
     static const MemberTable& classMembers();
 
 protected:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/MemberTable.h"
 #include "platform/display/HtmlText.h"
@@ -102,7 +103,11 @@ void TextField::setTextFormat(const TextFormat& format, int beginIndex, int endI
         end = Utf8::byteOffset(current, last);
     }
     if (begin >= end) return;
+    const std::vector<TextRun> before = state_->content.runs();
     state_->content.applyFormat(begin, end, format);
+    // Components re-apply their format after every edit: when that changes nothing, the
+    // layout made for the edit stays.
+    if (state_->content.runs() == before) return;
     contentChanged();
 }
 
@@ -233,6 +238,7 @@ double TextField::boxHeight() const { return state_->height; }
 double TextField::textWidth() const { return layout().textWidth(); }
 double TextField::textHeight() const { return layout().textHeight(); }
 int TextField::numLines() const { return static_cast<int>(layout().lines().size()); }
+std::uint64_t TextField::layoutCount() const { return state_->layout.buildCount(); }
 
 int TextField::getCharIndexAtPoint(double x, double y) const {
     bool onCharacter = false;

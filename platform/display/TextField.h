@@ -106,6 +106,8 @@ public:
     double textWidth() const;
     double textHeight() const;
     int numLines() const;
+    // How many times the text has been laid out (shaped, wrapped and measured) so far.
+    std::uint64_t layoutCount() const;
     // The index of the character at a point in local coordinates, -1 when none is there.
     int getCharIndexAtPoint(double x, double y) const;
 

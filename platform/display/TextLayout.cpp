@@ -83,6 +83,7 @@ bool TextLayout::built() const { return pango_ != nullptr; }
 bool TextLayout::stale() const { return !pango_ || generation_ != TextFontMap::get().generation(); }
 
 void TextLayout::build(const TextContent& content, const TextFormat& empty, const TextLayoutSettings& settings) {
+    ++buildCount_;
     TextFontMap& fonts = TextFontMap::get();
     auto pango = std::make_unique<Pango>();
     pango->layout = pango_layout_new(fonts.context(settings.rendering));

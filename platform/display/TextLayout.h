@@ -46,6 +46,8 @@ public:
     // Lays the content out; `empty` gives the line metrics of an empty text.
     void build(const TextContent& content, const TextFormat& empty, const TextLayoutSettings& settings);
     bool built() const;
+    // How many times build() ran: lets tests and benchmarks see which edits lay text out.
+    std::uint64_t buildCount() const { return buildCount_; }
     // Fonts were registered since build(): the layout must be made again.
     bool stale() const;
 
@@ -80,6 +82,7 @@ private:
     double textWidth_ = 0, textHeight_ = 0;
     std::uint32_t baseColor_ = 0;
     std::uint64_t generation_ = 0;
+    std::uint64_t buildCount_ = 0;
 };
 
 }  // namespace platform

@@ -5,13 +5,13 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/PointerEvent.h"
 #include "platform/display/Shape.h"
-#include "platform/display/TextField.h"
 #include "platform/gfx/GlowFilter.h"
 #include "platform/gfx/Matrix.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "toolkit/bitmapui/AttributeText.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxMirrorBox.h"
+#include "toolkit/bitmapui/HxText.h"
 #include "toolkit/net/StepLoader.h"
 
 namespace halvern::bitmapui {
@@ -21,7 +21,7 @@ using platform::Value;
 namespace {
 
 constexpr int kCounterSide = 20;
-constexpr std::uint32_t kCounterColour = 0xD4CC75;
+constexpr std::int32_t kCounterColour = 0xD4CC75;
 
 // The selection highlight, the same for every image box.
 const platform::GlowFilter& heightLightFilter() {
@@ -181,18 +181,12 @@ void HxImageBox::setShowNum(bool on) {
 
 void HxImageBox::buildCounter() {
     if (!numShower_) {
-        numShower_ = std::make_shared<platform::TextField>();
+        // Glow colour 0 is a black outline that keeps the digits readable over any picture.
+        numShower_ = std::make_shared<HxText>("0", kCounterColour);
         numShower_->setName("numShower");
-        platform::TextFormat format;
-        format.color = kCounterColour;
-        format.align = platform::TextAlign::Right;
-        numShower_->setDefaultTextFormat(format);
-        numShower_->setSelectable(false);
-        numShower_->setText("0");
-        numShower_->setWidth(kCounterSide);
-        numShower_->setHeight(kCounterSide);
-        // A black outline keeps the digits readable over any picture.
-        numShower_->setFilters({platform::GlowFilter{0x000000, 1, 2, 2, 4, 1, false, false}});
+        numShower_->setFontBorder(0);
+        numShower_->setAlign(HxText::RIGHT);
+        numShower_->setSize(kCounterSide, kCounterSide);
     }
     numShower_->setX(width_ - kCounterSide);
     numShower_->setY(height_ - kCounterSide);

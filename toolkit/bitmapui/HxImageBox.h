@@ -12,12 +12,12 @@
 namespace platform {
 class Bitmap;
 class Shape;
-class TextField;
 }  // namespace platform
 
 namespace halvern::bitmapui {
 
 class HxMirrorBox;
+class HxText;
 
 // A fixed-size frame for one picture loaded from a URL: the picture is scaled into an
 // inner buffer made once, over an optional skinned background that can be highlighted as
@@ -50,7 +50,7 @@ public:
     void setShowNum(bool on);
     std::uint32_t num() const { return itemNum_; }
     void setNum(std::uint32_t n);
-    const std::shared_ptr<platform::TextField>& numShower() const { return numShower_; }
+    const std::shared_ptr<HxText>& numShower() const { return numShower_; }
     bool selected() const;
     void setSelected(bool on);
     bool hasSkin() const { return bgBox_ != nullptr; }
@@ -86,7 +86,7 @@ private:
     std::shared_ptr<platform::PixelBuffer> bitmapData_;
     std::uint32_t padding_ = 2;
     bool showNum_ = false;
-    std::shared_ptr<platform::TextField> numShower_;
+    std::shared_ptr<HxText> numShower_;
     std::uint32_t itemNum_ = 0;
     bool isAlpha_;
     std::string url_;

@@ -180,6 +180,44 @@ TEST_F(InputTest, TargetsHonourVisibilityAndPointerFlags) {
     }
 }
 
+// Hit testing skips subtrees by bounds it keeps between moves: every kind of change that
+// moves a subtree's bounds must be seen by the next hit.
+TEST_F(InputTest, HitsFollowChangesMadeSinceTheLastHit) {
+    auto inner = named<Sprite>("inner");
+    auto deep = panel("deep", {0, 0, 10, 10});
+    inner->addChild(deep);
+    box->addChild(inner);
+    auto hairline = named<Shape>("hairline");
+    hairline->graphics().lineStyle(0);
+    hairline->graphics().moveTo(0, 300);
+    hairline->graphics().lineTo(100, 300);
+    box->addChild(hairline);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        double x, y;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"content grows", [&] { a->graphics().drawRect(0, 0, 200, 40); }, 150, 10, "stage", "a"},
+        {"a child moves", [&] { b->setX(250); }, 260, 10, "stage", "b"},
+        {"a child grows by scale", [&] { b->setScaleX(2); }, 350, 10, "stage", "b"},
+        {"a nested child moves", [&] { deep->setY(500); }, 5, 505, "stage", "deep"},
+        {"its container moves", [&] { inner->setX(600); }, 605, 505, "stage", "deep"},
+        {"a child is added", [&] { inner->addChild(panel("late", {0, 100, 10, 10})); }, 605, 105, "stage", "late"},
+        {"a turned child", [&] { inner->setRotation(90); }, 495, 5, "stage", "late"},
+        {"a hairline's edge", [] {}, 50, 300.4, "box", "box"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(targetName(c.x, c.y), c.before);
+        c.change();
+        EXPECT_EQ(targetName(c.x, c.y), c.after);
+    }
+}
+
 TEST_F(InputTest, StoppingPropagationEndsTheEventsWay) {
     listenAll({PointerEvent::CLICK});
     b->addEventListener(PointerEvent::CLICK, [](Event& e) { e.stopPropagation(); });

@@ -164,6 +164,24 @@ TEST(TextFieldLayoutTest, FormatsApplyToRangesAndGetTextFormatReportsWhatTheySha
     EXPECT_EQ(field.getTextFormat().bold, false);
 }
 
+TEST(TextFieldLayoutTest, OnlyAFormatThatChangesSomethingLaysTheTextOutAgain) {
+    TextField field;
+    field.setText("some text");
+    TextFormat red;
+    red.color = 0xFF0000;
+    field.setTextFormat(red);
+    field.textWidth();
+    const auto layouts = field.layoutCount();
+    field.setTextFormat(red);  // what the text already has
+    field.textWidth();
+    EXPECT_EQ(field.layoutCount(), layouts);
+    red.color = 0x00FF00;
+    field.setTextFormat(red, 0, 4);
+    field.textWidth();
+    EXPECT_EQ(field.layoutCount(), layouts + 1);
+    EXPECT_EQ(field.getTextFormat(0, 4).color, 0x00FF00u);
+}
+
 TEST(TextFieldLayoutTest, DefaultTextFormatKeepsWhatItLeavesUnset) {
     TextField field;
     TextFormat size;

@@ -14,7 +14,9 @@
 #include "platform/testing/HttpTestServer.h"
 #include "platform/testing/InputInjector.h"
 #include "toolkit/bitmapui/HxImageBox.h"
+#include "toolkit/bitmapui/HxText.h"
 #include "toolkit/bitmapui/HxMirrorBox.h"
+#include "toolkit/bitmapui/HxText.h"
 #include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/net/StepLoader.h"
 
@@ -136,6 +138,14 @@ TEST_F(HxImageBoxTest, CounterShowsZeroUntilANumberIsSetWhileItExists) {
     EXPECT_EQ(box->numShower()->text(), "0");
     EXPECT_EQ(box->numShower()->x(), 60);
     EXPECT_EQ(box->numShower()->y(), 40);
+    // A right-aligned 20 x 20 text in the counter colour with a black glyph outline.
+    EXPECT_EQ(box->numShower()->textColor(), 0xD4CC75);
+    EXPECT_EQ(box->numShower()->fontBorder(), 0);
+    ASSERT_TRUE(box->numShower()->filter);
+    EXPECT_EQ(box->numShower()->filter->color, 0x000000u);
+    EXPECT_EQ(box->numShower()->align(), HxText::RIGHT);
+    EXPECT_EQ(box->numShower()->width(), 20);
+    EXPECT_EQ(box->numShower()->height(), 20);
     box->setNum(3);
     EXPECT_EQ(box->numShower()->text(), "3");
     load(*box, "/wide.png");  // the counter stays above the picture
