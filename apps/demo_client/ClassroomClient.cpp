@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "apps/demo_client/PluginArea.h"
 #include "native_bridge/ZEvent.h"
@@ -44,11 +45,6 @@ std::string lessonTitle(const std::filesystem::path& file) {
 }
 
 }  // namespace
-
-const std::vector<std::string>& ClassroomClient::toolPlugins() {
-    static const std::vector<std::string> names{"ConvexLens", "Protractor", "Piano"};
-    return names;
-}
 
 ClassroomClient::ClassroomClient() {
     setName("classroomClient");
@@ -222,12 +218,13 @@ const platform::MemberTable& ClassroomClient::classMembers() {
     static const auto table =
         platform::MemberTableOf<C>("ClassroomClient", &Sprite::classMembers())
             .getter("ready", [](const C& c) { return c.built_; })
+            .getter("pluginArea", [](const C& c) { return std::static_pointer_cast<platform::DisplayObject>(c.pluginArea_); })
             .method("MainInfo", [](C& c, const Args& a) { c.MainInfo(a.empty() ? Value() : a[0]); })
             .method("call", [](C& c, const Args& a) {
                 c.call(a.size() > 0 ? a[0].toString() : "", a.size() > 1 ? a[1].toString() : "");
             })
             .method("exit", [](C& c, const Args&) { c.announceExit(); })
-            .method("openPlugin", [name](C& c, const Args& a) { c.openPlugin(name(a)); })
+            .method("openPlugin", [name](C& c, const Args& a) { return Value(c.openPlugin(name(a))); })
             .method("closePlugin", [](C& c, const Args&) { c.closePlugin(); })
             .method("onLens", [](C& c, const Args&) { c.openPlugin("ConvexLens"); })
             .method("onProtractor", [](C& c, const Args&) { c.openPlugin("Protractor"); })

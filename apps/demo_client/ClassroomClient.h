@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "apps/demo_client/ClientSettings.h"
 #include "platform/core/Subscription.h"
@@ -23,9 +22,6 @@ class PluginArea;
 // the plug-in area hosts the tool bar's plug-ins from plugins/.
 class ClassroomClient : public platform::Sprite {
 public:
-    // The tool bar's plug-ins, in its order.
-    static const std::vector<std::string>& toolPlugins();
-
     ClassroomClient();
     ~ClassroomClient() override;
 
@@ -36,7 +32,6 @@ public:
 
     bool built() const { return built_; }
     const ClientSettings& settings() const { return settings_; }
-    PluginArea& pluginArea() const { return *pluginArea_; }
     bool openPlugin(const std::string& name);
     void closePlugin();
     void showToast();
