@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/demo_client/PluginArea.h"
+#include "apps/demo_client/ToolTip.h"
 #include "native_bridge/ZEvent.h"
 #include "native_bridge/ZInstance.h"
 #include "platform/core/Log.h"
@@ -52,7 +53,10 @@ ClassroomClient::ClassroomClient() {
     for (const char* field : {"roleText", "statusText", "lessonList", "pluginFrame"}) set(field, Value());
 }
 
-ClassroomClient::~ClassroomClient() = default;
+ClassroomClient::~ClassroomClient() {
+    if (toolTip_ && halvern::bitmapui::HxComponent::tipDisplayer() == toolTip_)
+        halvern::bitmapui::HxComponent::setTipDisplayer(nullptr);
+}
 
 void ClassroomClient::MainInfo(const Value& bridge) {
     bridge_ = bridge;
@@ -120,6 +124,9 @@ void ClassroomClient::onBuilt() {
     pluginArea_->setX(frame->x());
     pluginArea_->setY(frame->y());
     addChild(pluginArea_);
+    toolTip_ = std::make_shared<ToolTip>(1280, 800);
+    toolTip_->init(std::static_pointer_cast<platform::DisplayObjectContainer>(shared_from_this()));
+    halvern::bitmapui::HxComponent::setTipDisplayer(toolTip_);
     showRole();
     showLessons();
     showStatus(text("status_ready", "请选择工具"));

@@ -14,6 +14,7 @@ class LanguageAnalyzer;
 namespace demo_client {
 
 class PluginArea;
+class ToolTip;
 
 // The main client module: the classroom screen. Everything on it comes from the client's
 // own folder in the documents directory, so a hot update can change it: the language table
@@ -61,6 +62,7 @@ private:
     ClientSettings settings_;
     std::unique_ptr<halvern::analyzer::LanguageAnalyzer> language_;
     std::shared_ptr<PluginArea> pluginArea_;
+    std::shared_ptr<ToolTip> toolTip_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // loader callbacks check it
     platform::Subscription screenShotListener_;
     bool built_ = false;

@@ -130,6 +130,25 @@ TEST_F(DemoClientTest, TheToolBarOpensEachPlugInOneAtATimeFittedIntoTheArea) {
     EXPECT_EQ(hosted->numChildren(), 0u);
 }
 
+TEST_F(DemoClientTest, AToolButtonShowsItsTipWhileThePointerIsOverIt) {
+    install();
+    platform::Object& client = start();
+    const auto screen = dynamic_cast<platform::DisplayObjectContainer*>(&client);
+    ASSERT_TRUE(screen);
+    const auto tip = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(screen->getChildByName("toolTip"));
+    ASSERT_TRUE(tip);
+    const auto tipText = std::dynamic_pointer_cast<halvern::bitmapui::HxText>(tip->getChildByName("tipText"));
+    platform::testing::InputInjector input(stage_->stage());
+    input.move(kPianoX, kToolY);
+    settle();
+    ASSERT_TRUE(tip->visible());
+    EXPECT_EQ(tipText->text(), "钢琴键盘");
+    EXPECT_GT(tip->x(), kPianoX) << "beside the pointer";
+    input.move(kPianoX, 400);
+    settle();
+    EXPECT_FALSE(tip->visible());
+}
+
 TEST_F(DemoClientTest, APlugInThatAnnouncesCloseIsClosed) {
     install();
     platform::Object& client = start();
