@@ -1,13 +1,15 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/host/ProgramOptions.h"
 
 namespace vemo {
 
-// The command line of vemo: the common program options and the folders and permission.
+// The command line of vemo: the common program options, the folders and permission, the
+// classroom role and name (which override the packaged main.conf) and the input script.
 class VemoOptions {
 public:
     VemoOptions();
@@ -19,6 +21,10 @@ public:
     std::filesystem::path documentsDirectory() const;
     // "granted", "denied" or "none"; empty when not given.
     std::string permission() const;
+    // "teacher" or "student"; nothing when not given. Raises platform::Error for any other.
+    std::optional<std::string> role() const;
+    std::optional<std::string> classroom() const;
+    std::optional<std::string> scriptFile() const { return options_.value("--script"); }
 
 private:
     platform::ProgramOptions options_;

@@ -1,7 +1,10 @@
 // vemo: the application. Runs the launcher on a 1280 × 800 stage, which installs, updates
 // and starts the main client module; the exit code is the one the application quits with.
 #include <iostream>
+#include <memory>
+#include <optional>
 
+#include "HandOffScript.h"
 #include "VemoOptions.h"
 #include "launcher/Main.h"
 #include "native_bridge/ZInstance.h"
@@ -24,9 +27,15 @@ void setUpHost(const vemo::VemoOptions& options) {
     if (std::filesystem::is_directory(extensions)) platform::ExtensionContext::setExtensionFolder(extensions);
     if (const std::string permission = options.permission(); !permission.empty())
         platform::HostSettings::set(platform::HostSettings::kPermission, permission);
+    // The client module reads these settings under the names of the packaged main.conf.
+    if (const auto role = options.role()) platform::HostSettings::set("classroomRole", *role);
+    if (const auto classroom = options.classroom()) platform::HostSettings::set("classroomName", *classroom);
 }
 
 int run(const vemo::VemoOptions& options) {
+    // Read before anything runs, so that a bad script is a usage error.
+    std::optional<platform::InputScript> script;
+    if (const auto file = options.scriptFile()) script = platform::InputScript::load(*file);
     platform::ProgramRunner runner(options.common());
     setUpHost(options);
     platform::trace("[vemo] application directory " + platform::StandardFolders::applicationDirectory().nativePath() +
@@ -40,7 +49,16 @@ int run(const vemo::VemoOptions& options) {
     const auto launcher = std::make_shared<launcher::Main>();
     stage->addChild(launcher);
     launcher->start();
-    const int code = runner.run(*window);
+    std::unique_ptr<vemo::HandOffScript> player;
+    if (script)
+        player = std::make_unique<vemo::HandOffScript>(std::move(*script), *stage, *launcher,
+                                                       !options.common().runForMs().has_value());
+    int code = runner.run(*window);
+    if (code == 0 && player && (player->failed() || !player->started())) {
+        if (!player->started()) platform::trace("[vemo] the client never started: the script was not played");
+        code = 1;
+    }
+    player.reset();
     platform::trace("[vemo] exit code " + std::to_string(code));
     launcher->release();
     stage->removeChildren();

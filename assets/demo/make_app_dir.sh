@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the demo's application directory and update service folder from a build folder:
 #   OUT/keys/      the demo key pair (made once, here; never committed)
-#   OUT/app/       main.conf, VEMO.zip (the client with its main.conf and mainlocal.conf,
-#                  the signed VEMO.wexa), Upgrade.so, extensions/com.yoln.ZDev.so
+#   OUT/app/       main.conf (with the classroom's role and name), VEMO.zip (the client with
+#                  its main.conf and mainlocal.conf, the signed VEMO.wexa, its layout, atlas
+#                  and language table, and the three signed plug-ins under plugins/),
+#                  Upgrade.so, extensions/com.yoln.ZDev.so
 #   OUT/server/    vemo-update-server's root: version 26 of appid 12 and the repair download
 # usage: make_app_dir.sh BUILD_DIR OUT_DIR PORT
 set -euo pipefail
@@ -13,6 +15,8 @@ here=$(dirname "$(realpath "$0")")
 sign="$build/apps/update_server/vemo-sign"
 publish="$build/apps/update_server/vemo-publish"
 client="$build/apps/demo_client/VEMO.wexa"
+screens="$build/assets/classroom"
+plugins="$build/plugins"
 base="http://127.0.0.1:$port"
 
 mkdir -p "$out/keys" "$out/app/extensions" "$out/content/VEMO/lessons" "$out/content/VEMO/media"
@@ -48,13 +52,23 @@ cat >"$out/app/main.conf" <<CONF
 	<publicKey>$public_key</publicKey>
 	<downloadHost>$base</downloadHost>
 	<installerHost>$base</installerHost>
+	<classroomName>${VEMO_DEMO_CLASSROOM:-初二(3)班}</classroomName>
+	<classroomRole>${VEMO_DEMO_ROLE:-teacher}</classroomRole>
 </config>
 CONF
 
 # The install archive, packed (and its module signed) by the publishing tool.
 rm -rf "$out/stage"
+# The screen's files and the plug-ins travel in it like any other file of the client.
+files=(VEMO/main.conf VEMO/mainlocal.conf VEMO/lessons/welcome.txt "VEMO/VEMO.wexa=$client")
+for file in layouts/classroom.xml lang/zh_CN.txt ui/classroom.xml ui/classroom.png; do
+  files+=("VEMO/$file=$screens/$file")
+done
+for name in ConvexLens Protractor Piano; do
+  files+=("VEMO/plugins/$name.so=$plugins/$name.so")
+done
 (cd "$out/content" && "$publish" --root "$out/stage" --appid install --ver 1 --key "$out/keys/demo.key" \
-  --name VEMO.zip VEMO/main.conf VEMO/mainlocal.conf VEMO/lessons/welcome.txt "VEMO/VEMO.wexa=$client" >/dev/null)
+  --name VEMO.zip "${files[@]}" >/dev/null)
 cp "$out/stage/install/1/VEMO.zip" "$out/app/VEMO.zip"
 cp "$build/launcher/Upgrade.so" "$out/app/Upgrade.so"
 cp "$build/extensions/com.yoln.ZDev.so" "$out/app/extensions/com.yoln.ZDev.so"

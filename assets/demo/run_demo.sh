@@ -5,7 +5,8 @@
 # it or press the client's exit button); otherwise headless, writing a screenshot.
 # usage: run_demo.sh BUILD_DIR [OUT_DIR]
 # environment: VEMO_DEMO_PORT (default 18480), VEMO_DEMO_HEADLESS=1 to force headless,
-#              VEMO_DEMO_RUN_MS to end the run after that long (headless default 12000)
+#              VEMO_DEMO_RUN_MS to end the run after that long (headless default 12000),
+#              VEMO_DEMO_ARGS further vemo options (say "--role student --script FILE")
 set -euo pipefail
 build=$(realpath "$1")
 out=$(realpath -m "${2:-$build/demo}")
@@ -46,6 +47,8 @@ if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${SDL_VIDEODRIVER:-}" || -n "${VEMO_DE
 elif [[ -n "${VEMO_DEMO_RUN_MS:-}" ]]; then
   args+=(--run-for "$VEMO_DEMO_RUN_MS")
 fi
+read -r -a extra <<<"${VEMO_DEMO_ARGS:-}"
+args+=("${extra[@]}")
 set +e
 "$build/apps/vemo/vemo" "${args[@]}"
 code=$?

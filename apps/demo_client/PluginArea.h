@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Subscription.h"
+#include "platform/display/Sprite.h"
+
+namespace platform {
+class Directory;
+}
+
+namespace plugin_sdk {
+class IPluginSDK;
+}
+
+namespace demo_client {
+
+// The part of the classroom screen that hosts one teaching plug-in at a time, through the
+// plug-in contract only. A plug-in module is read from <client folder>/plugins/<Name>.so and
+// runs only when its signature "<Name>.so.sig" holds under the trusted key, like the client
+// module itself. Opened, it is sized to the area, switched into the device's role and
+// scaled down when it draws larger than the area; its "resize" refits it and its "close"
+// closes it.
+class PluginArea : public platform::Sprite {
+public:
+    PluginArea(double width, double height);
+    ~PluginArea() override;
+
+    // False, with the reason logged, when the name is not a plain module name, the module is
+    // missing or not trusted, or it is no plug-in. Closes the open plug-in first.
+    bool open(const platform::Directory& clientFolder, const std::string& name, bool teacher);
+    void close();
+
+    // "" when none is open.
+    const std::string& openName() const { return name_; }
+    std::shared_ptr<platform::DisplayObject> plugin() const { return display_; }
+    // The last refusal, for the screen; "" after a successful open.
+    const std::string& refusal() const { return refusal_; }
+
+    static const platform::MemberTable& classMembers();
+
+protected:
+    const platform::MemberTable& members() const override { return classMembers(); }
+
+private:
+    bool refuse(const std::string& name, const std::string& why);
+    void show(std::shared_ptr<platform::Object> root, const std::string& name, bool teacher);
+    void fit();
+
+    double areaWidth_;
+    double areaHeight_;
+    std::string name_;
+    std::string refusal_;
+    std::shared_ptr<platform::DisplayObject> display_;
+    std::shared_ptr<plugin_sdk::IPluginSDK> contract_;
+    platform::Subscription resizeListener_;
+    platform::Subscription closeListener_;
+};
+
+}  // namespace demo_client
