@@ -1,12 +1,32 @@
 #include "launcher/ArchiveUnpacker.h"
 
 #include <optional>
+#include <span>
+#include <string>
 
 #include "platform/core/Error.h"
 #include "platform/io/ZipEntryName.h"
 #include "platform/io/ZipReader.h"
 
 namespace launcher {
+namespace {
+
+// Reads every wanted entry through its checks without writing anything; the reason of the
+// first damaged one, if any.
+std::optional<std::string> damage(const platform::ZipReader& archive, const platform::ZipReader::Extraction& options) {
+    try {
+        for (std::size_t i = 0; i < archive.entryCount(); ++i) {
+            if (options.wanted && !options.wanted(archive.name(i))) continue;
+            if (archive.isDirectory(i)) continue;
+            archive.read(i, options.limits.maxEntryBytes, [](std::span<const std::uint8_t>) {});
+        }
+    } catch (const platform::Error& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 ArchiveUnpacker::Result ArchiveUnpacker::unpack(const platform::ZipReader& archive,
                                                 const std::filesystem::path& documents,
@@ -27,8 +47,11 @@ ArchiveUnpacker::Result ArchiveUnpacker::unpack(const platform::ZipReader& archi
         }
         result.written = archive.extractAll(documents, options);
     } catch (const platform::Error& e) {
-        result.outcome = Result::Outcome::Failed;
-        result.reason = e.what();
+        // The extraction does not say whether the archive or the disk failed; reading the
+        // entries again without writing tells, and costs only on this path.
+        const auto damaged = (stop && stop->load()) ? std::nullopt : damage(archive, options);
+        result.outcome = damaged ? Result::Outcome::Damaged : Result::Outcome::Failed;
+        result.reason = damaged ? *damaged : e.what();
     }
     return result;
 }

@@ -23,12 +23,16 @@ class ArchiveUnpacker {
 public:
     struct Result {
         // NotSaved: the archive itself could not be put in place (see ArchiveUnpackerJob).
-        enum class Outcome { Written, NotSaved, NotAnArchive, UnsafeName, TooLarge, Failed };
+        // Damaged: an entry fails its CRC or size check. Failed: the archive is sound but
+        // its files could not be written (disk full, a file where a folder must go).
+        enum class Outcome { Written, NotSaved, NotAnArchive, UnsafeName, TooLarge, Damaged, Failed };
         Outcome outcome = Outcome::Written;
         std::string reason;  // why it was refused or failed, naming the entry
         std::size_t written = 0;
         bool ok() const { return outcome == Outcome::Written; }
         bool refused() const { return outcome == Outcome::UnsafeName || outcome == Outcome::TooLarge; }
+        // Refused or damaged: fetching the same file again would give the same result.
+        bool badContent() const { return refused() || outcome == Outcome::NotAnArchive || outcome == Outcome::Damaged; }
     };
 
     // stop: when set (from another thread), the work is abandoned and nothing is written.

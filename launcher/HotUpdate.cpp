@@ -227,14 +227,15 @@ void HotUpdate::onUnpacked(const ArchiveUnpacker::Result& result) {
     if (result.ok()) {
         ++filesDownloaded_;
         log("applied " + currentFile_ + " (" + std::to_string(result.written) + " files)");
-    } else if (result.outcome == Outcome::NotSaved) {
-        // Like a file that did not arrive: the version stays unwritten so that the next
-        // start fetches the file again.
-        fail("could not save " + currentFile_ + ": " + result.reason);
-        return;
-    } else {
+    } else if (result.badContent()) {
         // Counted as a failed download: skipped, and the version is still written.
         log((result.refused() ? "refused " : "skipped ") + currentFile_ + ": " + result.reason);
+    } else {
+        // Not saved or not written: like a file that did not arrive, the version stays
+        // unwritten so that the next start fetches the file again.
+        fail((result.outcome == Outcome::NotSaved ? "could not save " : "could not unpack ") + currentFile_ + ": " +
+             result.reason);
+        return;
     }
     fileDone();
 }

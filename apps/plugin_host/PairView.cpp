@@ -6,9 +6,9 @@
 
 #include "InputSplitter.h"
 #include "platform/core/Error.h"
+#include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
-#include "platform/display/DisplayEvent.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TreeDump.h"
@@ -44,13 +44,31 @@ PairView::PairView(const std::string& moduleFile, double width, double height, s
 
 PairView::~PairView() {
     relayTimer_.stop();
-    if (frameListener_) shown_->removeEventListener(frameListener_);
+    if (frameListener_) platform::EventLoop::get().removeFrameListener(frameListener_);
 }
 
 void PairView::followFrames() {
+    // Any damage on a copy's stage wakes the frame ticks; none asks for the next one.
     if (frameListener_ == 0)
-        frameListener_ =
-            shown_->addEventListener(platform::DisplayEvent::ENTER_FRAME, [this](platform::Event&) { refresh(); });
+        frameListener_ = platform::EventLoop::get().addFrameListener([this] { redrawChanged(); },
+                                                                     [this] { return changed(); });
+}
+
+bool PairView::changed() const { return teacher_.stage->hasDamage() || student_.stage->hasDamage(); }
+
+void PairView::redrawChanged() {
+    for (Side* side : {&teacher_, &student_}) {
+        if (!side->stage->hasDamage()) continue;
+        const platform::PixelRect whole{0, 0, side->frame->width(), side->frame->height()};
+        if (const auto area = side->stage->takeDamage({}, whole)) draw(*side, area);
+    }
+}
+
+void PairView::draw(Side& side, const std::optional<platform::PixelRect>& area) {
+    const platform::Renderer renderer;
+    renderer.renderStage(*side.stage, *side.frame, {}, area);
+    side.frame->markDirty();
+    ++copiesDrawn_;
 }
 
 void PairView::show(Side& side, const std::string& moduleFile, Role role, double width, double height) {
@@ -84,10 +102,10 @@ void PairView::setSize(double width, double height) {
 }
 
 void PairView::refresh() {
-    const platform::Renderer renderer;
     for (Side* side : {&teacher_, &student_}) {
-        renderer.renderStage(*side->stage, *side->frame);
-        side->frame->markDirty();
+        // Drawn whole now, so what the stage had pending is drawn already.
+        side->stage->takeDamage({}, {0, 0, side->frame->width(), side->frame->height()});
+        draw(*side, std::nullopt);
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "HostView.h"
 #include "PluginCopy.h"
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Timer.h"
+#include "platform/gfx/PixelRect.h"
 
 namespace platform {
 class Bitmap;
@@ -22,7 +24,8 @@ class InputSplitter;
 // watch: every relayMs the teacher's copy is asked for its blob, and every non-empty one
 // is handed to the student's copy. Each copy lives on a stage of its own (plug-ins listen
 // on their whole stage, so one stage would let a press reach both); the shown stage draws
-// the two at each frame and passes input on to the copy under the pointer.
+// again only what changed on a copy's stage (its damage), so an unchanged pair lets the
+// event loop idle, and passes input on to the copy under the pointer.
 //
 // Script commands: pointer input is in the shown stage's coordinates (the student's copy
 // begins right of the teacher's and the gap); getdata collects from the teacher's copy
@@ -41,9 +44,11 @@ public:
     void deliver(const platform::Bytes& blob) override;
     void setSize(double width, double height) override;
     void refresh() override;
-    // Draws the copies at every frame, for a window; headless they are drawn only when a
-    // screenshot is taken.
+    // Redraws a copy at a frame tick when its stage has damage, for a window; headless
+    // they are drawn only when a screenshot is taken.
     void followFrames() override;
+    // How many times a copy has been drawn, whole or in part.
+    std::uint64_t copiesDrawn() const { return copiesDrawn_; }
     // {"teacher": tree, "student": tree}
     std::string dump() override;
 
@@ -60,13 +65,17 @@ private:
 
     void show(Side& side, const std::string& moduleFile, Role role, double width, double height);
     void relay(const platform::Bytes& blob);
+    bool changed() const;
+    void redrawChanged();
+    void draw(Side& side, const std::optional<platform::PixelRect>& area);
 
     Side teacher_;
     Side student_;
     std::shared_ptr<platform::Stage> shown_;
     std::unique_ptr<InputSplitter> input_;
     platform::Timer relayTimer_;
-    platform::ListenerId frameListener_ = 0;
+    platform::ListenerId frameListener_ = 0;  // on the event loop's frame ticks
+    std::uint64_t copiesDrawn_ = 0;
 };
 
 }  // namespace plugin_host

@@ -2,26 +2,51 @@
 
 #include <algorithm>
 
+#include "platform/core/Event.h"
+#include "platform/display/DisplayEvent.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Shape.h"
 
 namespace halvern::bitmapui {
 
+namespace {
+
+void forget(const std::weak_ptr<platform::DisplayObject>& held, platform::ListenerId resize,
+            platform::ListenerId removed) {
+    const auto child = held.lock();
+    if (!child) return;
+    child->removeEventListener(resize);
+    child->removeEventListener(removed);
+}
+
+}  // namespace
+
 ChildResizeWatch::~ChildResizeWatch() {
     // The children may outlive the box; they must not call into it afterwards.
-    for (const auto& [child, id] : listeners_) child->removeEventListener(id);
+    for (const auto& [key, entry] : listeners_) forget(entry.child, entry.resize, entry.removed);
 }
 
-void ChildResizeWatch::watch(platform::DisplayObject& child) {
-    if (listeners_.count(&child)) return;
-    listeners_[&child] = child.addEventListener("resize", [this](platform::Event&) { onResize_(); });
+void ChildResizeWatch::watch(const std::shared_ptr<platform::DisplayObject>& child) {
+    if (!child || listeners_.count(child.get())) return;
+    Listeners entry;
+    entry.child = child;
+    entry.resize = child->addEventListener("resize", [this](platform::Event&) { onResize_(); });
+    const platform::DisplayObject* key = child.get();
+    entry.removed = child->addEventListener(platform::DisplayEvent::REMOVED, [this, key](platform::Event& event) {
+        // "removed" bubbles: only the child's own removal ends the watch, not a grandchild's.
+        if (event.target() != key) return;
+        unwatch(*key);
+        if (onLeave_) onLeave_();
+    });
+    listeners_.emplace(key, std::move(entry));
 }
 
-void ChildResizeWatch::unwatch(platform::DisplayObject& child) {
+void ChildResizeWatch::unwatch(const platform::DisplayObject& child) {
     const auto it = listeners_.find(&child);
     if (it == listeners_.end()) return;
-    child.removeEventListener(it->second);
+    const Listeners entry = it->second;
     listeners_.erase(it);
+    forget(entry.child, entry.resize, entry.removed);
 }
 
 LinePlacement LinePlacement::place(platform::DisplayObjectContainer& box, bool vertical, double gap) {

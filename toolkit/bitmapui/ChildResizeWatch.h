@@ -14,21 +14,33 @@ class DisplayObjectContainer;
 
 namespace halvern::bitmapui {
 
-// The resize listeners a box keeps on its children, so that a removed child stops
-// reporting to it and a child added twice is listened to once.
+// The resize listeners a box keeps on its children. A child stops reporting to the box
+// however it leaves (removeChild, removeChildAt, removeChildren, moved to another parent),
+// because the watch follows the child's own "removed" notification; onLeave then lets the
+// box re-place. The children are held weakly: one freed elsewhere is simply forgotten.
 class ChildResizeWatch {
 public:
-    explicit ChildResizeWatch(std::function<void()> onResize) : onResize_(std::move(onResize)) {}
+    explicit ChildResizeWatch(std::function<void()> onResize, std::function<void()> onLeave = {})
+        : onResize_(std::move(onResize)), onLeave_(std::move(onLeave)) {}
     ChildResizeWatch(const ChildResizeWatch&) = delete;
     ChildResizeWatch& operator=(const ChildResizeWatch&) = delete;
     ~ChildResizeWatch();
 
-    void watch(platform::DisplayObject& child);
-    void unwatch(platform::DisplayObject& child);
+    // Once per child; a second call for the same child is ignored.
+    void watch(const std::shared_ptr<platform::DisplayObject>& child);
+    void unwatch(const platform::DisplayObject& child);
+    bool watching(const platform::DisplayObject& child) const { return listeners_.count(&child) > 0; }
 
 private:
+    struct Listeners {
+        std::weak_ptr<platform::DisplayObject> child;
+        platform::ListenerId resize = 0;
+        platform::ListenerId removed = 0;
+    };
+
     std::function<void()> onResize_;
-    std::map<platform::DisplayObject*, platform::ListenerId> listeners_;
+    std::function<void()> onLeave_;
+    std::map<const platform::DisplayObject*, Listeners> listeners_;
 };
 
 // Places a box's children one after another along one axis with the gap between them and

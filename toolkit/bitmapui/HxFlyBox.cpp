@@ -57,21 +57,19 @@ void HxFlyBox::startWaiter() {
 
 std::shared_ptr<platform::DisplayObject> HxFlyBox::addChild(std::shared_ptr<platform::DisplayObject> child) {
     auto added = HxComponent::addChild(std::move(child));
-    if (added) resizes_.watch(*added);
+    if (added) resizes_.watch(added);
     startWaiter();
     return added;
 }
 
 std::shared_ptr<platform::DisplayObject> HxFlyBox::removeChild(const platform::DisplayObject& child) {
     auto removed = HxComponent::removeChild(child);
-    if (removed) resizes_.unwatch(*removed);
     startWaiter();
     return removed;
 }
 
 std::shared_ptr<platform::DisplayObject> HxFlyBox::removeChildAt(int index) {
     auto removed = HxComponent::removeChildAt(index);
-    if (removed) resizes_.unwatch(*removed);
     startWaiter();
     return removed;
 }

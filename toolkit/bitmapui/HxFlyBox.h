@@ -62,7 +62,7 @@ private:
     double zerox_ = 0;
     std::unique_ptr<platform::Timer> waiter_;
     std::shared_ptr<platform::Shape> editorBG_;
-    ChildResizeWatch resizes_{[this] { place(); }};
+    ChildResizeWatch resizes_{[this] { place(); }, [this] { startWaiter(); }};
 };
 
 }  // namespace halvern::bitmapui

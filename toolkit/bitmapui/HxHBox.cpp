@@ -23,7 +23,7 @@ const ComponentSchema& HxHBox::classSchema() {
 
 std::shared_ptr<platform::DisplayObject> HxHBox::addChildAt(std::shared_ptr<platform::DisplayObject> child, int index) {
     auto added = HxComponent::addChildAt(std::move(child), index);
-    if (added) watch(*added);
+    if (added) watch(added);
     invalidate();
     return added;
 }

@@ -12,21 +12,19 @@ void LineBox::schedule() {
 
 std::shared_ptr<platform::DisplayObject> LineBox::addChild(std::shared_ptr<platform::DisplayObject> child) {
     auto added = HxComponent::addChild(std::move(child));
-    if (added) resizes_.watch(*added);
+    if (added) resizes_.watch(added);
     schedule();
     return added;
 }
 
 std::shared_ptr<platform::DisplayObject> LineBox::removeChild(const platform::DisplayObject& child) {
     auto removed = HxComponent::removeChild(child);
-    if (removed) resizes_.unwatch(*removed);
     schedule();
     return removed;
 }
 
 std::shared_ptr<platform::DisplayObject> LineBox::removeChildAt(int index) {
     auto removed = HxComponent::removeChildAt(index);
-    if (removed) resizes_.unwatch(*removed);
     schedule();
     return removed;
 }

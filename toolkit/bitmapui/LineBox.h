@@ -27,7 +27,7 @@ protected:
     LineBox(bool vertical, std::uint32_t placeholderFill);
     void draw() override;
     virtual bool autoPlace() const { return true; }
-    void watch(platform::DisplayObject& child) { resizes_.watch(child); }
+    void watch(const std::shared_ptr<platform::DisplayObject>& child) { resizes_.watch(child); }
 
 private:
     void schedule();
@@ -36,7 +36,7 @@ private:
     std::uint32_t placeholderFill_;
     double padding_ = 5;
     std::shared_ptr<platform::DisplayObject> editorBG_;
-    ChildResizeWatch resizes_{[this] { schedule(); }};
+    ChildResizeWatch resizes_{[this] { schedule(); }, [this] { schedule(); }};
 };
 
 }  // namespace halvern::bitmapui

@@ -210,15 +210,19 @@ TEST_F(HotUpdateTest, VersionsAreAppliedOldestFirstAndRaiseTheConfiguration) {
 // written: fetching it again would bring the same content.
 TEST_F(HotUpdateTest, RefusedUpdateFilesAreSkippedAndTheirVersionStillWritten) {
     install("1025");
-    reply(R"({"code":0,"data":[{"ver":28,"list":["good.zip"]},{"ver":27,"list":["evil.zip"]},{"ver":26,"list":["junk.zip"]}]})");
+    reply(R"({"code":0,"data":[{"ver":29,"list":["good.zip"]},{"ver":28,"list":["crc.zip"]},{"ver":27,"list":["evil.zip"]},{"ver":26,"list":["junk.zip"]}]})");
     server_.serve("/api/vidaroda/12/26/junk.zip", std::string("this is no zip archive"));
+    // The directory is intact, the stored content of the one entry is not.
+    auto damaged = TestArchive::make({{"VEMO/d.txt", std::string(64, 'd')}});
+    damaged[30 + 10] ^= 0x5a;  // first content byte, after the local header and the name
+    server_.serve("/api/vidaroda/12/28/crc.zip", damaged);
     server_.serve("/api/vidaroda/12/27/evil.zip",
                   TestArchive::make({{"VEMO/fine.txt", "fine"}, {"VEMO/../../outside.txt", "escaped"}}));
-    server_.serve("/api/vidaroda/12/28/good.zip", TestArchive::make({{"VEMO/good.txt", "good"}}));
+    server_.serve("/api/vidaroda/12/29/good.zip", TestArchive::make({{"VEMO/good.txt", "good"}}));
     start();
     runToEnd();
 
-    EXPECT_EQ(versions_, (std::vector<std::string>{"1026", "1027", "1028"}));
+    EXPECT_EQ(versions_, (std::vector<std::string>{"1026", "1027", "1028", "1029"}));
     EXPECT_EQ(events_.back(), "complete");
     EXPECT_EQ(client_->filesDownloaded(), 1);
     EXPECT_EQ(documents().readText("VEMO/good.txt"), "good");
@@ -226,6 +230,8 @@ TEST_F(HotUpdateTest, RefusedUpdateFilesAreSkippedAndTheirVersionStillWritten) {
     EXPECT_FALSE(documents().exists("VEMO/fine.txt"));
     EXPECT_FALSE(std::filesystem::exists(docs_.path().parent_path() / "outside.txt"));
     EXPECT_TRUE(log().contains("refused evil.zip"));
+    EXPECT_TRUE(log().contains("skipped crc.zip"));
+    EXPECT_FALSE(documents().exists("VEMO/d.txt"));
 }
 
 // A file that does not arrive ends the run with "error" before its version is written; a
@@ -291,6 +297,27 @@ TEST_F(HotUpdateTest, UpdateFileThatCannotBeSavedIsAnErrorAndFetchedAgain) {
 }
 
 // Entries of the wrong shape, and versions at or below the installed one, change nothing.
+// A sound archive whose files cannot be written (here a file stands where one of its
+// folders must go, as a full disk would stop it) is an error too, not skipped.
+TEST_F(HotUpdateTest, UpdateFileThatCannotBeUnpackedIsAnErrorAndFetchedAgain) {
+    install("1025");
+    reply(R"({"code":0,"data":[{"ver":27,"list":["Main.so.zip"]},{"ver":26,"list":["a.zip"]}]})");
+    server_.serve("/api/vidaroda/12/26/a.zip", TestArchive::make({{"VEMO/a.txt", "A"}}));
+    server_.serve("/api/vidaroda/12/27/Main.so.zip", TestArchive::make({{"VEMO/lib/Main.so", "new module"}}));
+    const auto blocker = docs_.path() / "VEMO" / "lib";
+    std::filesystem::create_directories(blocker.parent_path());
+    documents().writeText("VEMO/lib", "in the way");
+    start();
+    runToEnd();
+    EXPECT_EQ(events_, (std::vector<std::string>{"localversion", "version", "error"}));
+    EXPECT_EQ(installedVer(), "1026");
+    EXPECT_TRUE(log().contains("could not unpack Main.so.zip"));
+
+    std::filesystem::remove(blocker);
+    expectNextStartCompletes("v=26&appid=12", "1027");
+    EXPECT_EQ(documents().readText("VEMO/lib/Main.so"), "new module");
+}
+
 TEST_F(HotUpdateTest, MalformedOrOlderEntriesNeverLowerTheInstalledVersion) {
     const char* replies[] = {
         R"({"data":[5,null,{"ver":"abc","list":"x"}]})",

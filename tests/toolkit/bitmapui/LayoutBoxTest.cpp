@@ -2,9 +2,14 @@
 // re-place (counted through their resize notifications on the manual clock).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "SkinFixtures.h"
 #include "ToolkitTest.h"
 #include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/XmlDocument.h"
 #include "toolkit/bitmapui/HxButton.h"
@@ -74,6 +79,47 @@ TEST_F(LayoutBoxTest, ChildResizeReplacesAndRemovedChildrenStopReporting) {
     button->setSize(20, 60);
     tick();
     EXPECT_EQ(placings, settled);
+}
+
+// Every way a child can leave a box: the box must stop listening to it, so a child freed
+// afterwards is not touched when the box goes (AddressSanitizer reports it otherwise) and a
+// child kept elsewhere no longer makes the box re-place.
+TEST_F(LayoutBoxTest, ChildrenLeavingAnyWayAreForgotten) {
+    using Leave = std::function<void(platform::DisplayObjectContainer&, platform::DisplayObject&)>;
+    platform::Sprite elsewhere;
+    const std::vector<std::pair<const char*, Leave>> ways = {
+        {"removeChild", [](auto& box, auto& child) { box.removeChild(child); }},
+        {"removeChildAt", [](auto& box, auto& child) { box.removeChildAt(box.getChildIndex(child)); }},
+        {"removeChildren", [](auto& box, auto&) { box.removeChildren(); }},
+        {"re-parented", [&elsewhere](auto& box, auto& child) { elsewhere.addChild(box.getChildAt(box.getChildIndex(child))); }},
+    };
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<HxComponent>()>>> boxes = {
+        {"HxVBox", [] { return std::make_unique<HxVBox>(); }},
+        {"HxHBox", [] { return std::make_unique<HxHBox>(); }},
+        {"HxFlyBox", [] { return std::make_unique<HxFlyBox>(); }},
+    };
+    for (const auto& [boxName, makeBox] : boxes) {
+        for (const auto& [way, leave] : ways) {
+            SCOPED_TRACE(std::string(boxName) + " " + way);
+            auto box = makeBox();
+            count(*box);
+            auto kept = block(10, 10), freed = block(20, 20);
+            box->addChild(kept);
+            box->addChild(freed);
+            tick(20);
+            leave(*box, *kept);
+            if (box->numChildren() > 0) leave(*box, *freed);
+            EXPECT_EQ(box->numChildren(), 0);
+            tick(20);
+            const int settled = placings;
+            kept->dispatch("resize");
+            tick(20);
+            EXPECT_EQ(placings, settled);
+            elsewhere.removeChildren();
+            freed.reset();
+            box.reset();
+        }
+    }
 }
 
 TEST_F(LayoutBoxTest, HorizontalBoxWithoutAutoFly) {
