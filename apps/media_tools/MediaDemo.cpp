@@ -4,31 +4,22 @@
 
 #include "LayoutHost.h"
 #include "PictureServer.h"
-#include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "toolkit/bitmapui/HxBitmapNumber.h"
 #include "toolkit/bitmapui/HxCharacter.h"
 #include "toolkit/bitmapui/HxImageBox.h"
-#include "toolkit/utils/Direction.h"
 
 namespace media_tools {
 
 namespace {
 
-using halvern::utils::Direction;
-
-constexpr std::array<std::int32_t, 8> kTurns = {Direction::DOWN,    Direction::LEFT_DOWN, Direction::LEFT,
-                                                Direction::LEFT_UP,  Direction::UP,       Direction::RIGHT_UP,
-                                                Direction::RIGHT,   Direction::RIGHT_DOWN};
 // The last one is not on the server: it shows what a failed picture looks like.
 const std::array<std::string, 4> kPictures = {"photos/hills.png", "photos/dusk.png", "photos/lake.png",
                                               "photos/missing.png"};
 
 template <class T>
 std::shared_ptr<T> field(const hx_layout::LayoutHost& host, const std::string& name) {
-    auto component = host.get(name).as<T>();
-    if (!component) platform::trace("[hx-media] the layout has no " + name);
-    return component;
+    return layoutField<T>(host, name, "hx-media");
 }
 
 }  // namespace
@@ -67,14 +58,14 @@ void MediaDemo::start() {
     if (walker_) {
         turnTimer_ = std::make_unique<platform::Timer>(1200);
         turnTimer_->onTick([this] {
-            facing_ = (facing_ + 1) % kTurns.size();
-            walker_->setDefaultDir(kTurns[facing_]);
+            facing_ = (facing_ + 1) % kTurningOrder.size();
+            walker_->setDefaultDir(kTurningOrder[facing_]);
         });
         turnTimer_->start();
     }
 }
 
-bool MediaDemo::picturesArrived() const {
+bool MediaDemo::ready() const {
     for (const auto& box : photos_)
         if (!box->hasLogoData()) return false;
     return true;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ScreenDemo.h"
+
 namespace platform {
 class Timer;
 }
@@ -12,10 +14,6 @@ class HxBitmapNumber;
 class HxCharacter;
 class HxImageBox;
 }  // namespace halvern::bitmapui
-namespace hx_layout {
-class LayoutHost;
-}
-
 namespace media_tools {
 
 class PictureServer;
@@ -23,15 +21,15 @@ class PictureServer;
 // Drives the media screen once built: pictures from the local server into the image boxes
 // (one asks for a picture the server does not have), the score counting up in steps and
 // the character turning through the eight directions.
-class MediaDemo {
+class MediaDemo : public ScreenDemo {
 public:
     static const std::vector<std::string>& fields();
 
     MediaDemo(const hx_layout::LayoutHost& host, const PictureServer& server);
-    ~MediaDemo();
-    void start();
+    ~MediaDemo() override;
+    void start() override;
     // Every image box has had its answer.
-    bool picturesArrived() const;
+    bool ready() const override;
 
 private:
     std::vector<std::shared_ptr<halvern::bitmapui::HxImageBox>> photos_;
