@@ -15,6 +15,7 @@
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/WindowBackend.h"
 #include "platform/io/StandardFolders.h"
+#include "toolkit/net/StepLoader.h"
 
 namespace media_tools {
 
@@ -41,7 +42,10 @@ int runBatch(const DemoProgram& program, platform::ProgramRunner& runner, platfo
     session.start();
     if (!loop.runUntil([&] { return session.finished(); }, kLoadTimeoutMs)) platform::trace(prefix + "the layout did not load");
     const auto demo = startDemo();
-    if (!loop.runUntil([&] { return demo->ready(); }, kLoadTimeoutMs))
+    // Besides the pictures, components that load their skins as files (selecters, tables)
+    // must have them before the frames run.
+    const auto loaded = [&] { return demo->ready() && halvern::net::StepLoader::isLoading(); };
+    if (!loop.runUntil(loaded, kLoadTimeoutMs))
         platform::trace(prefix + "the pictures did not arrive");
     const auto& options = runner.options();
     const int frames = options.value("--frames") ? std::stoi(*options.value("--frames")) : 150;

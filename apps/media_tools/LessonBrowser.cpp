@@ -14,6 +14,7 @@
 #include "toolkit/bitmapui/HxList.h"
 #include "toolkit/bitmapui/HxSelecter.h"
 #include "toolkit/bitmapui/HxTable.h"
+#include "toolkit/bitmapui/HxText.h"
 #include "toolkit/bitmapui/HxVBox.h"
 
 namespace media_tools {
@@ -24,7 +25,9 @@ using platform::Value;
 using platform::ValueList;
 
 constexpr const char* kProgram = "hx-lessons";
-constexpr const char* kHighlight = "#FFD54F";
+// The opened lesson's row: marked and drawn in the highlight colour.
+constexpr std::int32_t kHighlight = 0xFFD54F;
+constexpr const char* kOpenedMark = "▶ ";
 
 struct Lesson {
     std::string id;
@@ -103,6 +106,8 @@ void LessonBrowser::start() {
             platform::trace(std::string("[") + kProgram + "] grade " + lable);
             showGrade(static_cast<std::size_t>(gradePicker_->value().toNumber()));
         });
+        gradePicker_->setLableFormat(0x1A1A1A, 14, 18, 3);
+        gradePicker_->caption()->setText(catalogue().front().name);
     }
     if (unitBox_) {
         unitList_ = makeList("unitList", 150);
@@ -178,12 +183,10 @@ void LessonBrowser::fillLessons() {
     lessonTable_->clearTd();
     for (const Lesson& lesson : catalogue()[grade_].lessons) {
         const bool opened = lesson.id == openedLesson_;
-        const auto mark = [&](const std::string& text) {
-            return opened ? "<font color='" + std::string(kHighlight) + "'>" + text + "</font>" : text;
-        };
-        lessonTable_->addTd(Value(ValueList{Value(mark(lesson.name)), Value(mark(lesson.teacher)),
-                                            Value(mark("<a href='event:" + lesson.id + "'>打开</a>"))}),
-                            "011", 0, 14, -1, 0xFFFFFF);
+        const std::string name = opened ? kOpenedMark + lesson.name : lesson.name;
+        lessonTable_->addTd(Value(ValueList{Value(name), Value(lesson.teacher),
+                                            Value("<a href='event:" + lesson.id + "'>打开</a>")}),
+                            "111", 0, 14, -1, opened ? kHighlight : 0xFFFFFF);
     }
     lessonTable_->formatTable();
 }
