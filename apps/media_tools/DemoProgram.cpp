@@ -15,6 +15,7 @@
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/WindowBackend.h"
 #include "platform/io/StandardFolders.h"
+#include "toolkit/bitmapui/HxImageBox.h"
 #include "toolkit/net/StepLoader.h"
 
 namespace media_tools {
@@ -60,6 +61,12 @@ int runBatch(const DemoProgram& program, platform::ProgramRunner& runner, platfo
 }
 
 }  // namespace
+
+bool picturesArrived(const std::vector<std::shared_ptr<halvern::bitmapui::HxImageBox>>& boxes) {
+    for (const auto& box : boxes)
+        if (!box->hasLogoData()) return false;
+    return true;
+}
 
 int runDemoProgram(const DemoProgram& program, int argc, char** argv) {
     platform::ProgramOptions options = declareOptions(program.name);

@@ -1,11 +1,13 @@
 #include "LessonBrowser.h"
 
+#include "CharacterTurner.h"
+#include "ScoreCounter.h"
+
 #include <array>
 
 #include "PictureServer.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
-#include "platform/core/Timer.h"
 #include "platform/core/Value.h"
 #include "platform/display/TextEvent.h"
 #include "toolkit/bitmapui/HxBitmapNumber.h"
@@ -108,6 +110,7 @@ void LessonBrowser::start() {
         });
         gradePicker_->setLableFormat(0x1A1A1A, 14, 18, 3);
         gradePicker_->caption()->setText(catalogue().front().name);
+        gradePicker_->caption()->autoGrow();
     }
     if (unitBox_) {
         unitList_ = makeList("unitList", 150);
@@ -125,30 +128,11 @@ void LessonBrowser::start() {
             platform::EventLoop::get().post([this, id] { openLesson(id); });
         });
     showGrade(0);
-    if (score_) {
-        score_->setAutoGrow(true);
-        scoreTimer_ = std::make_unique<platform::Timer>(1000);
-        scoreTimer_->onTick([this] {
-            points_ += 10;
-            score_->setTextValue(std::to_string(points_));
-        });
-        scoreTimer_->start();
-    }
-    if (guide_) {
-        walkTimer_ = std::make_unique<platform::Timer>(1200);
-        walkTimer_->onTick([this] {
-            facing_ = (facing_ + 1) % kTurningOrder.size();
-            guide_->setDefaultDir(kTurningOrder[facing_]);
-        });
-        walkTimer_->start();
-    }
+    if (score_) scoreCounter_ = std::make_unique<ScoreCounter>(score_, 0, 10, 1000);
+    if (guide_) turner_ = std::make_unique<CharacterTurner>(guide_, 1200);
 }
 
-bool LessonBrowser::ready() const {
-    for (const auto& box : pictures_)
-        if (!box->hasLogoData()) return false;
-    return true;
-}
+bool LessonBrowser::ready() const { return picturesArrived(pictures_); }
 
 void LessonBrowser::showGrade(std::size_t grade) {
     if (grade >= catalogue().size()) return;

@@ -6,9 +6,6 @@
 
 #include "ScreenDemo.h"
 
-namespace platform {
-class Timer;
-}
 namespace halvern::bitmapui {
 class HxBitmapNumber;
 class HxCharacter;
@@ -21,7 +18,9 @@ class HxVBox;
 
 namespace media_tools {
 
+class CharacterTurner;
 class PictureServer;
+class ScoreCounter;
 
 // Fills the lesson browser the way a client does: the grades into the selecter (choosing
 // one refills the units and the lessons), the units of the grade with the topics of the
@@ -52,12 +51,10 @@ private:
     std::shared_ptr<halvern::bitmapui::HxList> unitList_;
     std::shared_ptr<halvern::bitmapui::HxList> topicList_;
     const PictureServer& server_;
-    std::unique_ptr<platform::Timer> scoreTimer_;
-    std::unique_ptr<platform::Timer> walkTimer_;
+    std::unique_ptr<ScoreCounter> scoreCounter_;
+    std::unique_ptr<CharacterTurner> turner_;
     std::size_t grade_ = 0;
     std::string openedLesson_;
-    int points_ = 0;
-    std::size_t facing_ = 0;
 };
 
 }  // namespace media_tools

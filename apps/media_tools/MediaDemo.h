@@ -6,9 +6,6 @@
 
 #include "ScreenDemo.h"
 
-namespace platform {
-class Timer;
-}
 namespace halvern::bitmapui {
 class HxBitmapNumber;
 class HxCharacter;
@@ -16,7 +13,9 @@ class HxImageBox;
 }  // namespace halvern::bitmapui
 namespace media_tools {
 
+class CharacterTurner;
 class PictureServer;
+class ScoreCounter;
 
 // Drives the media screen once built: pictures from the local server into the image boxes
 // (one asks for a picture the server does not have), the score counting up in steps and
@@ -36,10 +35,8 @@ private:
     std::shared_ptr<halvern::bitmapui::HxBitmapNumber> score_;
     std::shared_ptr<halvern::bitmapui::HxCharacter> walker_;
     const PictureServer& server_;
-    std::unique_ptr<platform::Timer> scoreTimer_;
-    std::unique_ptr<platform::Timer> turnTimer_;
-    int points_ = 0;
-    std::size_t facing_ = 0;
+    std::unique_ptr<ScoreCounter> scoreCounter_;
+    std::unique_ptr<CharacterTurner> turner_;
 };
 
 }  // namespace media_tools

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "LayoutHost.h"
 #include "platform/core/Log.h"
-#include "toolkit/utils/Direction.h"
+
+namespace halvern::bitmapui {
+class HxImageBox;
+}
 
 namespace media_tools {
 
@@ -29,11 +31,7 @@ std::shared_ptr<T> layoutField(const hx_layout::LayoutHost& host, const std::str
     return component;
 }
 
-// A character turning round: the eight directions in order.
-inline constexpr std::array<std::int32_t, 8> kTurningOrder = {
-    halvern::utils::Direction::DOWN,     halvern::utils::Direction::LEFT_DOWN,
-    halvern::utils::Direction::LEFT,     halvern::utils::Direction::LEFT_UP,
-    halvern::utils::Direction::UP,       halvern::utils::Direction::RIGHT_UP,
-    halvern::utils::Direction::RIGHT,    halvern::utils::Direction::RIGHT_DOWN};
+// Every image box has had its answer (a picture or a failure).
+bool picturesArrived(const std::vector<std::shared_ptr<halvern::bitmapui::HxImageBox>>& boxes);
 
 }  // namespace media_tools
