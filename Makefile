@@ -65,11 +65,10 @@ demo-toolkit: configure-release
 		--lang lang/zh_CN.txt --layout layouts/form_dialog.xml --handlers onOk,onCancel,onPrev,onNext \
 		$(if $(DISPLAY),,--headless --frames 30 --screenshot $(TOOLKIT_FORM_SHOT))
 	@$(if $(DISPLAY),,echo "no display: the settings dialog is in $(TOOLKIT_FORM_SHOT)")
-	$(RELEASE_DIR)/apps/hx_layout/hx-layout --root $(RELEASE_DIR)/assets/toolkit --atlas ui/uiresource \
-		--lang lang/zh_CN.txt --layout layouts/lessons.xml --fields gradePicker,lessonTable \
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target hx-media hx-lessons toolkit_media_assets
+	$(RELEASE_DIR)/apps/media_tools/hx-lessons --root $(RELEASE_DIR)/assets/toolkit \
 		$(if $(DISPLAY),,--headless --frames 30 --screenshot $(TOOLKIT_LESSONS_SHOT))
 	@$(if $(DISPLAY),,echo "no display: the lesson browser is in $(TOOLKIT_LESSONS_SHOT)")
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target hx-media toolkit_media_assets
 	$(RELEASE_DIR)/apps/media_tools/hx-media --root $(RELEASE_DIR)/assets/toolkit \
 		$(if $(DISPLAY),,--headless --screenshot $(MEDIA_SHOT))
 	@$(if $(DISPLAY),,echo "no display: the media screen is in $(MEDIA_SHOT)")

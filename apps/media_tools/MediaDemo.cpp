@@ -1,34 +1,27 @@
 #include "MediaDemo.h"
 
+#include "CharacterTurner.h"
+#include "ScoreCounter.h"
+
 #include <array>
 
 #include "LayoutHost.h"
 #include "PictureServer.h"
-#include "platform/core/Log.h"
-#include "platform/core/Timer.h"
 #include "toolkit/bitmapui/HxBitmapNumber.h"
 #include "toolkit/bitmapui/HxCharacter.h"
 #include "toolkit/bitmapui/HxImageBox.h"
-#include "toolkit/utils/Direction.h"
 
 namespace media_tools {
 
 namespace {
 
-using halvern::utils::Direction;
-
-constexpr std::array<std::int32_t, 8> kTurns = {Direction::DOWN,    Direction::LEFT_DOWN, Direction::LEFT,
-                                                Direction::LEFT_UP,  Direction::UP,       Direction::RIGHT_UP,
-                                                Direction::RIGHT,   Direction::RIGHT_DOWN};
 // The last one is not on the server: it shows what a failed picture looks like.
 const std::array<std::string, 4> kPictures = {"photos/hills.png", "photos/dusk.png", "photos/lake.png",
                                               "photos/missing.png"};
 
 template <class T>
 std::shared_ptr<T> field(const hx_layout::LayoutHost& host, const std::string& name) {
-    auto component = host.get(name).as<T>();
-    if (!component) platform::trace("[hx-media] the layout has no " + name);
-    return component;
+    return layoutField<T>(host, name, "hx-media");
 }
 
 }  // namespace
@@ -53,31 +46,10 @@ void MediaDemo::start() {
         photos_[i]->setNum(static_cast<std::uint32_t>(3 + 9 * i));
     }
     if (photos_.size() > 1) photos_[1]->setSelected(true);
-    if (score_) {
-        score_->setAutoGrow(true);
-        scoreTimer_ = std::make_unique<platform::Timer>(1500);
-        scoreTimer_->onTick([this] {
-            points_ += 125;
-            score_->setTextValue(std::to_string(points_));
-        });
-        scoreTimer_->start();
-        score_->setTextValue("125");
-        points_ = 125;
-    }
-    if (walker_) {
-        turnTimer_ = std::make_unique<platform::Timer>(1200);
-        turnTimer_->onTick([this] {
-            facing_ = (facing_ + 1) % kTurns.size();
-            walker_->setDefaultDir(kTurns[facing_]);
-        });
-        turnTimer_->start();
-    }
+    if (score_) scoreCounter_ = std::make_unique<ScoreCounter>(score_, 125, 125, 1500);
+    if (walker_) turner_ = std::make_unique<CharacterTurner>(walker_, 1200);
 }
 
-bool MediaDemo::picturesArrived() const {
-    for (const auto& box : photos_)
-        if (!box->hasLogoData()) return false;
-    return true;
-}
+bool MediaDemo::ready() const { return picturesArrived(photos_); }
 
 }  // namespace media_tools

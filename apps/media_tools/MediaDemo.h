@@ -4,44 +4,39 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-class Timer;
-}
+#include "ScreenDemo.h"
+
 namespace halvern::bitmapui {
 class HxBitmapNumber;
 class HxCharacter;
 class HxImageBox;
 }  // namespace halvern::bitmapui
-namespace hx_layout {
-class LayoutHost;
-}
-
 namespace media_tools {
 
+class CharacterTurner;
 class PictureServer;
+class ScoreCounter;
 
 // Drives the media screen once built: pictures from the local server into the image boxes
 // (one asks for a picture the server does not have), the score counting up in steps and
 // the character turning through the eight directions.
-class MediaDemo {
+class MediaDemo : public ScreenDemo {
 public:
     static const std::vector<std::string>& fields();
 
     MediaDemo(const hx_layout::LayoutHost& host, const PictureServer& server);
-    ~MediaDemo();
-    void start();
+    ~MediaDemo() override;
+    void start() override;
     // Every image box has had its answer.
-    bool picturesArrived() const;
+    bool ready() const override;
 
 private:
     std::vector<std::shared_ptr<halvern::bitmapui::HxImageBox>> photos_;
     std::shared_ptr<halvern::bitmapui::HxBitmapNumber> score_;
     std::shared_ptr<halvern::bitmapui::HxCharacter> walker_;
     const PictureServer& server_;
-    std::unique_ptr<platform::Timer> scoreTimer_;
-    std::unique_ptr<platform::Timer> turnTimer_;
-    int points_ = 0;
-    std::size_t facing_ = 0;
+    std::unique_ptr<ScoreCounter> scoreCounter_;
+    std::unique_ptr<CharacterTurner> turner_;
 };
 
 }  // namespace media_tools
