@@ -89,7 +89,7 @@ void DemoClient::showBridge() {
     bridgeText_->setText(text);
 }
 
-void DemoClient::call(const std::string& code, const std::string& payload) {
+void DemoClient::receiveResult(const std::string& code, const std::string& payload) {
     platform::trace("[VEMO.wexa] call " + code + " " + payload);
     received_.push_back(code + ": " + payload);
     showReceived();
@@ -113,7 +113,7 @@ const platform::MemberTable& DemoClient::classMembers() {
         platform::MemberTableOf<DemoClient>("DemoClient", &Sprite::classMembers())
             .method("MainInfo", [](DemoClient& c, const Args& a) { c.MainInfo(a.empty() ? platform::Value() : a[0]); })
             .method("call", [](DemoClient& c, const Args& a) {
-                c.call(a.size() > 0 ? a[0].toString() : "", a.size() > 1 ? a[1].toString() : "");
+                c.receiveResult(a.size() > 0 ? a[0].toString() : "", a.size() > 1 ? a[1].toString() : "");
             })
             .method("exit", [](DemoClient& c, const Args&) { c.announceExit(); });
     return table;

@@ -23,7 +23,7 @@ public:
     // Called once by the launcher, before the module is shown.
     void MainInfo(const platform::Value& bridge);
     // A forwarded native result.
-    void call(const std::string& code, const std::string& payload);
+    void receiveResult(const std::string& code, const std::string& payload);
 
     const std::vector<std::string>& received() const { return received_; }
 
