@@ -65,7 +65,7 @@ void ZInstance::onStatus(const std::string& code, const std::string& level) {
 void ZInstance::callNative(const char* function, const platform::ExtensionArguments& args) {
     if (!context_) return;
     try {
-        context_->call(function, args);
+        context_->callFunction(function, args);
     } catch (const std::exception& e) {
         platform::trace("[ZInstance] " + std::string(function) + " failed: " + e.what());
     }

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -16,9 +17,9 @@
 #include "NoteTranslator.h"
 #include "TypedLineReader.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileLogSink.h"
 #include "platform/core/Log.h"
 #include "platform/host/ProgramOptions.h"
-#include "platform/host/ProgramRunner.h"
 
 namespace {
 
@@ -119,7 +120,9 @@ int main(int argc, char** argv) {
     }
 
     try {
-        platform::ProgramRunner logging(options);  // the --log file for the whole run
+        // The --log file takes the debug log for the whole run, teardown included.
+        if (const auto path = options.logPath())
+            platform::Log::setSink(std::make_shared<platform::FileLogSink>(*path));
         keylink::LinkServer server(int(*port), log);
         log("listening on 127.0.0.1:" + std::to_string(server.port()));
         const keylink::NoteTranslator translator{int(*transpose)};

@@ -120,7 +120,7 @@ ExtensionContext::~ExtensionContext() {
     dispose();
 }
 
-Value ExtensionContext::call(std::string_view function, const ExtensionArguments& args) {
+Value ExtensionContext::callFunction(std::string_view function, const ExtensionArguments& args) {
     if (!extension_) {
         trace("[ExtensionContext] " + id_ + ": call of " + std::string(function) + " after dispose");
         return {};

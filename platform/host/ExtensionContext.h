@@ -39,7 +39,7 @@ public:
 
     // Calls a function of the extension and returns its result; errors of the extension
     // (an unknown function) reach the caller. After dispose: null, and a log line.
-    Value call(std::string_view function, const ExtensionArguments& args = {});
+    Value callFunction(std::string_view function, const ExtensionArguments& args = {});
 
     void dispose();
     bool disposed() const { return extension_ == nullptr; }

@@ -18,27 +18,17 @@
 #include "toolkit/bitmapui/ToolkitContext.h"
 #include "toolkit/ui/ITipDisplayer.h"
 #include "toolkit/ui/IUserInfoContainer.h"
+#include "toolkit/util/StringUtil.h"
 
 namespace halvern::bitmapui {
 
 using platform::DisplayEvent;
 using platform::Value;
+using halvern::util::StringUtil;
 
 namespace {
 
 ComponentServices& shared() { return ToolkitContext::current().components(); }
-
-// The parts of the text between separators, empty ones included.
-std::vector<std::string> splitAt(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) return parts;
-        start = end + 1;
-    }
-}
 
 }  // namespace
 
@@ -297,7 +287,7 @@ void HxComponent::runScript(const std::string& script) {
         platform::trace("[HxComponent] script is null or cmd_caller is not defined.");
         return;
     }
-    const std::vector<std::string> words = splitAt(script, ' ');
+    const std::vector<std::string> words = StringUtil::splitAt(script, ' ');
     const std::string& function = words[0];
     try {
         if (!caller->has(function)) return;
@@ -306,7 +296,7 @@ void HxComponent::runScript(const std::string& script) {
         if (words.size() > 1) {
             const std::string& word = words[1];
             if (word.find(',') != std::string::npos)
-                for (auto& part : splitAt(word, ',')) args.emplace_back(std::move(part));
+                for (auto& part : StringUtil::splitAt(word, ',')) args.emplace_back(std::move(part));
             else
                 args.emplace_back(word);
         }

@@ -5,28 +5,19 @@
 #include "platform/display/Shape.h"
 #include "platform/io/NumberText.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/util/StringUtil.h"
 
 namespace halvern::bitmapui {
 
 using platform::NumberText;
 using platform::Value;
+using halvern::util::StringUtil;
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) return parts;
-        start = end + 1;
-    }
-}
-
 // "x_y" as two numbers; nullopt for anything else.
 std::optional<platform::Point> parsePoint(const std::string& text) {
-    const auto parts = split(text, '_');
+    const auto parts = StringUtil::splitAt(text, '_');
     if (parts.size() != 2) return std::nullopt;
     const double x = NumberText::toNumber(parts[0]), y = NumberText::toNumber(parts[1]);
     if (std::isnan(x) || std::isnan(y)) return std::nullopt;
@@ -142,7 +133,7 @@ std::string HxShape::pointString() const {
 
 void HxShape::setPointString(const std::string& text) {
     pointText_ = text;
-    points_ = split(text, ',');
+    points_ = StringUtil::splitAt(text, ',');
     invalidate();
 }
 

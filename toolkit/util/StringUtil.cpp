@@ -140,6 +140,20 @@ std::uint32_t StringUtil::countOf(std::string_view s, std::string_view c, bool c
     return static_cast<std::uint32_t>(occurrences(T::of(s), T::of(c), caseSensitive).size());
 }
 
+std::vector<std::string> StringUtil::splitAt(std::string_view s, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = s.find(separator, start);
+        if (end == std::string_view::npos) {
+            parts.emplace_back(s.substr(start));
+            return parts;
+        }
+        parts.emplace_back(s.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 // --- justifying
 
 std::string StringUtil::ljust(std::string_view s, std::uint32_t width, std::string_view pad) {

@@ -29,6 +29,8 @@ public:
     static bool endsWith(std::string_view s, std::string_view e);
     static bool contains(std::string_view s, std::string_view c);
     static std::uint32_t countOf(std::string_view s, std::string_view c, bool caseSensitive = true);
+    // The parts of s between separators, empty ones included: "a,,b" gives "a", "", "b".
+    static std::vector<std::string> splitAt(std::string_view s, char separator);
 
     // --- justifying
     static std::string ljust(std::string_view s, std::uint32_t width, std::string_view pad = " ");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "MidiFileWriter.h"
 #include "PianoSocket.h"
@@ -36,6 +37,22 @@ TEST_F(KeylinkProgramTest, RelaysTypedLinesTransposedOnceAPianoGreets) {
     EXPECT_EQ(piano.readUntilClosed(), "144,83,100\n128,83,0\n144,44,9\n");
     EXPECT_EQ(keylink->waitForExit(), 0);
     EXPECT_NE(keylink->errors().find("not a MIDI line: not a note"), std::string::npos) << keylink->errors();
+}
+
+TEST_F(KeylinkProgramTest, TheLogOptionSendsTheDebugLogToTheFile) {
+    std::ofstream(dir_.file("typed.txt")) << "not a note\n";
+    ChildProcess::Options options;
+    options.standardInput = dir_.file("typed.txt");
+    auto keylink = start({"--stdin", "--log", dir_.file("keylink.log").string()}, options);
+    testing::PianoSocket piano(port_);
+    piano.greet();
+    EXPECT_EQ(piano.readUntilClosed(), "");
+    EXPECT_EQ(keylink->waitForExit(), 0);
+    std::stringstream log;
+    log << std::ifstream(dir_.file("keylink.log")).rdbuf();
+    EXPECT_NE(log.str().find("[keylink] listening on 127.0.0.1:" + std::to_string(port_)), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("[keylink] not a MIDI line: not a note"), std::string::npos) << log.str();
+    EXPECT_EQ(keylink->errors().find("not a MIDI line"), std::string::npos) << keylink->errors();
 }
 
 TEST_F(KeylinkProgramTest, PlaysAMidiFileAsWrittenWithTranspose0) {

@@ -15,7 +15,7 @@ TEST_F(FunctionsTest, RecordingAndCameraAreReportedUnavailable) {
     for (const char* function : {"Star_Video_Record_HD", "Star_Video_Record", "Star_CameraHD"}) {
         SCOPED_TRACE(function);
         const std::size_t before = reports().size();
-        zdev().call(function, {"/docs/VEMO/video.mp4", 60});
+        zdev().callFunction(function, {"/docs/VEMO/video.mp4", 60});
         deliver();
         ASSERT_EQ(reports().size(), before + 1);
         EXPECT_EQ(reports()[before], (Report{"Other", std::string(function) + ": not available on this device"}));
@@ -27,7 +27,7 @@ TEST_F(FunctionsTest, VideoPlayHandsTheUrlToTheDesktopPlayer) {
     // The opener writes the URL it was given (its last argument) to the record file.
     Browser::setOpenerCommand({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$0.part\" && mv \"$0.part\" \"$0\"",
                                record.string()});
-    zdev().call("Star_Video_Play", {"http://example.org/lesson 1.mp4"});
+    zdev().callFunction("Star_Video_Play", {"http://example.org/lesson 1.mp4"});
     ASSERT_TRUE(loop().runUntil([&] { return std::filesystem::exists(record); }, 20'000));
     std::ifstream in(record);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "http://example.org/lesson 1.mp4");
@@ -37,8 +37,8 @@ TEST_F(FunctionsTest, VideoPlayHandsTheUrlToTheDesktopPlayer) {
 
 TEST_F(FunctionsTest, VideoPlayWithoutAPlayerReportsOther) {
     Browser::setOpenerCommand({documents_.file("no-such-player").string()});
-    zdev().call("Star_Video_Play", {"file:///docs/a.mp4"});
-    zdev().call("Star_Video_Play", {""});
+    zdev().callFunction("Star_Video_Play", {"file:///docs/a.mp4"});
+    zdev().callFunction("Star_Video_Play", {""});
     deliver();
     ASSERT_EQ(reports().size(), 2u);
     EXPECT_EQ(reports()[0], (Report{"Other", "Star_Video_Play: no video player could be started for file:///docs/a.mp4"}));
@@ -46,7 +46,7 @@ TEST_F(FunctionsTest, VideoPlayWithoutAPlayerReportsOther) {
 }
 
 TEST_F(FunctionsTest, VibrationIsLogged) {
-    zdev().call("Star_Vibrator", {300});
+    zdev().callFunction("Star_Vibrator", {300});
     EXPECT_TRUE(log().contains("[vibrate] 300 ms"));
 }
 
@@ -70,7 +70,7 @@ TEST_F(FunctionsTest, WrongArgumentsRaiseErrorNamingTheFunction) {
     };
     for (const Case& c : cases) {
         try {
-            zdev().call(c.function, c.args);
+            zdev().callFunction(c.function, c.args);
             ADD_FAILURE() << c.function << " accepted wrong arguments";
         } catch (const Error& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
@@ -84,7 +84,7 @@ TEST_F(FunctionsTest, WrongArgumentsRaiseErrorNamingTheFunction) {
 TEST_F(FunctionsTest, UnknownFunctionRaisesError) {
     for (const char* name : {"Star_Unknown", "star_show_toast", ""}) {
         try {
-            zdev().call(name, {});
+            zdev().callFunction(name, {});
             ADD_FAILURE() << "\"" << name << "\" was accepted";
         } catch (const Error& e) {
             EXPECT_EQ(std::string(e.what()), "com.yoln.ZDev has no function \"" + std::string(name) + "\"");

@@ -30,7 +30,7 @@ TEST_F(PermissionTest, AnswersByTheHostSettingAfterTheCall) {
             else HostSettings::remove(HostSettings::kPermission);
             const std::size_t before = reports().size();
 
-            zdev().call(function, {argument});
+            zdev().callFunction(function, {argument});
             EXPECT_EQ(reports().size(), before) << "reported inside call()";
             deliver();
             EXPECT_EQ(std::vector<Report>(reports().begin() + before, reports().end()), c.expected);
@@ -40,7 +40,7 @@ TEST_F(PermissionTest, AnswersByTheHostSettingAfterTheCall) {
 
 TEST_F(PermissionTest, UnknownSettingIsLogged) {
     HostSettings::set(HostSettings::kPermission, "sometimes");
-    zdev().call("Star_CheckPermission", {""});
+    zdev().callFunction("Star_CheckPermission", {""});
     EXPECT_TRUE(log().contains("unknown permission setting \"sometimes\""));
 }
 

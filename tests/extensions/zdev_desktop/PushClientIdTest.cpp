@@ -15,7 +15,7 @@ protected:
     std::string clientId() {
         auto context = open();
         const std::size_t before = reports().size();
-        context->call("Star_PushNotification");
+        context->callFunction("Star_PushNotification");
         deliver();
         EXPECT_EQ(reports().size(), before + 1);
         if (reports().size() <= before) return {};

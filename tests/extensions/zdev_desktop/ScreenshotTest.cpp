@@ -25,7 +25,7 @@ protected:
     // Takes a screenshot and waits for its report.
     Report shoot() {
         const std::size_t before = reports().size();
-        zdev().call("Star_ScreenShotStar");
+        zdev().callFunction("Star_ScreenShotStar");
         EXPECT_EQ(reports().size(), before) << "reported inside call()";
         EXPECT_TRUE(waitForReports(before + 1));
         return reports().size() > before ? reports()[before] : Report{};
@@ -62,7 +62,7 @@ TEST_F(ScreenshotTest, NumbersCountOnPastExistingFiles) {
 }
 
 TEST_F(ScreenshotTest, DrawsTheStageAsItWasWhenAskedFor) {
-    zdev().call("Star_ScreenShotStar");
+    zdev().callFunction("Star_ScreenShotStar");
     stage().removeChildren();  // before the worker has written anything
     ASSERT_TRUE(waitForReports(1));
     auto image = ImageCodec::decode(*Directory::readOnly(documents_.path()).readFile("screenshots/screenshot-1.png"));
@@ -72,7 +72,7 @@ TEST_F(ScreenshotTest, DrawsTheStageAsItWasWhenAskedFor) {
 
 TEST_F(ScreenshotTest, WithoutAStageReportsOther) {
     dropStage();
-    zdev().call("Star_ScreenShotStar");
+    zdev().callFunction("Star_ScreenShotStar");
     deliver();
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0], (Report{"Other", "Star_ScreenShotStar: there is no stage to capture"}));

@@ -12,7 +12,7 @@ namespace {
 
 class ToastTest : public ZDevFixture {
 protected:
-    void toast(const std::string& message, int code = 0) { zdev().call("Star_Show_Toast", {message, code}); }
+    void toast(const std::string& message, int code = 0) { zdev().callFunction("Star_Show_Toast", {message, code}); }
 
     std::shared_ptr<DisplayObjectContainer> layer() {
         return std::dynamic_pointer_cast<DisplayObjectContainer>(stage().getChildByName("toasts"));

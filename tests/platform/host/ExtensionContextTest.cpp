@@ -53,15 +53,15 @@ TEST_F(ExtensionContextTest, CallsPassStringAndIntegerArgumentsInOrder) {
     auto context = ExtensionContext::create("com.test.Echo");
     ASSERT_TRUE(context);
     EXPECT_EQ(context->id(), "com.test.Echo");
-    EXPECT_EQ(context->call("echo", {"/docs/v.mp4", 60, "", -1}).toString(), "s:/docs/v.mp4|i:60|s:|i:-1");
-    EXPECT_EQ(context->call("echo").toString(), "");
-    EXPECT_THROW(context->call("Star_Unknown"), Error);
+    EXPECT_EQ(context->callFunction("echo", {"/docs/v.mp4", 60, "", -1}).toString(), "s:/docs/v.mp4|i:60|s:|i:-1");
+    EXPECT_EQ(context->callFunction("echo").toString(), "");
+    EXPECT_THROW(context->callFunction("Star_Unknown"), Error);
 }
 
 TEST_F(ExtensionContextTest, ReportsFromAWorkerThreadArriveInOrderOnTheLoop) {
     auto context = ExtensionContext::create("com.test.Echo");
     listen(*context);
-    context->call("reportFromThread", {"Received_Url", 5});
+    context->callFunction("reportFromThread", {"Received_Url", 5});
     ASSERT_TRUE(waitForReports(5));
     EXPECT_EQ(reports_.size(), 5u);
     for (std::size_t i = 0; i < reports_.size(); ++i) {
@@ -74,7 +74,7 @@ TEST_F(ExtensionContextTest, ReportsFromAWorkerThreadArriveInOrderOnTheLoop) {
 TEST_F(ExtensionContextTest, ReportIsDeliveredLaterNotDuringTheCall) {
     auto context = ExtensionContext::create("com.test.Echo");
     listen(*context);
-    context->call("report", {"Received_Permission_Status", "granted"});
+    context->callFunction("report", {"Received_Permission_Status", "granted"});
     EXPECT_TRUE(reports_.empty());
     ASSERT_TRUE(waitForReports(1));
     EXPECT_EQ(reports_[0].code, "Received_Permission_Status");
@@ -84,13 +84,13 @@ TEST_F(ExtensionContextTest, ReportIsDeliveredLaterNotDuringTheCall) {
 TEST_F(ExtensionContextTest, NoReportAfterDispose) {
     auto context = ExtensionContext::create("com.test.Echo");
     listen(*context);
-    context->call("report", {"queued", "before dispose"});
-    context->call("reportFromThread", {"worker", 50});
+    context->callFunction("report", {"queued", "before dispose"});
+    context->callFunction("reportFromThread", {"worker", 50});
     context->dispose();  // joins the worker; the destructor reports "disposed" as well
     EXPECT_TRUE(context->disposed());
     advance(10);  // runs every task posted so far
     EXPECT_TRUE(reports_.empty());
-    EXPECT_TRUE(context->call("echo", {"x"}).isNull());
+    EXPECT_TRUE(context->callFunction("echo", {"x"}).isNull());
     EXPECT_TRUE(log().contains("after dispose"));
 }
 
@@ -138,8 +138,8 @@ TEST_F(ExtensionContextTest, FakeExtensionTakesThePlaceOfTheFile) {
         EXPECT_FALSE(fake.report("early", "no context yet"));
         context = ExtensionContext::create("com.test.Echo");
         listen(*context);
-        EXPECT_EQ(context->call("Star_CheckPermission", {""}).toInt(), 1);
-        EXPECT_TRUE(context->call("Star_Vibrator", {1}).isNull());
+        EXPECT_EQ(context->callFunction("Star_CheckPermission", {""}).toInt(), 1);
+        EXPECT_TRUE(context->callFunction("Star_Vibrator", {1}).isNull());
         ASSERT_EQ(fake.calls().size(), 2u);
         EXPECT_EQ(fake.calls()[1].function, "Star_Vibrator");
         EXPECT_EQ(std::get<std::int32_t>(fake.calls()[1].args.at(0)), 1);
@@ -154,7 +154,7 @@ TEST_F(ExtensionContextTest, FakeExtensionTakesThePlaceOfTheFile) {
     // Without the fake, the identifier is the real file again.
     context = ExtensionContext::create("com.test.Echo");
     ASSERT_TRUE(context);
-    EXPECT_EQ(context->call("echo", {7}).toString(), "i:7");
+    EXPECT_EQ(context->callFunction("echo", {7}).toString(), "i:7");
 }
 
 }  // namespace

@@ -36,6 +36,14 @@ TEST(StringUtilTest, SearchesAndCuts) {
     EXPECT_FALSE(S::contains("", "a"));
 }
 
+TEST(StringUtilTest, SplitsAtASeparatorKeepingEmptyParts) {
+    using Parts = std::vector<std::string>;
+    EXPECT_EQ(S::splitAt("", ','), Parts{""});
+    EXPECT_EQ(S::splitAt("a", ','), Parts{"a"});
+    EXPECT_EQ(S::splitAt("a,,b", ','), (Parts{"a", "", "b"}));
+    EXPECT_EQ(S::splitAt(",a,", ','), (Parts{"", "a", ""}));
+}
+
 TEST(StringUtilTest, EndsWithTakesAPattern) {
     EXPECT_TRUE(S::endsWith("file.png", ".png"));
     EXPECT_TRUE(S::endsWith("filexpng", ".png"));  // "." is any character
