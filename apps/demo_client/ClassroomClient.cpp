@@ -65,7 +65,7 @@ void ClassroomClient::MainInfo(const Value& bridge) {
     platform::trace(std::string(kLog) + "MainInfo received the bridge; role " +
                     (settings_.teacher ? "teacher" : "student") + ", classroom \"" + settings_.classroom + "\"");
     listenForScreenShots();
-    // The push client id comes back through the launcher's forwarding to call().
+    // The push client id comes back through the launcher's forwarding to the "call" member.
     if (const Value father = bridge_.get("father"); father.isObject()) father.asObject()->call("DeviceStarGeTuiService");
     loadLanguage();
 }
@@ -203,11 +203,11 @@ void ClassroomClient::listenForScreenShots() {
     screenShotListener_ = platform::Subscription(
         services, services->addEventListener(kScreenShotCode, [this, alive](platform::Event& event) {
             if (alive.expired()) return;
-            if (const auto* result = dynamic_cast<native_bridge::ZEvent*>(&event)) call(kScreenShotCode, result->data());
+            if (const auto* result = dynamic_cast<native_bridge::ZEvent*>(&event)) receiveResult(kScreenShotCode, result->data());
         }));
 }
 
-void ClassroomClient::call(const std::string& code, const std::string& payload) {
+void ClassroomClient::receiveResult(const std::string& code, const std::string& payload) {
     platform::trace(std::string(kLog) + "call " + code + " " + payload);
     if (code == kScreenShotCode) showStatus(text("status_shot", payload, {Value(payload)}));
 }
@@ -228,7 +228,7 @@ const platform::MemberTable& ClassroomClient::classMembers() {
             .getter("pluginArea", [](const C& c) { return std::static_pointer_cast<platform::DisplayObject>(c.pluginArea_); })
             .method("MainInfo", [](C& c, const Args& a) { c.MainInfo(a.empty() ? Value() : a[0]); })
             .method("call", [](C& c, const Args& a) {
-                c.call(a.size() > 0 ? a[0].toString() : "", a.size() > 1 ? a[1].toString() : "");
+                c.receiveResult(a.size() > 0 ? a[0].toString() : "", a.size() > 1 ? a[1].toString() : "");
             })
             .method("exit", [](C& c, const Args&) { c.announceExit(); })
             .method("openPlugin", [name](C& c, const Args& a) { return Value(c.openPlugin(name(a))); })

@@ -29,7 +29,7 @@ public:
     // Called once by the launcher, before the module is shown: starts building the screen.
     void MainInfo(const platform::Value& bridge);
     // A forwarded native result.
-    void call(const std::string& code, const std::string& payload);
+    void receiveResult(const std::string& code, const std::string& payload);
 
     bool built() const { return built_; }
     const ClientSettings& settings() const { return settings_; }
