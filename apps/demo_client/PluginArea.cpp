@@ -107,6 +107,7 @@ void PluginArea::fit() {
 
 void PluginArea::close() {
     if (!display_) return;
+    if (onClosed_) onClosed_();
     resizeListener_ = {};
     closeListener_ = {};
     removeChild(*display_);
