@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -73,6 +74,10 @@ protected:
             const bool isSigned = std::find(signedPlugins.begin(), signedPlugins.end(), name) != signedPlugins.end();
             addModule(entries, "VEMO/plugins/" + name + ".so", std::string(PLUGIN_DIR) + "/" + name + ".so", isSigned);
         }
+        for (const auto& media : std::filesystem::recursive_directory_iterator(PIANO_MEDIA_DIR))
+            if (media.is_regular_file())
+                entries.emplace_back("VEMO/plugins/Piano/" + std::filesystem::relative(media.path(), PIANO_MEDIA_DIR).string(),
+                                     readFile(media.path()));
         platform::AtomicFile::write(app() / "VEMO.zip", launcher_tests::TestArchive::make(entries));
         std::filesystem::copy_file(UPGRADE_MODULE, app() / "Upgrade.so");
         std::filesystem::copy_file(ZDEV_EXTENSION, app() / "extensions" / "com.yoln.ZDev.so");
@@ -121,7 +126,9 @@ constexpr const char* kEveryToolOpenedAndClosed =
 TEST_F(ClassroomClientRoadTest, AScriptOpensAndClosesEachPlugInFromTheToolBarInTheRoleGiven) {
     packageApp("<classroomName>初二(3)班</classroomName><classroomRole>student</classroomRole>");
     const auto dump = work_.file("screen.json");
-    const Run run = runVemo(std::string(kEveryToolOpenedAndClosed) + "at 1900 dump " + dump.string() + "\n",
+    const auto pianoDump = work_.file("piano.json");
+    const Run run = runVemo(std::string(kEveryToolOpenedAndClosed) + "at 1700 dump " + pianoDump.string() + "\nat 1900 dump " +
+                                dump.string() + "\n",
                             {"--role", "teacher"});
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.logged("role teacher, classroom \"初二(3)班\"")) << run.log;
@@ -132,6 +139,12 @@ TEST_F(ClassroomClientRoadTest, AScriptOpensAndClosesEachPlugInFromTheToolBarInT
                                    "the script has ended"}))
         << run.log;
     EXPECT_NE(readFile(dump).find("\"教师端 · 教室 初二(3)班\""), std::string::npos) << "the role is shown";
+    // The piano's close button has a picture only when it found its media in plugins/Piano/.
+    const std::string piano = readFile(pianoDump);
+    std::smatch width;
+    ASSERT_TRUE(std::regex_search(piano, width, std::regex(R"("name":\s*"Btn_close"(?:[^{}]|\{[^{}]*\})*?"width":\s*([0-9.]+))")))
+        << piano.substr(0, 400);
+    EXPECT_GT(std::stod(width[1]), 0);
 }
 
 TEST_F(ClassroomClientRoadTest, TheClassroomComesFromThePackagedSettingsWhenTheCommandLineGivesNone) {
