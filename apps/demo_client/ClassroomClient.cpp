@@ -51,7 +51,7 @@ std::string lessonTitle(const std::filesystem::path& file) {
 ClassroomClient::ClassroomClient() {
     setName("classroomClient");
     // The layout's components the screen works with; the reader fills only declared fields.
-    for (const char* field : {"roleText", "statusText", "lessonList", "pluginFrame"}) set(field, Value());
+    for (const char* field : {"roleText", "statusText", "linkText", "lessonList", "pluginFrame"}) set(field, Value());
 }
 
 ClassroomClient::~ClassroomClient() {
@@ -131,6 +131,7 @@ void ClassroomClient::onBuilt() {
     showRole();
     showLessons();
     startLink();
+    showLinkState();
     showStatus(text("status_ready", "请选择工具"));
     built_ = true;
     platform::trace(std::string(kLog) + "classroom screen built");
@@ -176,21 +177,18 @@ void ClassroomClient::startLink() {
 }
 
 void ClassroomClient::showStatus(const std::string& line) {
-    status_ = line;
-    showLinkState();
+    if (const auto field = get("statusText").as<HxText>()) field->setText(line);
 }
 
-// The status line: the last action, then the classroom link's state when there is a link.
+// Beside the tool bar, while there is a classroom link.
 void ClassroomClient::showLinkState() {
-    std::string line = status_;
-    if (link_) {
-        switch (link_->state()) {
-        case classroom::LinkState::Up: line += "　" + text("link_up", "课堂连接：已连接"); break;
-        case classroom::LinkState::Connecting: line += "　" + text("link_connecting", "课堂连接：正在连接"); break;
-        case classroom::LinkState::Down: line += "　" + text("link_down", "课堂连接已断开，正在重试"); break;
-        }
+    const auto field = get("linkText").as<HxText>();
+    if (!field || !link_) return;
+    switch (link_->state()) {
+    case classroom::LinkState::Up: field->setText(text("link_up", "课堂连接：已连接")); break;
+    case classroom::LinkState::Connecting: field->setText(text("link_connecting", "课堂连接：正在连接")); break;
+    case classroom::LinkState::Down: field->setText(text("link_down", "课堂连接已断开，正在重试")); break;
     }
-    if (const auto field = get("statusText").as<HxText>()) field->setText(line);
 }
 
 // A linked student's plug-in area follows the teacher: its own tool bar neither opens nor

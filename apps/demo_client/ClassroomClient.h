@@ -67,7 +67,6 @@ private:
     std::shared_ptr<PluginArea> pluginArea_;
     std::shared_ptr<ToolTip> toolTip_;
     std::unique_ptr<ClientLink> link_;  // none when no classroom broker is configured
-    std::string status_;                // the last action's line, shown before the link state
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // loader callbacks check it
     platform::Subscription screenShotListener_;
     bool built_ = false;
