@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "apps/demo_client/ClientLink.h"
 #include "apps/demo_client/PluginArea.h"
 #include "apps/demo_client/ToolTip.h"
 #include "native_bridge/ZEvent.h"
@@ -50,7 +51,7 @@ std::string lessonTitle(const std::filesystem::path& file) {
 ClassroomClient::ClassroomClient() {
     setName("classroomClient");
     // The layout's components the screen works with; the reader fills only declared fields.
-    for (const char* field : {"roleText", "statusText", "lessonList", "pluginFrame"}) set(field, Value());
+    for (const char* field : {"roleText", "statusText", "linkText", "lessonList", "pluginFrame"}) set(field, Value());
 }
 
 ClassroomClient::~ClassroomClient() {
@@ -129,6 +130,8 @@ void ClassroomClient::onBuilt() {
     halvern::bitmapui::HxComponent::setTipDisplayer(toolTip_);
     showRole();
     showLessons();
+    startLink();
+    showLinkState();
     showStatus(text("status_ready", "请选择工具"));
     built_ = true;
     platform::trace(std::string(kLog) + "classroom screen built");
@@ -163,19 +166,51 @@ void ClassroomClient::showLessons() {
     if (files.empty()) list->addChild(std::make_shared<HxText>(text("no_lessons", "暂无课程"), 0x6B7A8A, -1, -1, 20));
 }
 
+void ClassroomClient::startLink() {
+    std::weak_ptr<bool> alive = alive_;
+    link_ = ClientLink::create(settings_, pluginArea_, platform::Directory::readOnly(clientFolder_),
+                               [this, alive](classroom::LinkState state) {
+                                   if (alive.expired()) return;
+                                   platform::trace(std::string(kLog) + "classroom link " + classroom::linkStateName(state));
+                                   showLinkState();
+                               });
+}
+
 void ClassroomClient::showStatus(const std::string& line) {
     if (const auto field = get("statusText").as<HxText>()) field->setText(line);
 }
 
+// Beside the tool bar, while there is a classroom link.
+void ClassroomClient::showLinkState() {
+    const auto field = get("linkText").as<HxText>();
+    if (!field || !link_) return;
+    switch (link_->state()) {
+    case classroom::LinkState::Up: field->setText(text("link_up", "课堂连接：已连接")); break;
+    case classroom::LinkState::Connecting: field->setText(text("link_connecting", "课堂连接：正在连接")); break;
+    case classroom::LinkState::Down: field->setText(text("link_down", "课堂连接已断开，正在重试")); break;
+    }
+}
+
+// A linked student's plug-in area follows the teacher: its own tool bar neither opens nor
+// closes plug-ins.
 bool ClassroomClient::openPlugin(const std::string& name) {
     if (!pluginArea_) return false;
+    if (link_ && !link_->teacher()) {
+        showStatus(text("status_follow", "工具由老师打开"));
+        return false;
+    }
     const bool opened = pluginArea_->open(platform::Directory::readOnly(clientFolder_), name, settings_.teacher);
+    if (opened && link_) link_->opened(name);
     showStatus(opened ? text("status_open", name, {Value(name)}) : text("status_refused", name, {Value(name)}));
     return opened;
 }
 
 void ClassroomClient::closePlugin() {
     if (!pluginArea_ || pluginArea_->openName().empty()) return;
+    if (link_ && !link_->teacher()) {
+        showStatus(text("status_follow", "工具由老师打开"));
+        return;
+    }
     pluginArea_->close();
     showStatus(text("status_ready", "请选择工具"));
 }

@@ -13,6 +13,7 @@ class LanguageAnalyzer;
 
 namespace demo_client {
 
+class ClientLink;
 class PluginArea;
 class ToolTip;
 
@@ -54,6 +55,8 @@ private:
     void showRole();
     void showLessons();
     void showStatus(const std::string& text);
+    void startLink();
+    void showLinkState();
     void listenForScreenShots();
     std::string clientPath(const std::string& relative) const;
 
@@ -63,6 +66,7 @@ private:
     std::unique_ptr<halvern::analyzer::LanguageAnalyzer> language_;
     std::shared_ptr<PluginArea> pluginArea_;
     std::shared_ptr<ToolTip> toolTip_;
+    std::unique_ptr<ClientLink> link_;  // none when no classroom broker is configured
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // loader callbacks check it
     platform::Subscription screenShotListener_;
     bool built_ = false;

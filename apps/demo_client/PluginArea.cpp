@@ -56,6 +56,9 @@ bool PluginArea::open(const platform::Directory& clientFolder, const std::string
     if (!std::dynamic_pointer_cast<platform::DisplayObject>(root) ||
         !std::dynamic_pointer_cast<plugin_sdk::IPluginSDK>(root))
         return refuse(name, "its root is no display object with the plug-in contract");
+    // Loaded from memory, a module has no folder of its own: one that reads media files is
+    // pointed at plugins/<Name>/, which travels with the client.
+    if (root->has("mediaFolder")) root->set("mediaFolder", platform::Value((clientFolder.path() / "plugins" / name).string()));
     show(std::move(root), name, teacher);
     return true;
 }
@@ -107,6 +110,7 @@ void PluginArea::fit() {
 
 void PluginArea::close() {
     if (!display_) return;
+    if (onClosed_) onClosed_();
     resizeListener_ = {};
     closeListener_ = {};
     removeChild(*display_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,7 @@ namespace demo_client {
 // The part of the classroom screen that hosts one teaching plug-in at a time, through the
 // plug-in contract only. A plug-in module is read from <client folder>/plugins/<Name>.so and
 // runs only when its signature "<Name>.so.sig" holds under the trusted key, like the client
-// module itself. Opened, it is sized to the area, switched into the device's role and
+// module itself; its media, if any, are in <client folder>/plugins/<Name>/. Opened, it is sized to the area, switched into the device's role and
 // scaled down when it draws larger than the area; its "resize" refits it and its "close"
 // closes it.
 class PluginArea : public platform::Sprite {
@@ -35,6 +36,11 @@ public:
     // "" when none is open.
     const std::string& openName() const { return name_; }
     std::shared_ptr<platform::DisplayObject> plugin() const { return display_; }
+    // The open plug-in's contract; nullptr when none is open.
+    plugin_sdk::IPluginSDK* contract() const { return contract_.get(); }
+    std::shared_ptr<plugin_sdk::IPluginSDK> contractShared() const { return contract_; }
+    // Called whenever the open plug-in is about to go, however it is closed.
+    void onClosed(std::function<void()> fn) { onClosed_ = std::move(fn); }
     // The last refusal, for the screen; "" after a successful open.
     const std::string& refusal() const { return refusal_; }
 
@@ -56,6 +62,7 @@ private:
     std::shared_ptr<plugin_sdk::IPluginSDK> contract_;
     platform::Subscription resizeListener_;
     platform::Subscription closeListener_;
+    std::function<void()> onClosed_;
 };
 
 }  // namespace demo_client

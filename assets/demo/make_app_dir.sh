@@ -3,7 +3,8 @@
 #   OUT/keys/      the demo key pair (made once, here; never committed)
 #   OUT/app/       main.conf (with the classroom's role and name), VEMO.zip (the client with
 #                  its main.conf and mainlocal.conf, the signed VEMO.wexa, its layout, atlas
-#                  and language table, and the three signed plug-ins under plugins/),
+#                  and language table, the three signed plug-ins under plugins/ and the
+#                  piano's media under plugins/Piano/),
 #                  Upgrade.so, extensions/com.yoln.ZDev.so
 #   OUT/server/    vemo-update-server's root: version 26 of appid 12 and the repair download
 # usage: make_app_dir.sh BUILD_DIR OUT_DIR PORT
@@ -67,6 +68,10 @@ done
 for name in ConvexLens Protractor Piano; do
   files+=("VEMO/plugins/$name.so=$plugins/$name.so")
 done
+# The piano's pictures and sounds, which it reads from the client's plugins/Piano/.
+while IFS= read -r media; do
+  files+=("VEMO/plugins/Piano/$media=$plugins/Piano/$media")
+done < <(cd "$plugins/Piano" && find . -type f -printf '%P\n' | sort)
 (cd "$out/content" && "$publish" --root "$out/stage" --appid install --ver 1 --key "$out/keys/demo.key" \
   --name VEMO.zip "${files[@]}" >/dev/null)
 cp "$out/stage/install/1/VEMO.zip" "$out/app/VEMO.zip"

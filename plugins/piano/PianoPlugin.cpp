@@ -1,5 +1,7 @@
 #include "plugins/piano/PianoPlugin.h"
 
+#include <filesystem>
+
 #include "platform/core/MemberTable.h"
 #include "platform/core/Time.h"
 #include "platform/display/PointerEvent.h"
@@ -7,6 +9,7 @@
 #include "plugins/piano/Control_YinYu.h"
 #include "plugins/piano/KeyBoardSim.h"
 #include "plugins/piano/KeyLinkClient.h"
+#include "plugins/piano/PianoMedia.h"
 #include "plugins/piano/KeyLinkMessage.h"
 #include "plugins/piano/MyEvent.h"
 #include "plugins/piano/PianoBackground.h"
@@ -30,6 +33,16 @@ PianoPlugin::PianoPlugin()
               [this](const Record& record) { return replayRecord(record); }) {
     PianoSounds::preload();
     drawBackdrop(kDesignWidth);
+    buildSkin();
+    setSize(kDesignWidth, kDesignHeight);
+}
+
+PianoPlugin::~PianoPlugin() = default;
+
+// The band and the key panel, whose pictures come from the media folder.
+void PianoPlugin::buildSkin() {
+    if (background_) removeChild(*background_);
+    if (control_yinyu_) removeChild(*control_yinyu_);
     background_ = std::make_shared<PianoBackground>();
     background_->setName("background");
     background_->resize(std::uint32_t(kDesignWidth));
@@ -42,10 +55,18 @@ PianoPlugin::PianoPlugin()
     control_yinyu_->addEventListener(MyEvent::USERDATA, [this](platform::Event& event) {
         if (const auto* data = dynamic_cast<const MyEvent*>(&event)) record(UserData::fromValue(data->data));
     });
-    setSize(kDesignWidth, kDesignHeight);
 }
 
-PianoPlugin::~PianoPlugin() = default;
+std::string PianoPlugin::mediaFolder() const { return PianoMedia::folder().string(); }
+
+void PianoPlugin::setMediaFolder(const std::string& folder) {
+    if (folder.empty() || std::filesystem::path(folder) == PianoMedia::folder()) return;
+    PianoMedia::setFolder(folder);
+    PianoSounds::reload();
+    buildSkin();
+    if (btnClose_) addCloseButton();
+    onPanelChange();
+}
 
 void PianoPlugin::drawBackdrop(double width) {
     if (width == backdropWidth_) return;
@@ -69,13 +90,18 @@ void PianoPlugin::onPanelChange() {
 void PianoPlugin::record(const UserData& data) { replay_.record(data.toRecord()); }
 
 void PianoPlugin::setupTeach() {
+    addCloseButton();
+    keyLink_ = std::make_unique<KeyLinkClient>([this](std::string_view message) { keyLinkMessage(message); });
+    keyLink_->connect(keyLinkPort_);
+}
+
+void PianoPlugin::addCloseButton() {
+    if (btnClose_) removeChild(*btnClose_);
     btnClose_ = std::make_shared<PictureButton>("BtnClose", "Btn_close");
     btnClose_->setX(860);
     btnClose_->setY(5);
     btnClose_->addEventListener(platform::PointerEvent::CLICK, [this](platform::Event&) { close(); });
     addChild(btnClose_);
-    keyLink_ = std::make_unique<KeyLinkClient>([this](std::string_view message) { keyLinkMessage(message); });
-    keyLink_->connect(keyLinkPort_);
 }
 
 bool PianoPlugin::keyLinkConnected() const { return keyLink_ && keyLink_->connected(); }
@@ -170,7 +196,9 @@ const platform::MemberTable& PianoPlugin::classMembers() {
             .getter("control_yinyu", [](const T& t) { return t.control_yinyu_; })
             .getter("Btn_close", [](const T& t) { return t.btnClose_; })
             .property("keyLinkPort", [](const T& t) { return t.keyLinkPort_; },
-                      [](T& t, const platform::Value& v) { t.keyLinkPort_ = int(v.toNumber()); });
+                      [](T& t, const platform::Value& v) { t.keyLinkPort_ = int(v.toNumber()); })
+            .property("mediaFolder", [](const T& t) { return t.mediaFolder(); },
+                      [](T& t, const platform::Value& v) { t.setMediaFolder(v.toString()); });
     return table;
 }
 

@@ -42,6 +42,11 @@ public:
 
     // The key link's port (the service's own unless a host moves it), before setupTeach.
     void setKeyLinkPort(int port) { keyLinkPort_ = port; }
+    // Where the pictures and sounds are read from: by default the folder "Piano" beside the
+    // module file, which a module loaded from memory does not have, so its host sets this
+    // once loaded. The piano is drawn again from the new folder.
+    std::string mediaFolder() const;
+    void setMediaFolder(const std::string& folder);
     // One key link message, as if it had arrived from the service.
     void keyLinkMessage(std::string_view message);
     // The close button's click.
@@ -74,6 +79,8 @@ private:
     void applySettings(const UserData& data);
     void removeDisplay();
     void drawBackdrop(double width);
+    void buildSkin();
+    void addCloseButton();
 
     std::shared_ptr<PianoBackground> background_;
     std::shared_ptr<Control_YinYu> control_yinyu_;

@@ -22,6 +22,11 @@ void PianoSounds::preload() {
     for (int key = 1; key <= 88; ++key) sound(key);
 }
 
+void PianoSounds::reload() {
+    for (auto& kept : sounds()) kept.reset();
+    preload();
+}
+
 std::shared_ptr<platform::Sound> PianoSounds::sound(int keyNumber) {
     if (keyNumber < 1 || keyNumber > 88) return nullptr;
     auto& kept = sounds()[std::size_t(keyNumber - 1)];

@@ -16,6 +16,8 @@ class PianoSounds {
 public:
     // Starts loading every key's sound (once).
     static void preload();
+    // Drops the kept sounds, for a media folder that has changed, and preloads again.
+    static void reload();
     // The sound of key 1 to 88 (null outside), loading it now if preload has not.
     static std::shared_ptr<platform::Sound> sound(int keyNumber);
     // Starts the key's sound; null when it cannot be played (missing file: silent).

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <thread>
 
 #include "platform/io/AtomicFile.h"
 #include "platform/io/Signature.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/HttpTestServer.h"
+#include "platform/testing/MosquittoBroker.h"
 #include "platform/testing/TempDir.h"
 #include "tests/launcher/support/TestArchive.h"
 
@@ -45,12 +49,12 @@ protected:
 
     void SetUp() override {
         for (const char* path : {"/vado/", "/backup/vado/"}) server_.serve(path, R"({"code":0,"data":[]})", "application/json");
-        std::filesystem::create_directories(app() / "extensions");
     }
 
-    std::filesystem::path app() const { return work_.path() / "app"; }
+    std::filesystem::path app() const { return work_.path() / appName_; }
 
     void packageApp(const std::string& classroomSettings, const std::vector<std::string>& signedPlugins = kAllPlugins) {
+        std::filesystem::create_directories(app() / "extensions");
         const std::string base = server_.url("");
         const auto conf = [&](const std::string& query) {
             return "<config><documentsUrl>VEMO</documentsUrl><appid>12</appid><ver>1025</ver><baseVersion>1000</baseVersion>"
@@ -70,6 +74,10 @@ protected:
             const bool isSigned = std::find(signedPlugins.begin(), signedPlugins.end(), name) != signedPlugins.end();
             addModule(entries, "VEMO/plugins/" + name + ".so", std::string(PLUGIN_DIR) + "/" + name + ".so", isSigned);
         }
+        for (const auto& media : std::filesystem::recursive_directory_iterator(PIANO_MEDIA_DIR))
+            if (media.is_regular_file())
+                entries.emplace_back("VEMO/plugins/Piano/" + std::filesystem::relative(media.path(), PIANO_MEDIA_DIR).string(),
+                                     readFile(media.path()));
         platform::AtomicFile::write(app() / "VEMO.zip", launcher_tests::TestArchive::make(entries));
         std::filesystem::copy_file(UPGRADE_MODULE, app() / "Upgrade.so");
         std::filesystem::copy_file(ZDEV_EXTENSION, app() / "extensions" / "com.yoln.ZDev.so");
@@ -84,17 +92,23 @@ protected:
                                                                          keys_.privateKey) + "\n");
     }
 
-    Run runVemo(const std::string& script, const std::vector<std::string>& options = {}) {
-        const auto scriptFile = work_.file("input.script");
-        const auto log = work_.file("vemo.log");
+    // vemo on the current application directory, with its own documents, log and script.
+    std::vector<std::string> vemoArguments(const std::string& script, const std::vector<std::string>& options = {}) {
+        const auto scriptFile = work_.file(appName_ + ".script");
         platform::AtomicFile::write(scriptFile, script);
-        std::vector<std::string> argv{VEMO_EXE, "--app-dir", app().string(), "--docs-dir", work_.file("docs").string(),
-                                      "--headless", "--log", log.string(), "--script", scriptFile.string()};
+        std::vector<std::string> argv{VEMO_EXE, "--app-dir", app().string(), "--docs-dir", work_.file(appName_ + "-docs").string(),
+                                      "--headless", "--log", logFile().string(), "--script", scriptFile.string()};
         argv.insert(argv.end(), options.begin(), options.end());
-        const auto result = ChildProcess::run(argv, {}, std::chrono::seconds(120));
-        return Run{result.exitCode, readFile(log) + result.output + result.errors};
+        return argv;
+    }
+    std::filesystem::path logFile() const { return work_.file(appName_ + ".log"); }
+
+    Run runVemo(const std::string& script, const std::vector<std::string>& options = {}) {
+        const auto result = ChildProcess::run(vemoArguments(script, options), {}, std::chrono::seconds(120));
+        return Run{result.exitCode, readFile(logFile()) + result.output + result.errors};
     }
 
+    std::string appName_ = "app";
     platform::testing::TempDir work_;
     platform::testing::HttpTestServer server_;
     platform::Signature::KeyPair keys_ = platform::Signature::generateKeyPair();
@@ -112,7 +126,9 @@ constexpr const char* kEveryToolOpenedAndClosed =
 TEST_F(ClassroomClientRoadTest, AScriptOpensAndClosesEachPlugInFromTheToolBarInTheRoleGiven) {
     packageApp("<classroomName>初二(3)班</classroomName><classroomRole>student</classroomRole>");
     const auto dump = work_.file("screen.json");
-    const Run run = runVemo(std::string(kEveryToolOpenedAndClosed) + "at 1900 dump " + dump.string() + "\n",
+    const auto pianoDump = work_.file("piano.json");
+    const Run run = runVemo(std::string(kEveryToolOpenedAndClosed) + "at 1700 dump " + pianoDump.string() + "\nat 1900 dump " +
+                                dump.string() + "\n",
                             {"--role", "teacher"});
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.logged("role teacher, classroom \"初二(3)班\"")) << run.log;
@@ -123,6 +139,12 @@ TEST_F(ClassroomClientRoadTest, AScriptOpensAndClosesEachPlugInFromTheToolBarInT
                                    "the script has ended"}))
         << run.log;
     EXPECT_NE(readFile(dump).find("\"教师端 · 教室 初二(3)班\""), std::string::npos) << "the role is shown";
+    // The piano's close button has a picture only when it found its media in plugins/Piano/.
+    const std::string piano = readFile(pianoDump);
+    std::smatch width;
+    ASSERT_TRUE(std::regex_search(piano, width, std::regex(R"("name":\s*"Btn_close"(?:[^{}]|\{[^{}]*\})*?"width":\s*([0-9.]+))")))
+        << piano.substr(0, 400);
+    EXPECT_GT(std::stod(width[1]), 0);
 }
 
 TEST_F(ClassroomClientRoadTest, TheClassroomComesFromThePackagedSettingsWhenTheCommandLineGivesNone) {
@@ -149,6 +171,69 @@ TEST_F(ClassroomClientRoadTest, ABadRoleIsAUsageError) {
     const Run run = runVemo("at 0 click 1 1\n", {"--role", "admin"});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.logged("--role must be teacher or student")) << run.log;
+}
+
+// Waits in real time until the file holds the fragment.
+bool waitForLog(const std::filesystem::path& log, const std::string& fragment, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (readFile(log).find(fragment) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// A teacher's and a student's vemo on one real broker: the student's plug-in area follows
+// what the teacher's tool bar opens and closes, and shows the angle the teacher draws.
+TEST_F(ClassroomClientRoadTest, TheStudentFollowsTheTeachersProtractorThroughTheBroker) {
+    platform::testing::MosquittoBroker broker({{"teacher", "t3acher-pw"}, {"student", "stud3nt-pw"}},
+                                              CLASSROOM_ACL_FILE);
+    const auto account = [&](const std::string& role, const std::string& password) {
+        return "<classroomBroker>" + broker.address() + "</classroomBroker><classroomName>demo</classroomName>"
+               "<classroomRole>" + role + "</classroomRole><classroomUser>" + role + "</classroomUser>"
+               "<classroomPassword>" + password + "</classroomPassword>";
+    };
+    // The student dumps its screen every second, and tries its own tool bar once.
+    std::string studentScript = "at 500 click 556 124\n";
+    for (int second = 1; second <= 60; ++second)
+        studentScript += "at " + std::to_string(second * 1000) + " dump " + work_.file("student-" + std::to_string(second) + ".json").string() + "\n";
+    appName_ = "student";
+    packageApp(account("student", "stud3nt-pw"));
+    const auto studentLog = logFile();
+    ChildProcess student(vemoArguments(studentScript));
+    ASSERT_TRUE(waitForLog(studentLog, "[VEMO.wexa] classroom link up", std::chrono::seconds(60))) << readFile(studentLog);
+
+    // Two clicks set the arms, the pointer then turns the second one by a right angle.
+    appName_ = "teacher";
+    packageApp(account("teacher", "t3acher-pw"));
+    const auto teacherDump = work_.file("teacher.json");
+    const Run teacher = runVemo("at 1500 click 556 124\n"
+                                "at 2500 click 500 400\nat 2700 click 600 400\n"
+                                "at 2900 move 600 500\nat 3100 move 500 500\n"
+                                "at 4000 dump " + teacherDump.string() + "\n"
+                                "at 6000 click 1170 124\nat 6500 dump " + work_.file("teacher-end.json").string() + "\n");
+    EXPECT_EQ(teacher.exitCode, 0) << teacher.log;
+    EXPECT_TRUE(teacher.loggedInOrder({"classroom link up", "plug-in Protractor opened as teacher", "plug-in Protractor closed"}))
+        << teacher.log;
+    EXPECT_NE(readFile(teacherDump).find("90\u00B0"), std::string::npos) << "the teacher drew a right angle";
+    EXPECT_FALSE(teacher.logged("t3acher-pw")) << "the password is never logged";
+
+    ASSERT_TRUE(waitForLog(studentLog, "plug-in Protractor closed", std::chrono::seconds(20))) << readFile(studentLog);
+    student.signal(SIGTERM);
+    student.waitForExit();
+    const Run followed{0, readFile(studentLog)};
+    EXPECT_TRUE(followed.loggedInOrder({"plug-in Protractor opened as student", "plug-in Protractor closed"})) << followed.log;
+    EXPECT_EQ(followed.log.find("plug-in Protractor opened as student"), followed.log.rfind("plug-in Protractor opened as student"))
+        << "the student's own tool bar opens nothing";
+    bool sawAngle = false, sawLinkUp = false;
+    for (int second = 1; second <= 60; ++second) {
+        const std::string dump = readFile(work_.file("student-" + std::to_string(second) + ".json"));
+        sawAngle = sawAngle || dump.find("90\u00B0") != std::string::npos;
+        sawLinkUp = sawLinkUp || dump.find("课堂连接：已连接") != std::string::npos;
+    }
+    EXPECT_TRUE(sawAngle) << "the student's copy showed the teacher's angle";
+    EXPECT_TRUE(sawLinkUp) << "the status line shows the link";
+    EXPECT_FALSE(followed.logged("stud3nt-pw"));
 }
 
 }  // namespace

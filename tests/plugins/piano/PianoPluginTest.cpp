@@ -14,6 +14,7 @@
 #include "platform/host/SoundChannel.h"
 #include "platform/testing/LoopbackListener.h"
 #include "platform/testing/LoopbackPort.h"
+#include "platform/testing/TempDir.h"
 #include "plugin_sdk/BlobReader.h"
 #include "plugin_sdk/BlobWriter.h"
 #include "plugins/piano/Control_YinYu.h"
@@ -303,6 +304,35 @@ TEST_F(PianoPluginTest, KeyLinkNotesDuringADragLeaveTheDragGoing) {
     stage_.input().pointerMove(305, 40);
     release({305, 40});
     EXPECT_EQ(panel().rect->x(), 85);  // 305 - 155: a window at 150
+}
+
+}  // namespace
+}  // namespace plugins
+
+namespace plugins {
+namespace {
+
+// A host that loads the piano from memory has no folder beside the module: it points the
+// piano at the media through the member, and the piano is drawn again from there.
+TEST(PianoMediaFolderTest, TheHostSetsTheFolderAndThePianoIsDrawnFromIt) {
+    platform::testing::HeadlessStage stage;
+    platform::testing::TempDir empty;
+    PianoMedia::setFolder(empty.path());
+    auto piano = std::make_shared<PianoPlugin>();
+    piano->setKeyLinkPort(platform::testing::freeLoopbackPort());
+    stage->addChild(piano);
+    piano->setupTeach();
+    ASSERT_EQ(piano->Btn_close()->width(), 0) << "no pictures in an empty folder";
+    const auto children = piano->numChildren();
+
+    piano->set("mediaFolder", platform::Value(std::string(PIANO_MEDIA_DIR)));
+    EXPECT_EQ(piano->get("mediaFolder").toString(), PIANO_MEDIA_DIR);
+    EXPECT_GT(piano->Btn_close()->width(), 0);
+    EXPECT_GT(piano->background()->height(), 0);
+    EXPECT_EQ(piano->numChildren(), children) << "the old parts are replaced, not kept";
+    EXPECT_EQ(piano->getChildByName("background"), piano->background());
+    EXPECT_EQ(piano->getChildByName("Btn_close"), piano->Btn_close());
+    EXPECT_EQ(piano->background()->storedWidth(), 894);
 }
 
 }  // namespace
