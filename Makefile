@@ -21,10 +21,11 @@ test: configure-test
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The launcher road: install, hot update from a loopback vemo-update-server, hand-off to
-# the example client (in a window, or headless with a screenshot when there is no display).
+# The classroom: a teacher's and a student's device installed and updated from a loopback
+# vemo-update-server, linked through a loopback mosquitto (in two windows, or headless with
+# a screenshot of each when there is no display).
 demo: configure-release
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target demo_launcher
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target demo_launcher keylink midi-gen
 	assets/demo/run_demo.sh $(RELEASE_DIR)
 
 # The runtime's own showcase: shapes, bitmap fills, transforms, glow, dragging, text.

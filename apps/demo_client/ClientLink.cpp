@@ -32,7 +32,11 @@ ClientLink::ClientLink(const classroom::ClassroomSettings& settings, std::shared
         teacher_->onLinkState(std::move(onState));
         // However the area closes (tool bar, the plug-in's own close, another open), the
         // students follow before the plug-in goes away.
-        area_->onClosed([this] { teacher_->close(); });
+        area_->onClosed([this] {
+            teacher_->collect();
+            logRelayed();
+            teacher_->close();
+        });
         teacher_->start();
     } else {
         classroom::StudentHooks hooks;
@@ -47,14 +51,27 @@ ClientLink::ClientLink(const classroom::ClassroomSettings& settings, std::shared
 }
 
 ClientLink::~ClientLink() {
-    if (teacher_) area_->onClosed(nullptr);
+    if (!teacher_) return;
+    area_->onClosed(nullptr);
+    // The client is going away with a plug-in open: what went out so far still counts.
+    logRelayed();
+}
+
+void ClientLink::logRelayed() {
+    if (lessonName_.empty()) return;
+    platform::trace("[VEMO.wexa] classroom: " + std::to_string(teacher_->blobsSent()) + " blobs of " + lessonName_ +
+                    " relayed");
+    lessonName_.clear();
 }
 
 classroom::LinkState ClientLink::state() const { return teacher_ ? teacher_->linkState() : student_->linkState(); }
 
 void ClientLink::opened(const std::string& name) {
     if (!teacher_) return;
-    if (auto* contract = area_->contract()) teacher_->open(name, *contract);
+    if (auto* contract = area_->contract()) {
+        teacher_->open(name, *contract);
+        lessonName_ = name;
+    }
 }
 
 plugin_sdk::IPluginSDK* ClientLink::openCopy(const std::string& name) {

@@ -51,6 +51,8 @@ public:
 private:
     plugin_sdk::IPluginSDK* openCopy(const std::string& name);
     void closeCopy(const std::string& name);
+    // Teacher: one log line with how many blobs the open lesson sent to the students.
+    void logRelayed();
 
     std::shared_ptr<PluginArea> area_;
     std::string clientFolder_;
@@ -58,6 +60,7 @@ private:
     std::unique_ptr<classroom::StudentLink> student_;
     // The student's copy, kept alive for the student link even if it closes itself.
     std::shared_ptr<plugin_sdk::IPluginSDK> copy_;
+    std::string lessonName_;  // teacher: the plug-in whose blobs are being relayed
 };
 
 }  // namespace demo_client
