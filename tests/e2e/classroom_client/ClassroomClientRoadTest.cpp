@@ -217,6 +217,10 @@ TEST_F(ClassroomClientRoadTest, TheStudentFollowsTheTeachersProtractorThroughThe
         << teacher.log;
     EXPECT_NE(readFile(teacherDump).find("90\u00B0"), std::string::npos) << "the teacher drew a right angle";
     EXPECT_FALSE(teacher.logged("t3acher-pw")) << "the password is never logged";
+    std::smatch relayed;
+    ASSERT_TRUE(std::regex_search(teacher.log, relayed, std::regex(R"(classroom: ([0-9]+) blobs of Protractor relayed)")))
+        << teacher.log;
+    EXPECT_GT(std::stoi(relayed[1]), 0) << "the drawing went out as blobs";
 
     ASSERT_TRUE(waitForLog(studentLog, "plug-in Protractor closed", std::chrono::seconds(20))) << readFile(studentLog);
     student.signal(SIGTERM);
