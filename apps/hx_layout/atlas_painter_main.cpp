@@ -1,7 +1,5 @@
 // hx-atlas-painter DESCRIPTION OUTPUT: paints the picture of an example atlas.
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "AtlasPainter.h"
 #include "platform/gfx/ImageCodec.h"
@@ -15,11 +13,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        std::ifstream in(argv[1], std::ios::binary);
-        if (!in) throw std::runtime_error(std::string("cannot read ") + argv[1]);
-        std::stringstream text;
-        text << in.rdbuf();
-        const auto description = platform::XmlDocument::parse(text.str());
+        const auto description = platform::XmlDocument::load(argv[1]);
         const auto atlas = hx_layout::AtlasPainter::paint(description.root());
         platform::AtomicFile::write(argv[2], platform::ImageCodec::encodePng(*atlas));
         return 0;

@@ -10,8 +10,8 @@
 namespace {
 
 void writeTune(const std::string& path) {
-    // Quarter notes at 150 beats a minute; 0 is a rest of one beat, a negative number
-    // holds the note before it one beat longer.
+    // Quarter notes at 150 beats a minute; 0 is a rest of one beat, and a negative number
+    // lengthens the previous pitch by one beat.
     const int melody[] = {64, 64, 65, 67, 67, 65, 64, 62, 60, 60, 62, 64, 64, -1, 62, 62, 0,
                           64, 64, 65, 67, 67, 65, 64, 62, 60, 60, 62, 64, 62, -1, 60, 60};
     constexpr double beat = 0.4;

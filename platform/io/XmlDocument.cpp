@@ -1,6 +1,7 @@
 #include "platform/io/XmlDocument.h"
 
 #include <algorithm>
+#include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string_view>
@@ -87,6 +88,14 @@ XmlDocument XmlDocument::withRoot(std::string_view rootName) {
     XmlDocument document;
     document.document_->append_child(std::string(rootName).c_str());
     return document;
+}
+
+XmlDocument XmlDocument::load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw Error("cannot read " + file.string());
+    std::stringstream text;
+    text << in.rdbuf();
+    return parse(text.str());
 }
 
 XmlDocument XmlDocument::parse(std::string_view text) {

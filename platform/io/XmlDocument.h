@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ public:
     static XmlDocument withRoot(std::string_view rootName);
     // Throws Error naming the byte offset, line and column of the fault.
     static XmlDocument parse(std::string_view text);
+    // The document in a file; throws Error when it cannot be read or parsed.
+    static XmlDocument load(const std::filesystem::path& file);
 
     XmlDocument(XmlDocument&&) noexcept = default;
     XmlDocument& operator=(XmlDocument&&) noexcept = default;
