@@ -23,7 +23,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/host/AudioDevice.h"
 #include "platform/host/Sound.h"
-#include "platform/host/SoundChannel.h"
+#include "platform/host/SoundPlayback.h"
 #include "plugins/piano/PianoMedia.h"
 #include "plugins/piano/PianoPlugin.h"
 #include "plugins/piano/PianoSounds.h"

@@ -62,8 +62,8 @@ struct Picture {
     std::vector<ShapeItem> shapes;
 };
 
-// A round sprite with transparent corners, like the skins the toolkit draws.
-std::shared_ptr<PixelBuffer> spriteImage(std::uint32_t argb, int size) {
+// A round object with transparent corners, like the skins the toolkit draws.
+std::shared_ptr<PixelBuffer> roundImage(std::uint32_t argb, int size) {
     auto image = std::make_shared<PixelBuffer>(size, size, true, 0);
     const double r = size / 2.0;
     for (int y = 0; y < size; ++y) {
@@ -78,7 +78,7 @@ std::shared_ptr<PixelBuffer> spriteImage(std::uint32_t argb, int size) {
 Picture makePicture() {
     Picture p;
     for (std::uint32_t colour : {0xFFE05050u, 0xFF50C878u, 0xFF5080E0u, 0xFFF0C040u})
-        p.images.push_back(spriteImage(colour, 48));
+        p.images.push_back(roundImage(colour, 48));
     std::mt19937 random(1280);
     auto uniform = [&random](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
     for (int i = 0; i < kBitmaps; ++i) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/display/Renderer.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/TextField.h"
 #include "platform/gfx/PixelBuffer.h"
 
@@ -34,7 +34,7 @@ std::vector<std::string> labels(int round) {
 }
 
 struct LabelScreen {
-    std::shared_ptr<platform::Sprite> root = std::make_shared<platform::Sprite>();
+    std::shared_ptr<platform::DrawingContainer> root = std::make_shared<platform::DrawingContainer>();
     std::vector<std::shared_ptr<platform::TextField>> fields;
 
     LabelScreen() {

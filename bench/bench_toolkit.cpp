@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/core/EventLoop.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/Stage.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/XmlDocument.h"
@@ -196,7 +196,7 @@ void BM_ReadLayoutOurs(benchmark::State& state) {
     const std::string text = layoutText(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const auto document = platform::XmlDocument::parse(text);
-        auto host = std::make_shared<platform::Sprite>();
+        auto host = std::make_shared<platform::DrawingContainer>();
         const std::string nameString = document.root().attribute("nameString");
         for (const auto& element : document.root().children())
             if (auto component = halvern::bitmapui::LayoutReader::getCompoentByXML(element, host, "", nameString))

@@ -9,7 +9,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/core/Error.h"
 #include "platform/core/EventLoop.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/io/AtomicFile.h"
 #include "platform/io/FileUrl.h"
 #include "platform/io/XmlDocument.h"
@@ -36,7 +36,7 @@ bool buildElements(std::string_view text) {
         return false;
     }
     if (document.root().isNull()) return false;
-    auto host = std::make_shared<platform::Sprite>();
+    auto host = std::make_shared<platform::DrawingContainer>();
     for (const platform::XmlElement& element : document.root().children()) {
         try {
             if (auto built = LayoutReader::getCompoentByXML(element, host, "", "fuzz")) {
@@ -54,7 +54,7 @@ bool buildElements(std::string_view text) {
 void buildDocument(std::string_view text) {
     const auto path = folder().file("layout.xml");
     platform::AtomicFile::write(path, text);
-    auto host = std::make_shared<platform::Sprite>();
+    auto host = std::make_shared<platform::DrawingContainer>();
     LayoutReader::getComponentByURL(platform::FileUrl::fromPath(path), host, [] {});
     platform::EventLoop::get().runUntil([] { return !LayoutReader::busy(); }, 5000);
     fuzzing::require(!LayoutReader::busy(), "a document from a local file is done within 5 s");

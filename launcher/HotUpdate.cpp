@@ -304,7 +304,7 @@ bool HotUpdate::saveByteArray(const std::string& file, const platform::Bytes& by
 const platform::MemberTable& HotUpdate::classMembers() {
     using Args = platform::ValueList;
     static const auto table =
-        platform::MemberTableOf<HotUpdate>("HotUpdate", &EventDispatcher::classMembers())
+        platform::MemberTableOf<HotUpdate>("HotUpdate", &NotificationSource::classMembers())
             .getter("baseVersion", [](const HotUpdate& h) { return h.baseVersion(); })
             .getter("localVersion", [](const HotUpdate& h) { return h.localVersion(); })
             .getter("version", [](const HotUpdate& h) { return h.version(); })

@@ -10,7 +10,7 @@
 #include "launcher/ArchiveUnpacker.h"
 #include "launcher/UpdateLimits.h"
 #include "launcher/UpdateReply.h"
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Value.h"
 #include "platform/io/ZipLimits.h"
@@ -37,7 +37,7 @@ class ConfigFile;
 // "progress" (payload: a map with bytesLoaded and bytesTotal of the current file),
 // "complete" (nothing or everything applied; a file whose content is refused is skipped). The work starts on the loop's next turn, so listeners attached right after
 // construction hear "localversion". Use from the event loop thread.
-class HotUpdate : public platform::EventDispatcher {
+class HotUpdate : public platform::NotificationSource {
 public:
     static constexpr const char* LOCAL_VERSION = "localversion";
     static constexpr const char* VERSION = "version";

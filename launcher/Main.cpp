@@ -90,9 +90,7 @@ void Main::applyDisplaySetup() {
     if (!s) throw platform::Error("Main must be on the stage before start()");
     s->setStageSize(kStageWidth, kStageHeight);
     s->setFrameRate(30);
-    s->setScaleMode(platform::StageScaleMode::ExactFit);
-    s->setAlign(platform::StageAlign::TopLeft);
-    s->setQuality(platform::StageQuality::Best);
+    s->setQuality(platform::RenderQuality::Best);
     platform::Application::keepAwake(true);
 }
 
@@ -400,7 +398,7 @@ void Main::toast(const std::string& message, std::int32_t duration) {
 platform::Subscription Main::listenOnStage(const std::string& type, std::function<void(platform::Event&)> listener) {
     platform::Stage* s = stage();
     if (!s) return {};
-    auto dispatcher = std::dynamic_pointer_cast<platform::EventDispatcher>(s->shared_from_this());
+    auto dispatcher = std::dynamic_pointer_cast<platform::NotificationSource>(s->shared_from_this());
     return platform::Subscription(dispatcher, dispatcher->addEventListener(type, std::move(listener)));
 }
 

@@ -10,7 +10,7 @@
 #include "launcher/ArchiveUnpacker.h"
 #include "launcher/PackagedConfig.h"
 #include "platform/core/Subscription.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace platform {
 class PixelBuffer;
@@ -37,7 +37,7 @@ class MainModuleDownload;
 // Afterwards it stays beneath the module: it forwards native results to the module's
 // `call`, offers it device and file operations (named members, reached through `father`)
 // and quits the application when "exit" is announced on the stage.
-class Main : public platform::Sprite {
+class Main : public platform::DrawingContainer {
 public:
     static constexpr const char* kMainModule = "VEMO.wexa";
     static constexpr const char* kLoadingScreen = "Upgrade";

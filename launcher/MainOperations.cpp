@@ -135,7 +135,7 @@ void Main::loadFile(const std::string& url, std::function<void(const std::string
 
 const platform::MemberTable& Main::classMembers() {
     static const auto table =
-        platform::MemberTableOf<Main>("Main", &Sprite::classMembers())
+        platform::MemberTableOf<Main>("Main", &DrawingContainer::classMembers())
             .getter("DocumentUrl", [](const Main& m) { return m.documentUrl(); })
             .getter("DocAppId", [](const Main& m) { return m.docAppId(); })
             .getter("appMainVer", [](const Main& m) { return m.appMainVer(); })

@@ -4,8 +4,8 @@
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/core/MemberTable.h"
-#include "platform/host/ExtensionContext.h"
-#include "platform/host/StatusEvent.h"
+#include "platform/host/NativeExtension.h"
+#include "platform/host/StatusReport.h"
 
 namespace native_bridge {
 namespace {
@@ -36,15 +36,15 @@ void ZInstance::releaseInstance() { theInstance().reset(); }
 
 ZInstance::ZInstance() {
     if (theInstance()) return;
-    context_ = platform::ExtensionContext::create(kExtensionId);
+    context_ = platform::NativeExtension::create(kExtensionId);
     if (!context_) {
         platform::trace("[ZInstance] no native services: extension " + std::string(kExtensionId) +
                         " is not available");
         return;
     }
     // The context belongs to this instance, so the listener cannot outlive it.
-    const auto id = context_->addEventListener(platform::StatusEvent::STATUS, [this](platform::Event& event) {
-        const auto& status = static_cast<platform::StatusEvent&>(event);
+    const auto id = context_->addEventListener(platform::StatusReport::STATUS, [this](platform::Event& event) {
+        const auto& status = static_cast<platform::StatusReport&>(event);
         onStatus(status.code(), status.level());
     });
     statusSubscription_ = platform::Subscription(context_, id);
@@ -93,7 +93,7 @@ void ZInstance::startGeTuiService() { callNative("Star_PushNotification", {}); }
 const platform::MemberTable& ZInstance::classMembers() {
     using Args = platform::ValueList;
     static const auto table =
-        platform::MemberTableOf<ZInstance>("ZInstance", &EventDispatcher::classMembers())
+        platform::MemberTableOf<ZInstance>("ZInstance", &NotificationSource::classMembers())
             .method("StarVideoRecordHD", [](ZInstance& z, const Args& a) { z.startVideoRecordHD(textArg(a, 0), intArg(a, 1, 0)); })
             .method("StarVideoRecord", [](ZInstance& z, const Args& a) { z.startVideoRecord(textArg(a, 0), intArg(a, 1, 0)); })
             .method("StarVideoPlay", [](ZInstance& z, const Args& a) { z.startVideoPlay(textArg(a, 0)); })

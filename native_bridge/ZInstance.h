@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "platform/core/Subscription.h"
 #include "platform/host/Extension.h"
 
 namespace platform {
-class ExtensionContext;
+class NativeExtension;
 }
 
 namespace native_bridge {
@@ -21,7 +21,7 @@ namespace native_bridge {
 //
 // The operations are also named members ("ShowToast", ...), so that a module can reach
 // them through the runtime's Object protocol.
-class ZInstance : public platform::EventDispatcher {
+class ZInstance : public platform::NotificationSource {
 public:
     static constexpr const char* kExtensionId = "com.yoln.ZDev";
 
@@ -58,7 +58,7 @@ private:
     void callNative(const char* function, const platform::ExtensionArguments& args);
     void onStatus(const std::string& code, const std::string& level);
 
-    std::shared_ptr<platform::ExtensionContext> context_;
+    std::shared_ptr<platform::NativeExtension> context_;
     platform::Subscription statusSubscription_;
 };
 

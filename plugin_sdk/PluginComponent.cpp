@@ -31,15 +31,15 @@ void PluginComponent::setSize(double width, double height) {
 }
 
 void PluginComponent::draw() {
-    if (width_ == 0) width_ = Sprite::width();
-    if (height_ == 0) height_ = Sprite::height();
+    if (width_ == 0) width_ = DrawingContainer::width();
+    if (height_ == 0) height_ = DrawingContainer::height();
     dispatch(RESIZE);
 }
 
 const platform::MemberTable& PluginComponent::classMembers() {
     using P = PluginComponent;
     static const auto table =
-        platform::MemberTableOf<P>("PluginComponent", &Sprite::classMembers())
+        platform::MemberTableOf<P>("PluginComponent", &DrawingContainer::classMembers())
             .method("setupStudent", [](P& p, const ValueList&) { p.setupStudent(); })
             .method("setupTeach", [](P& p, const ValueList&) { p.setupTeach(); })
             .property("pluginSDKID", [](const P& p) { return p.pluginSDKID(); },

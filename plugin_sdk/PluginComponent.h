@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "plugin_sdk/IPluginSDK.h"
 
 namespace plugin_sdk {
@@ -15,7 +15,7 @@ namespace plugin_sdk {
 //
 // width and height are the size last given by setSize, not the size of what is drawn
 // (DisplayObject::width); a plug-in may report fixed values instead.
-class PluginComponent : public platform::Sprite, public IPluginSDK {
+class PluginComponent : public platform::DrawingContainer, public IPluginSDK {
 public:
     static constexpr const char* RESIZE = "resize";
     static constexpr const char* CLOSE = "close";

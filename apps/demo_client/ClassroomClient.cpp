@@ -126,7 +126,7 @@ void ClassroomClient::onBuilt() {
     pluginArea_->setY(frame->y());
     addChild(pluginArea_);
     toolTip_ = std::make_shared<ToolTip>(1280, 800);
-    toolTip_->init(std::static_pointer_cast<platform::DisplayObjectContainer>(shared_from_this()));
+    toolTip_->init(std::static_pointer_cast<platform::DisplayContainer>(shared_from_this()));
     halvern::bitmapui::HxComponent::setTipDisplayer(toolTip_);
     showRole();
     showLessons();
@@ -258,7 +258,7 @@ const platform::MemberTable& ClassroomClient::classMembers() {
     const auto name = [](const Args& a) { return a.empty() ? std::string() : a[0].toString(); };
     // The layout's buttons call their handlers with the event type, which they ignore.
     static const auto table =
-        platform::MemberTableOf<C>("ClassroomClient", &Sprite::classMembers())
+        platform::MemberTableOf<C>("ClassroomClient", &DrawingContainer::classMembers())
             .getter("ready", [](const C& c) { return c.built_; })
             .getter("pluginArea", [](const C& c) { return std::static_pointer_cast<platform::DisplayObject>(c.pluginArea_); })
             .method("MainInfo", [](C& c, const Args& a) { c.MainInfo(a.empty() ? Value() : a[0]); })

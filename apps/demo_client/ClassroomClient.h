@@ -5,7 +5,7 @@
 
 #include "apps/demo_client/ClientSettings.h"
 #include "platform/core/Subscription.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace halvern::analyzer {
 class LanguageAnalyzer;
@@ -22,7 +22,7 @@ class ToolTip;
 // lang/zh_CN.txt, the atlas ui/classroom and the layout document layouts/classroom.xml. The
 // layout's buttons reach the handlers below by name; the lessons are the files of lessons/;
 // the plug-in area hosts the tool bar's plug-ins from plugins/.
-class ClassroomClient : public platform::Sprite {
+class ClassroomClient : public platform::DrawingContainer {
 public:
     ClassroomClient();
     ~ClassroomClient() override;

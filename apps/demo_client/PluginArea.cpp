@@ -121,7 +121,7 @@ void PluginArea::close() {
 }
 
 const platform::MemberTable& PluginArea::classMembers() {
-    static const auto table = platform::MemberTableOf<PluginArea>("PluginArea", &Sprite::classMembers())
+    static const auto table = platform::MemberTableOf<PluginArea>("PluginArea", &DrawingContainer::classMembers())
                                   .getter("openName", [](const PluginArea& a) { return a.name_; });
     return table;
 }

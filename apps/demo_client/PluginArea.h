@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/Subscription.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace platform {
 class Directory;
@@ -23,7 +23,7 @@ namespace demo_client {
 // module itself; its media, if any, are in <client folder>/plugins/<Name>/. Opened, it is sized to the area, switched into the device's role and
 // scaled down when it draws larger than the area; its "resize" refits it and its "close"
 // closes it.
-class PluginArea : public platform::Sprite {
+class PluginArea : public platform::DrawingContainer {
 public:
     PluginArea(double width, double height);
     ~PluginArea() override;

@@ -29,7 +29,7 @@ ToolTip::ToolTip(double screenWidth, double screenHeight)
 
 ToolTip::~ToolTip() = default;
 
-void ToolTip::init(const std::shared_ptr<platform::DisplayObjectContainer>& container) {
+void ToolTip::init(const std::shared_ptr<platform::DisplayContainer>& container) {
     if (container) container->addChild(std::static_pointer_cast<platform::DisplayObject>(shared_from_this()));
 }
 

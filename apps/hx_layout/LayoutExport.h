@@ -3,7 +3,7 @@
 #include <string>
 
 namespace platform {
-class DisplayObjectContainer;
+class DisplayContainer;
 }
 
 namespace hx_layout {
@@ -12,10 +12,10 @@ namespace hx_layout {
 class LayoutExport {
 public:
     // A layout document: a root naming the namespace, then each component's layout text.
-    static std::string xml(const platform::DisplayObjectContainer& host, const std::string& nameString);
+    static std::string xml(const platform::DisplayContainer& host, const std::string& nameString);
     // A JSON array of the components' records.
-    static std::string json(const platform::DisplayObjectContainer& host);
-    static int componentCount(const platform::DisplayObjectContainer& host);
+    static std::string json(const platform::DisplayContainer& host);
+    static int componentCount(const platform::DisplayContainer& host);
 };
 
 }  // namespace hx_layout

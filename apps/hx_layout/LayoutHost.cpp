@@ -16,7 +16,7 @@ LayoutHost::LayoutHost(int width, int height) : realWidth_(width), realHeight_(h
 
 const platform::MemberTable& LayoutHost::classMembers() {
     using H = LayoutHost;
-    static const auto table = platform::MemberTableOf<H>("LayoutHost", &Sprite::classMembers())
+    static const auto table = platform::MemberTableOf<H>("LayoutHost", &DrawingContainer::classMembers())
                                   .field("_realWidth", &H::realWidth_)
                                   .field("_realHeight", &H::realHeight_)
                                   .field("_drag_switch", &H::dragSwitch_)

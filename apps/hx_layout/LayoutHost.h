@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace hx_layout {
 
@@ -11,7 +11,7 @@ namespace hx_layout {
 // for (_realWidth, _realHeight, _drag_switch, _flyX, _flyY, _autoFix, drawBg), plus the
 // fields and handler members named on the command line. A handler logs its name when
 // called, so a designer sees which button reached which handler.
-class LayoutHost : public platform::Sprite {
+class LayoutHost : public platform::DrawingContainer {
 public:
     LayoutHost(int width, int height);
 

@@ -164,7 +164,7 @@ void LayoutWatcher::showMessage(const std::string& text) {
         messageField_->setX(10);
         messageField_->setY(10);
         messageField_->setWidth(stage_.stageWidth() - 20);
-        messageField_->setAutoSize(platform::TextFieldAutoSize::Left);  // as tall as the message
+        messageField_->setFit(platform::TextFit::Left);  // as tall as the message
     }
     messageField_->setText(text);
     stage_.addChild(messageField_);  // on top of everything

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 
 namespace platform {
 class Event;

@@ -7,7 +7,7 @@
 
 #include "HostView.h"
 #include "PluginCopy.h"
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "platform/core/Timer.h"
 #include "platform/gfx/PixelRect.h"
 

@@ -46,7 +46,7 @@ PluginCopy::PluginCopy(const std::string& moduleFile, std::string label) : label
 
 PluginCopy::~PluginCopy() = default;
 
-void PluginCopy::addTo(platform::DisplayObjectContainer& parent) { parent.addChild(display_); }
+void PluginCopy::addTo(platform::DisplayContainer& parent) { parent.addChild(display_); }
 
 void PluginCopy::setSize(double width, double height) { contract_->setSize(width, height); }
 

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "platform/core/Subscription.h"
 #include "platform/core/Value.h"
 
 namespace platform {
 class DisplayObject;
-class DisplayObjectContainer;
+class DisplayContainer;
 class Object;
 class Stage;
 }  // namespace platform
@@ -43,7 +43,7 @@ public:
 
     // What the host does with a plug-in, in this order: show it, size it (0 takes the
     // plug-in's own size), switch it into its role (version 2 only).
-    void addTo(platform::DisplayObjectContainer& parent);
+    void addTo(platform::DisplayContainer& parent);
     void setSize(double width, double height);
     void switchRole(Role role);
     // All three on a stage of its own, which then takes the copy's size.

@@ -11,7 +11,7 @@
 #include "platform/display/DisplayEvent.h"
 #include "platform/display/PointerEvent.h"
 #include "platform/display/Shape.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/Stage.h"
 #include "platform/gfx/PixelBuffer.h"
 
@@ -21,7 +21,7 @@ namespace {
 using platform::Graphics;
 using platform::Matrix;
 using platform::Shape;
-using platform::Sprite;
+using platform::DrawingContainer;
 
 constexpr double kMargin = 32;
 constexpr double kGap = 24;
@@ -43,7 +43,7 @@ constexpr std::uint32_t kCyan = 0x4DF0FF;
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
 template <class T>
-std::shared_ptr<T> addNamed(platform::DisplayObjectContainer& parent, const std::string& name, double x = 0,
+std::shared_ptr<T> addNamed(platform::DisplayContainer& parent, const std::string& name, double x = 0,
                             double y = 0) {
     auto object = std::make_shared<T>();
     object->setName(name);
@@ -54,7 +54,7 @@ std::shared_ptr<T> addNamed(platform::DisplayObjectContainer& parent, const std:
 }
 
 // A rounded card with a soft shadow and an accent pill where its caption goes.
-std::shared_ptr<Sprite> addCard(platform::Stage& stage, const std::string& name, int column, int row,
+std::shared_ptr<DrawingContainer> addCard(platform::Stage& stage, const std::string& name, int column, int row,
                                 std::uint32_t accent, bool dark = false) {
     const double x = kMargin + column * (kCardWidth + kGap);
     const double y = kCardsTop + row * (kCardHeight + kGap);
@@ -66,7 +66,7 @@ std::shared_ptr<Sprite> addCard(platform::Stage& stage, const std::string& name,
     s.drawRoundRect(0, 4, kCardWidth, kCardHeight + 2, 38);
     s.endFill();
 
-    auto card = addNamed<Sprite>(stage, name, x, y);
+    auto card = addNamed<DrawingContainer>(stage, name, x, y);
     Graphics& g = card->graphics();
     if (dark) g.lineStyle(1, 0x2C3B5C);
     g.beginFill(dark ? 0x141D31 : 0xF8F9FC);
@@ -84,9 +84,7 @@ std::shared_ptr<Sprite> addCard(platform::Stage& stage, const std::string& name,
 void Scene::build(platform::Stage& stage) {
     stage.setStageSize(kWidth, kHeight);
     stage.setFrameRate(30);
-    stage.setScaleMode(platform::StageScaleMode::ExactFit);
-    stage.setAlign(platform::StageAlign::TopLeft);
-    stage.setQuality(platform::StageQuality::Best);
+    stage.setQuality(platform::RenderQuality::Best);
     stage.setColor(0x0F1626);
 
     addBackdrop(stage);
@@ -111,7 +109,7 @@ void Scene::addBackdrop(platform::Stage& stage) {
 
 // Six petals in the hues of the cards, turning on every frame tick.
 void Scene::addEmblem(platform::Stage& stage) {
-    auto emblem = addNamed<Sprite>(stage, "emblem", 76, 56);
+    auto emblem = addNamed<DrawingContainer>(stage, "emblem", 76, 56);
     const std::uint32_t petals[] = {kCoral, kYellow, kGreen, kTeal, kBlue, kViolet};
     for (int i = 0; i < 6; ++i) {
         auto petal = addNamed<Shape>(*emblem, "petal" + std::to_string(i));
@@ -126,7 +124,7 @@ void Scene::addEmblem(platform::Stage& stage) {
     hub->graphics().beginFill(0xFFFFFF);
     hub->graphics().drawCircle(0, 0, 8);
     hub->graphics().endFill();
-    Sprite* spinning = emblem.get();  // the listener lives in the emblem, so it never outlives it
+    DrawingContainer* spinning = emblem.get();  // the listener lives in the emblem, so it never outlives it
     emblem->addEventListener(platform::DisplayEvent::ENTER_FRAME,
                              [spinning](platform::Event&) { spinning->setRotation(spinning->rotation() + 3); });
 
@@ -137,7 +135,7 @@ void Scene::addEmblem(platform::Stage& stage) {
 }
 
 // Filled and stroked rectangles, a rounded rectangle, circles and a fan of lines.
-void Scene::addShapesCard(Sprite& card) {
+void Scene::addShapesCard(DrawingContainer& card) {
     auto rects = addNamed<Shape>(card, "rectangles");
     Graphics& r = rects->graphics();
     r.beginFill(kCoral);
@@ -176,7 +174,7 @@ void Scene::addShapesCard(Sprite& card) {
 }
 
 // A checker that tiles, and a six-pixel swatch scaled up: smoothed, then nearest.
-void Scene::addBitmapCard(Sprite& card) {
+void Scene::addBitmapCard(DrawingContainer& card) {
     auto tiles = addNamed<Shape>(card, "repeatingFill");
     auto checker = Patterns::checker(2, 14, 0xFFE3E8F2, 0xFF9AA9C4);
     tiles->graphics().beginBitmapFill(checker, Matrix::translation(24, kContentTop), true, false);
@@ -198,8 +196,8 @@ void Scene::addBitmapCard(Sprite& card) {
 
 // Overlapping circles inside a translucent group, a ladder of nested alphas, and one
 // tile through three colour transforms (the last two nested).
-void Scene::addBlendCard(Sprite& card) {
-    auto venn = addNamed<Sprite>(card, "venn", 112, 138);
+void Scene::addBlendCard(DrawingContainer& card) {
+    auto venn = addNamed<DrawingContainer>(card, "venn", 112, 138);
     venn->setAlpha(0.9);
     const struct {
         std::uint32_t colour;
@@ -213,9 +211,9 @@ void Scene::addBlendCard(Sprite& card) {
         shape->graphics().endFill();
     }
 
-    platform::DisplayObjectContainer* parent = &card;
+    platform::DisplayContainer* parent = &card;
     for (int step = 0; step < 4; ++step) {
-        auto rung = addNamed<Sprite>(*parent, "alphaStep" + std::to_string(step), step == 0 ? 24 : 48, step == 0 ? 248 : 0);
+        auto rung = addNamed<DrawingContainer>(*parent, "alphaStep" + std::to_string(step), step == 0 ? 24 : 48, step == 0 ? 248 : 0);
         rung->setAlpha(step == 0 ? 1 : 0.65);
         rung->graphics().beginFill(kViolet);
         rung->graphics().drawRoundRect(0, 0, 40, 40, 12);
@@ -224,7 +222,7 @@ void Scene::addBlendCard(Sprite& card) {
     }
 
     auto swatch = Patterns::hueSwatch(6, 4);
-    auto addTile = [&](platform::DisplayObjectContainer& into, const std::string& name, double y) {
+    auto addTile = [&](platform::DisplayContainer& into, const std::string& name, double y) {
         auto tile = addNamed<Shape>(into, name, 232, y);
         tile->graphics().beginBitmapFill(swatch, Matrix::scaling(132.0 / 6, 68.0 / 4), false, true);
         tile->graphics().drawRoundRect(0, 0, 132, 68, 20);
@@ -234,13 +232,13 @@ void Scene::addBlendCard(Sprite& card) {
     addTile(card, "plainTile", kContentTop);
     platform::ColorTransform inverse{-1, -1, -1, 1, 255, 255, 255, 0};
     addTile(card, "invertedTile", 140)->setColorTransform(inverse);
-    auto warm = addNamed<Sprite>(card, "warmGroup");
+    auto warm = addNamed<DrawingContainer>(card, "warmGroup");
     warm->setColorTransform({1, 0.75, 0.35, 1, 40, 0, 0, 0});
     addTile(*warm, "nestedTile", 224)->setColorTransform({0.6, 0.6, 0.6, 1, 0, 0, 90, 0});
 }
 
 // A glowing orb with three lights orbiting it on frame ticks.
-void Scene::addGlowCard(Sprite& card) {
+void Scene::addGlowCard(DrawingContainer& card) {
     const double cx = 194, cy = 176;
     auto paths = addNamed<Shape>(card, "orbitPaths", cx, cy);
     for (double radius : {78.0, 104.0, 128.0}) {
@@ -248,7 +246,7 @@ void Scene::addGlowCard(Sprite& card) {
         paths->graphics().drawEllipse(-radius, -radius * 0.55, 2 * radius, 1.1 * radius);
     }
 
-    auto orb = addNamed<Sprite>(card, "orb", cx, cy);
+    auto orb = addNamed<DrawingContainer>(card, "orb", cx, cy);
     orb->graphics().beginFill(kCyan);
     orb->graphics().drawCircle(0, 0, 34);
     orb->graphics().beginFill(0xD8FDFF);
@@ -262,7 +260,7 @@ void Scene::addGlowCard(Sprite& card) {
     halo.quality = 2;
     orb->setFilters({halo});
 
-    auto lights = addNamed<Sprite>(card, "orbiters", cx, cy);
+    auto lights = addNamed<DrawingContainer>(card, "orbiters", cx, cy);
     const std::uint32_t colours[] = {kYellow, kCoral, kGreen};
     for (int i = 0; i < 3; ++i) {
         auto light = addNamed<Shape>(*lights, "light" + std::to_string(i));
@@ -275,7 +273,7 @@ void Scene::addGlowCard(Sprite& card) {
         light->setFilters({glow});
     }
     auto phase = std::make_shared<double>(0);
-    Sprite* orbit = lights.get();  // the listener lives in the sprite it moves
+    DrawingContainer* orbit = lights.get();  // the listener lives in the container it moves
     lights->addEventListener(platform::DisplayEvent::ENTER_FRAME, [orbit, phase](platform::Event&) {
         *phase += 0.04;
         const double radii[] = {78, 104, 128};
@@ -289,7 +287,7 @@ void Scene::addGlowCard(Sprite& card) {
 }
 
 // A puck that follows the pointer while pressed, kept inside the dashed frame.
-void Scene::addDragCard(platform::Stage& stage, Sprite& card) {
+void Scene::addDragCard(platform::Stage& stage, DrawingContainer& card) {
     const platform::Rect frame{24, kContentTop, 340, 232};
     auto border = addNamed<Shape>(card, "dragFrame");
     Graphics& b = border->graphics();
@@ -311,7 +309,7 @@ void Scene::addDragCard(platform::Stage& stage, Sprite& card) {
     }
 
     constexpr double kPuck = 84;
-    auto puck = addNamed<Sprite>(card, "puck", frame.x + 40, frame.y + 60);
+    auto puck = addNamed<DrawingContainer>(card, "puck", frame.x + 40, frame.y + 60);
     puck->setButtonMode(true);
     auto shade = Patterns::verticalGradient(1, 84, 0xFF8A6CFF, 0xFF3F7BFF);
     Graphics& p = puck->graphics();
@@ -325,22 +323,22 @@ void Scene::addDragCard(platform::Stage& stage, Sprite& card) {
     }
 
     const platform::Rect limits{frame.x + 8, frame.y + 8, frame.width - kPuck - 16, frame.height - kPuck - 16};
-    std::weak_ptr<Sprite> held = puck;
+    std::weak_ptr<DrawingContainer> held = puck;
     puck->addEventListener(platform::PointerEvent::MOUSE_DOWN, [held, limits](platform::Event&) {
-        auto sprite = held.lock();
-        if (!sprite) return;
+        auto object = held.lock();
+        if (!object) return;
         platform::GlowFilter lift;
         lift.color = 0x000000;
         lift.alpha = 0.35;
         lift.blurX = lift.blurY = 16;
-        sprite->setFilters({lift});
-        sprite->startDrag(false, &limits);
+        object->setFilters({lift});
+        object->startDrag(false, &limits);
     });
     stage.addEventListener(platform::PointerEvent::MOUSE_UP, [held](platform::Event&) {
-        auto sprite = held.lock();
-        if (!sprite || !sprite->dragging()) return;
-        sprite->stopDrag();
-        sprite->setFilters({});
+        auto object = held.lock();
+        if (!object || !object->dragging()) return;
+        object->stopDrag();
+        object->setFilters({});
     });
 }
 

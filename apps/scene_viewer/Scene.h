@@ -3,7 +3,7 @@
 #include <memory>
 
 namespace platform {
-class Sprite;
+class DrawingContainer;
 class Stage;
 }  // namespace platform
 
@@ -17,17 +17,17 @@ public:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 800;
 
-    // Sets the stage up (size, rate, scale mode, quality) and fills it.
+    // Sets the stage up (size, rate, quality) and fills it.
     static void build(platform::Stage& stage);
 
 private:
     static void addBackdrop(platform::Stage& stage);
     static void addEmblem(platform::Stage& stage);
-    static void addShapesCard(platform::Sprite& card);
-    static void addBitmapCard(platform::Sprite& card);
-    static void addBlendCard(platform::Sprite& card);
-    static void addGlowCard(platform::Sprite& card);
-    static void addDragCard(platform::Stage& stage, platform::Sprite& card);
+    static void addShapesCard(platform::DrawingContainer& card);
+    static void addBitmapCard(platform::DrawingContainer& card);
+    static void addBlendCard(platform::DrawingContainer& card);
+    static void addGlowCard(platform::DrawingContainer& card);
+    static void addDragCard(platform::Stage& stage, platform::DrawingContainer& card);
 };
 
 }  // namespace scene_viewer

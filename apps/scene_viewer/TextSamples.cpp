@@ -5,7 +5,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/Log.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextEvent.h"
 #include "platform/display/TextField.h"
@@ -29,7 +29,7 @@ TextFormat format(double size, std::uint32_t color, bool bold = false) {
     return f;
 }
 
-std::shared_ptr<TextField> addField(platform::DisplayObjectContainer& parent, const std::string& name, double y,
+std::shared_ptr<TextField> addField(platform::DisplayContainer& parent, const std::string& name, double y,
                                     double height, const TextFormat& look) {
     auto field = std::make_shared<TextField>();
     field->setName(name);
@@ -43,9 +43,9 @@ std::shared_ptr<TextField> addField(platform::DisplayObjectContainer& parent, co
 }
 
 // An editable field on a light box, so it reads as something to type into.
-std::shared_ptr<TextField> addInput(platform::DisplayObjectContainer& parent, const std::string& name, double y) {
+std::shared_ptr<TextField> addInput(platform::DisplayContainer& parent, const std::string& name, double y) {
     auto field = addField(parent, name, y, 30, format(15, 0x1E2A44));
-    field->setType(platform::TextFieldType::Input);
+    field->setMode(platform::TextFieldMode::Input);
     field->setBorder(true);
     field->setBorderColor(0x9AA5BD);
     field->setBackground(true);
@@ -59,13 +59,13 @@ void addTextSamples(platform::Stage& stage) {
     auto title = std::make_shared<TextField>();
     title->setName("title");
     title->setDefaultTextFormat(format(26, 0xFFFFFF, true));
-    title->setAutoSize(platform::TextFieldAutoSize::Left);
+    title->setFit(platform::TextFit::Left);
     title->setText("Scene viewer · 场景预览");
     title->setX(128);
     title->setY(38);
     stage.addChild(title);
 
-    auto panel = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(stage.getChildByName("textPanel"));
+    auto panel = std::dynamic_pointer_cast<platform::DisplayContainer>(stage.getChildByName("textPanel"));
     if (!panel) return;
 
     auto plain = addField(*panel, "plainText", kContentTop, 26, format(17, 0x1E2A44, true));

@@ -11,7 +11,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/display/Stage.h"
-#include "platform/host/ExtensionContext.h"
+#include "platform/host/NativeExtension.h"
 #include "platform/host/HostSettings.h"
 #include "platform/host/ProgramRunner.h"
 #include "platform/host/WindowBackend.h"
@@ -24,7 +24,7 @@ void setUpHost(const vemo::VemoOptions& options) {
     platform::StandardFolders::setDocumentsDirectory(options.documentsDirectory());
     // The device-services extension ships in the application directory.
     const auto extensions = options.applicationDirectory() / "extensions";
-    if (std::filesystem::is_directory(extensions)) platform::ExtensionContext::setExtensionFolder(extensions);
+    if (std::filesystem::is_directory(extensions)) platform::NativeExtension::setExtensionFolder(extensions);
     if (const std::string permission = options.permission(); !permission.empty())
         platform::HostSettings::set(platform::HostSettings::kPermission, permission);
     // The client module reads these settings under the names of the packaged main.conf.

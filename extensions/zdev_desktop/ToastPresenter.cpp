@@ -6,7 +6,7 @@
 #include "extensions/zdev_desktop/ToastView.h"
 #include "platform/core/Event.h"
 #include "platform/display/DisplayEvent.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/Stage.h"
 
 namespace extensions::zdev {
@@ -46,11 +46,11 @@ void ToastPresenter::show(const std::string& message, std::int64_t durationMs) {
 
 // The layer on this stage, made when there is none. A layer left on another stage (the
 // program replaced its stage) goes, with its toasts.
-std::shared_ptr<platform::Sprite> ToastPresenter::layerOn(platform::Stage& stage) {
+std::shared_ptr<platform::DrawingContainer> ToastPresenter::layerOn(platform::Stage& stage) {
     auto layer = layer_.lock();
     if (layer && layer->parent() == &stage) return layer;
     dismissAll();
-    layer = std::make_shared<platform::Sprite>();
+    layer = std::make_shared<platform::DrawingContainer>();
     layer->setName(kLayerName);
     layer->setMouseEnabled(false);
     layer->setMouseChildren(false);
@@ -69,7 +69,7 @@ void ToastPresenter::keepLayerOnTop(platform::Stage& stage) {
         if (layer->parent() == &stage) stage.setChildIndex(*layer, stage.numChildren() - 1);
     };
     // A stage not held by a shared_ptr cannot be watched safely; its toasts just stay put.
-    auto self = std::static_pointer_cast<platform::EventDispatcher>(stage.weak_from_this().lock());
+    auto self = std::static_pointer_cast<platform::NotificationSource>(stage.weak_from_this().lock());
     if (!self) return;
     stageAdded_ = platform::Subscription(self, stage.addEventListener(platform::DisplayEvent::ADDED, listener));
 }

@@ -9,7 +9,7 @@
 #include "platform/core/Subscription.h"
 
 namespace platform {
-class Sprite;
+class DrawingContainer;
 class Stage;
 }  // namespace platform
 
@@ -38,17 +38,17 @@ public:
 private:
     struct Toast {
         std::uint64_t id;
-        std::weak_ptr<platform::Sprite> view;
+        std::weak_ptr<platform::DrawingContainer> view;
         platform::TimerId timer;
     };
 
-    std::shared_ptr<platform::Sprite> layerOn(platform::Stage& stage);
+    std::shared_ptr<platform::DrawingContainer> layerOn(platform::Stage& stage);
     void keepLayerOnTop(platform::Stage& stage);
     void dismiss(std::uint64_t id);
     void dismissAll();
     void arrange();
 
-    std::weak_ptr<platform::Sprite> layer_;
+    std::weak_ptr<platform::DrawingContainer> layer_;
     platform::Subscription stageAdded_;
     std::vector<Toast> toasts_;  // oldest first
     std::uint64_t nextId_ = 1;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/TextField.h"
 
 namespace extensions::zdev {
@@ -32,7 +32,7 @@ std::shared_ptr<platform::TextField> makeText(const std::string& message, double
     text->setDefaultTextFormat(format);
     text->setSelectable(false);
     text->setMouseEnabled(false);
-    text->setAutoSize(platform::TextFieldAutoSize::Left);
+    text->setFit(platform::TextFit::Left);
     text->setText(message);
     if (text->width() > maxWidth) {
         text->setWordWrap(true);
@@ -43,7 +43,7 @@ std::shared_ptr<platform::TextField> makeText(const std::string& message, double
 
 }  // namespace
 
-std::shared_ptr<platform::Sprite> ToastView::make(const std::string& message, int stageWidth,
+std::shared_ptr<platform::DrawingContainer> ToastView::make(const std::string& message, int stageWidth,
                                                   int stageHeight) {
     const double fontSize = std::max(10.0, std::round(stageHeight * kFontSize));
     const double padX = fontSize;
@@ -52,7 +52,7 @@ std::shared_ptr<platform::Sprite> ToastView::make(const std::string& message, in
     const double width = std::ceil(text->width() + 2 * padX);
     const double height = std::ceil(text->height() + 2 * padY);
 
-    auto view = std::make_shared<platform::Sprite>();
+    auto view = std::make_shared<platform::DrawingContainer>();
     view->setName("toast");
     auto& g = view->graphics();
     g.beginFill(kBoxColor, kBoxAlpha);

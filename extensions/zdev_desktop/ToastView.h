@@ -4,7 +4,7 @@
 #include <string>
 
 namespace platform {
-class Sprite;
+class DrawingContainer;
 }
 
 namespace extensions::zdev {
@@ -14,7 +14,7 @@ namespace extensions::zdev {
 // of the stage, and scaled to the stage height. The box's origin is its top left.
 class ToastView {
 public:
-    static std::shared_ptr<platform::Sprite> make(const std::string& message, int stageWidth,
+    static std::shared_ptr<platform::DrawingContainer> make(const std::string& message, int stageWidth,
                                                   int stageHeight);
 };
 

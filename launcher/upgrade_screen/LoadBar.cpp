@@ -28,7 +28,7 @@ void LoadBar::gotoAndStop(int n) {
 }
 
 const platform::MemberTable& LoadBar::classMembers() {
-    static const auto table = platform::MemberTableOf<LoadBar>("LoadBar", &Sprite::classMembers())
+    static const auto table = platform::MemberTableOf<LoadBar>("LoadBar", &DrawingContainer::classMembers())
                                   .getter("currentFrame", [](const LoadBar& b) { return b.currentFrame(); })
                                   .getter("totalFrames", [](const LoadBar& b) { return b.totalFrames(); })
                                   .method("gotoAndStop", [](LoadBar& b, const platform::ValueList& a) {

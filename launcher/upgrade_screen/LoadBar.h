@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace platform {
 class Bitmap;
@@ -14,7 +14,7 @@ namespace upgrade_screen {
 
 // A progress bar made of a sequence of pictures numbered from 1: showing picture n draws
 // the bar at n percent. Before any picture (or at 0) only the empty track shows.
-class LoadBar : public platform::Sprite {
+class LoadBar : public platform::DrawingContainer {
 public:
     explicit LoadBar(std::vector<std::shared_ptr<platform::PixelBuffer>> pictures);
 

@@ -94,7 +94,7 @@ void LoadingScreen::changePercentText(const std::string& text) { jinduTF_->setTe
 const platform::MemberTable& LoadingScreen::classMembers() {
     using Args = platform::ValueList;
     static const auto table =
-        platform::MemberTableOf<LoadingScreen>("LoadingScreen", &Sprite::classMembers())
+        platform::MemberTableOf<LoadingScreen>("LoadingScreen", &DrawingContainer::classMembers())
             .getter("TipsInfo", [](const LoadingScreen& s) { return s.tipsInfo_; })
             .getter("jinduTF", [](const LoadingScreen& s) { return s.jinduTF_; })
             .getter("proBar", [](const LoadingScreen& s) { return s.proBar_; })

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace platform {
 class TextField;
@@ -18,7 +18,7 @@ class LoadBar;
 // `jinduTF` and the bar `proBar`, placed by the module's layout for a 1280 × 800 stage.
 // It has one frame and does nothing on its own; the launcher drives it through UpdatePro,
 // ChangInfo and ChangJinDu.
-class LoadingScreen : public platform::Sprite {
+class LoadingScreen : public platform::DrawingContainer {
 public:
     LoadingScreen();
     ~LoadingScreen() override;

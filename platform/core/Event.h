@@ -6,7 +6,7 @@
 
 namespace platform {
 
-class EventDispatcher;
+class NotificationSource;
 
 enum class EventPhase { None = 0, Capturing = 1, AtTarget = 2, Bubbling = 3 };
 
@@ -23,8 +23,8 @@ public:
     bool bubbles() const { return bubbles_; }
     const Value& payload() const { return payload_; }
 
-    EventDispatcher* target() const { return target_; }
-    EventDispatcher* currentTarget() const { return currentTarget_; }
+    NotificationSource* target() const { return target_; }
+    NotificationSource* currentTarget() const { return currentTarget_; }
     EventPhase phase() const { return phase_; }
 
     // No further object receives the event; the current object's other listeners still do.
@@ -41,13 +41,13 @@ public:
     bool defaultPrevented() const { return defaultPrevented_; }
 
 private:
-    friend class EventDispatcher;
+    friend class NotificationSource;
 
     std::string type_;
     bool bubbles_;
     Value payload_;
-    EventDispatcher* target_ = nullptr;
-    EventDispatcher* currentTarget_ = nullptr;
+    NotificationSource* target_ = nullptr;
+    NotificationSource* currentTarget_ = nullptr;
     EventPhase phase_ = EventPhase::None;
     bool propagationStopped_ = false;
     bool immediateStopped_ = false;

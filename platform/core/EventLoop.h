@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 
 namespace platform {
 
@@ -12,7 +12,7 @@ namespace platform {
 class Subscription {
 public:
     Subscription() = default;
-    Subscription(const std::shared_ptr<EventDispatcher>& dispatcher, ListenerId id)
+    Subscription(const std::shared_ptr<NotificationSource>& dispatcher, ListenerId id)
         : dispatcher_(dispatcher), id_(id) {}
     Subscription(Subscription&& other) noexcept { *this = std::move(other); }
     Subscription& operator=(Subscription&& other) noexcept {
@@ -36,7 +36,7 @@ public:
     ListenerId id() const { return id_; }
 
 private:
-    std::weak_ptr<EventDispatcher> dispatcher_;
+    std::weak_ptr<NotificationSource> dispatcher_;
     ListenerId id_ = 0;
 };
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/core/MemberTable.h"
-#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/DisplayContainer.h"
 #include "platform/display/DisplayObjectRegistry.h"
 #include "platform/display/InputDispatcher.h"
 #include "platform/display/RenderCache.h"
@@ -76,7 +76,7 @@ DisplayObject::~DisplayObject() { DisplayObjectRegistry::remove(serial_); }
 
 ListenerId DisplayObject::addEventListener(std::string type, Listener listener, bool useCapture, int priority) {
     DisplayObjectRegistry::listenerAdded(serial_, type);
-    return EventDispatcher::addEventListener(std::move(type), std::move(listener), useCapture, priority);
+    return NotificationSource::addEventListener(std::move(type), std::move(listener), useCapture, priority);
 }
 
 // Placement and appearance setters do nothing for an unchanged value, so that a program
@@ -326,8 +326,8 @@ void DisplayObject::drawInto(cairo_t* cr, const ColorTransform& color, bool smoo
     Renderer::drawTree(cr, *this, color, smoothing);
 }
 
-std::vector<EventDispatcher*> DisplayObject::eventAncestors() const {
-    std::vector<EventDispatcher*> chain;
+std::vector<NotificationSource*> DisplayObject::eventAncestors() const {
+    std::vector<NotificationSource*> chain;
     for (DisplayObject* p = parent_; p; p = p->parent_) chain.push_back(p);
     return chain;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "platform/gfx/ColorTransform.h"
 #include "platform/gfx/Drawable.h"
 #include "platform/gfx/GlowFilter.h"
@@ -16,8 +16,8 @@
 
 namespace platform {
 
-class DisplayObjectContainer;
-class InteractiveObject;
+class DisplayContainer;
+class InputTarget;
 class Stage;
 struct RenderCache;
 
@@ -26,7 +26,7 @@ struct RenderCache;
 // Parents own their children (std::shared_ptr); parent() is a plain back pointer that the
 // parent clears. Events sent to a display object travel through its parent chain (capture
 // from the stage down, bubbling back up). See DisplayEvent.h for the tree's notifications.
-class DisplayObject : public EventDispatcher, public Drawable {
+class DisplayObject : public NotificationSource, public Drawable {
 public:
     DisplayObject();
     ~DisplayObject() override;
@@ -81,7 +81,7 @@ public:
     void setName(std::string name);
 
     // --- tree
-    DisplayObjectContainer* parent() const { return parent_; }
+    DisplayContainer* parent() const { return parent_; }
     Stage* stage() const { return stage_; }
 
     // --- geometry
@@ -125,8 +125,8 @@ public:
     bool mayHit(Point local) const;
 
     // Type checks for the hot paths of input, cheaper than dynamic_cast.
-    virtual InteractiveObject* asInteractive() { return nullptr; }
-    virtual DisplayObjectContainer* asContainer() { return nullptr; }
+    virtual InputTarget* asInputTarget() { return nullptr; }
+    virtual DisplayContainer* asContainer() { return nullptr; }
 
     // Drawable: draws the subtree with the context's transform as this object's space; the
     // object's own transform, alpha, colour transform and visibility are not applied (the
@@ -149,14 +149,14 @@ public:
 
 protected:
     const MemberTable& members() const override { return classMembers(); }
-    std::vector<EventDispatcher*> eventAncestors() const override;
+    std::vector<NotificationSource*> eventAncestors() const override;
     // The object's own content is about to change (or has changed without moving its
     // bounds): its screen area is damaged and cached images of it and its ancestors are
     // dropped. Call it before a change that can move the bounds, so the old area is known.
     void touch();
 
 private:
-    friend class DisplayObjectContainer;
+    friend class DisplayContainer;
     friend class Stage;
 
     // The children, for containers; lets geometry walk the tree without casts.
@@ -179,7 +179,7 @@ private:
     ColorTransform colorTransform_;
     std::vector<GlowFilter> filters_;
     std::string name_;
-    DisplayObjectContainer* parent_ = nullptr;
+    DisplayContainer* parent_ = nullptr;
     Stage* stage_ = nullptr;
     std::uint64_t revision_ = 0;
     std::uint64_t treeRevision_ = 0;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/DisplayContainer.h"
 
 namespace platform {
 
@@ -14,7 +14,7 @@ double filterReach(const DisplayObject& object) {
 
 double subtreeFilterReach(const DisplayObject& object) {
     double below = 0;
-    if (const auto* container = dynamic_cast<const DisplayObjectContainer*>(&object)) {
+    if (const auto* container = dynamic_cast<const DisplayContainer*>(&object)) {
         for (const auto& child : container->children()) below = std::max(below, subtreeFilterReach(*child));
     }
     return filterReach(object) + below;

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-class InteractiveObject;
+class InputTarget;
 
 // Keyboard focus moved: "focusOut" to the object losing it, then "focusIn" to the one
 // gaining it; both bubble. relatedObject is the other party (null for none).
@@ -16,13 +16,13 @@ public:
     static constexpr const char* FOCUS_IN = "focusIn";
     static constexpr const char* FOCUS_OUT = "focusOut";
 
-    FocusEvent(std::string type, std::shared_ptr<InteractiveObject> relatedObject)
+    FocusEvent(std::string type, std::shared_ptr<InputTarget> relatedObject)
         : Event(std::move(type), true), related_(std::move(relatedObject)) {}
 
-    InteractiveObject* relatedObject() const { return related_.get(); }
+    InputTarget* relatedObject() const { return related_.get(); }
 
 private:
-    std::shared_ptr<InteractiveObject> related_;
+    std::shared_ptr<InputTarget> related_;
 };
 
 }  // namespace platform

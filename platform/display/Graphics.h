@@ -15,7 +15,7 @@ namespace platform {
 
 class PixelBuffer;
 
-// Recorded vector drawing of a Shape or Sprite, in local coordinates. A fill opened by
+// Recorded vector drawing of a Shape or DrawingContainer, in local coordinates. A fill opened by
 // beginFill/beginBitmapFill takes every path drawn until endFill (or the next fill), and
 // closes it; overlapping parts of one fill cancel (even-odd). Lines are drawn with the
 // line style current when they are drawn, over their fill. Curves are quadratic

@@ -7,7 +7,7 @@
 
 #include "platform/display/KeyEvent.h"
 #include "platform/display/SharedRef.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextEvent.h"
 #include "platform/display/TouchEvent.h"
@@ -15,7 +15,7 @@
 namespace platform {
 namespace {
 
-using ObjectPtr = std::shared_ptr<InteractiveObject>;
+using ObjectPtr = std::shared_ptr<InputTarget>;
 
 // Remembers an object of the tree without keeping it alive.
 class WeakTarget {
@@ -30,27 +30,27 @@ public:
         auto owner = weak_.lock();
         return owner ? owner : nullptr;
     }
-    InteractiveObject* get() const { return lock().get(); }
+    InputTarget* get() const { return lock().get(); }
 
 private:
-    InteractiveObject* raw_ = nullptr;
-    std::weak_ptr<InteractiveObject> weak_;
+    InputTarget* raw_ = nullptr;
+    std::weak_ptr<InputTarget> weak_;
     bool unowned_ = false;
 };
 
 // The object and its ancestors, innermost first.
-std::vector<InteractiveObject*> chainOf(InteractiveObject* object) {
-    std::vector<InteractiveObject*> chain;
-    for (InteractiveObject* o = object; o; o = o->parent()) chain.push_back(o);
+std::vector<InputTarget*> chainOf(InputTarget* object) {
+    std::vector<InputTarget*> chain;
+    for (InputTarget* o = object; o; o = o->parent()) chain.push_back(o);
     return chain;
 }
 
-bool inChain(const std::vector<InteractiveObject*>& chain, const InteractiveObject* o) {
+bool inChain(const std::vector<InputTarget*>& chain, const InputTarget* o) {
     return std::find(chain.begin(), chain.end(), o) != chain.end();
 }
 
 // Target search inside a container, with p in the container's own coordinates.
-InteractiveObject* targetIn(DisplayObjectContainer& container, Point p) {
+InputTarget* targetIn(DisplayContainer& container, Point p) {
     const auto& children = container.children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         DisplayObject& child = **it;
@@ -67,7 +67,7 @@ InteractiveObject* targetIn(DisplayObjectContainer& container, Point p) {
             if (auto* found = targetIn(*inner, q)) return found;
             continue;
         }
-        if (auto* interactive = child.asInteractive()) {
+        if (auto* interactive = child.asInputTarget()) {
             if (interactive->mouseEnabled() && interactive->hitTestShape(q)) return interactive;
             continue;
         }
@@ -91,7 +91,7 @@ struct InputDispatcher::State {
         WeakTarget press;
     };
     struct Drag {
-        Sprite* sprite = nullptr;
+        DrawingContainer* target = nullptr;
         bool lockCenter = false;
         std::optional<Rect> bounds;
         Point offset;
@@ -107,8 +107,8 @@ struct InputDispatcher::State {
     Drag drag;
 
     ObjectPtr targetAt(Point p) {
-        InteractiveObject* found = targetIn(stage, p);
-        return retain(found ? found : static_cast<InteractiveObject*>(&stage));
+        InputTarget* found = targetIn(stage, p);
+        return retain(found ? found : static_cast<InputTarget*>(&stage));
     }
 
     void sendPointer(const ObjectPtr& target, const char* type, bool bubbles, const ObjectPtr& related = nullptr) {
@@ -134,7 +134,7 @@ struct InputDispatcher::State {
         auto fromChain = chainOf(from.get());
         auto toChain = chainOf(to.get());
         send(from, out, true, to);
-        for (InteractiveObject* o : fromChain) {
+        for (InputTarget* o : fromChain) {
             if (o != &stage && !inChain(toChain, o)) send(retain(o), rollOut, false, to);
         }
         for (auto it = toChain.rbegin(); it != toChain.rend(); ++it) {
@@ -185,31 +185,31 @@ struct InputDispatcher::State {
         if (!pressed || !released) return nullptr;
         if (pressed == released) return pressed;
         auto pressChain = chainOf(pressed.get());
-        for (InteractiveObject* o : chainOf(released.get())) {
+        for (InputTarget* o : chainOf(released.get())) {
             if (inChain(pressChain, o) && (o->mouseEnabled() || o == &stage)) return retain(o);
         }
         return nullptr;
     }
 
     void focusOnPress(const ObjectPtr& target) {
-        for (InteractiveObject* o = target.get(); o; o = o->parent()) {
+        for (InputTarget* o = target.get(); o; o = o->parent()) {
             if (o->focusOnPress()) {
                 stage.setFocus(o);
                 return;
             }
         }
-        if (InteractiveObject* focused = stage.focus(); focused && focused->focusOnPress()) stage.setFocus(nullptr);
+        if (InputTarget* focused = stage.focus(); focused && focused->focusOnPress()) stage.setFocus(nullptr);
     }
 
-    Point inDragParent(const Sprite& sprite) const {
-        if (auto* parent = sprite.parent()) return parent->globalToLocal(pointer);
+    Point inDragParent(const DrawingContainer& object) const {
+        if (auto* parent = object.parent()) return parent->globalToLocal(pointer);
         return pointer;
     }
 
     void followDrag() {
-        Sprite* sprite = drag.sprite;
-        if (!sprite) return;
-        Point p = inDragParent(*sprite);
+        DrawingContainer* object = drag.target;
+        if (!object) return;
+        Point p = inDragParent(*object);
         double x = p.x + drag.offset.x;
         double y = p.y + drag.offset.y;
         if (drag.bounds) {
@@ -217,12 +217,12 @@ struct InputDispatcher::State {
             x = std::clamp(x, std::min(b.left(), b.right()), std::max(b.left(), b.right()));
             y = std::clamp(y, std::min(b.top(), b.bottom()), std::max(b.top(), b.bottom()));
         }
-        sprite->setX(x);
-        sprite->setY(y);
+        object->setX(x);
+        object->setY(y);
     }
 
     void endDrag() {
-        if (drag.sprite) drag.sprite->dragStage_ = nullptr;
+        if (drag.target) drag.target->dragStage_ = nullptr;
         drag = Drag{};
     }
 };
@@ -306,7 +306,7 @@ void InputDispatcher::touchEnd(int id, double x, double y) {
 void InputDispatcher::keyDown(std::uint32_t keyCode, std::uint32_t charCode, unsigned modifiers) {
     State& s = *state_;
     s.modifiers = modifiers;
-    ObjectPtr target = retain(s.stage.focus() ? s.stage.focus() : static_cast<InteractiveObject*>(&s.stage));
+    ObjectPtr target = retain(s.stage.focus() ? s.stage.focus() : static_cast<InputTarget*>(&s.stage));
     KeyEvent event(KeyEvent::KEY_DOWN, keyCode, charCode, modifiers);
     target->dispatchEvent(event);
 }
@@ -314,7 +314,7 @@ void InputDispatcher::keyDown(std::uint32_t keyCode, std::uint32_t charCode, uns
 void InputDispatcher::keyUp(std::uint32_t keyCode, std::uint32_t charCode, unsigned modifiers) {
     State& s = *state_;
     s.modifiers = modifiers;
-    ObjectPtr target = retain(s.stage.focus() ? s.stage.focus() : static_cast<InteractiveObject*>(&s.stage));
+    ObjectPtr target = retain(s.stage.focus() ? s.stage.focus() : static_cast<InputTarget*>(&s.stage));
     KeyEvent event(KeyEvent::KEY_UP, keyCode, charCode, modifiers);
     target->dispatchEvent(event);
 }
@@ -322,42 +322,42 @@ void InputDispatcher::keyUp(std::uint32_t keyCode, std::uint32_t charCode, unsig
 void InputDispatcher::textInput(std::string_view utf8) {
     State& s = *state_;
     if (utf8.empty()) return;
-    ObjectPtr target = retain(s.stage.focus() ? s.stage.focus() : static_cast<InteractiveObject*>(&s.stage));
+    ObjectPtr target = retain(s.stage.focus() ? s.stage.focus() : static_cast<InputTarget*>(&s.stage));
     TextEvent event(TextEvent::TEXT_INPUT, std::string(utf8));
     target->dispatchEvent(event);
 }
 
-InteractiveObject* InputDispatcher::targetAt(double x, double y) const { return state_->targetAt({x, y}).get(); }
+InputTarget* InputDispatcher::targetAt(double x, double y) const { return state_->targetAt({x, y}).get(); }
 
 Point InputDispatcher::pointerPosition() const { return state_->pointer; }
 
 bool InputDispatcher::buttonDown() const { return state_->buttonDown; }
 
-InteractiveObject* InputDispatcher::hoverTarget() const { return state_->hover.get(); }
+InputTarget* InputDispatcher::hoverTarget() const { return state_->hover.get(); }
 
 bool InputDispatcher::handCursor() const {
-    for (InteractiveObject* o = state_->hover.get(); o; o = o->parent()) {
-        if (auto* sprite = dynamic_cast<Sprite*>(o); sprite && sprite->buttonMode()) return sprite->useHandCursor();
+    for (InputTarget* o = state_->hover.get(); o; o = o->parent()) {
+        if (auto* object = dynamic_cast<DrawingContainer*>(o); object && object->buttonMode()) return object->useHandCursor();
     }
     return false;
 }
 
-void InputDispatcher::startDrag(Sprite& sprite, bool lockCenter, const Rect* bounds) {
+void InputDispatcher::startDrag(DrawingContainer& object, bool lockCenter, const Rect* bounds) {
     State& s = *state_;
-    if (s.drag.sprite && s.drag.sprite != &sprite) s.endDrag();
-    s.drag.sprite = &sprite;
+    if (s.drag.target && s.drag.target != &object) s.endDrag();
+    s.drag.target = &object;
     s.drag.lockCenter = lockCenter;
     s.drag.bounds = bounds ? std::optional<Rect>(*bounds) : std::nullopt;
-    Point p = s.inDragParent(sprite);
-    s.drag.offset = lockCenter ? Point{} : Point{sprite.x() - p.x, sprite.y() - p.y};
-    sprite.dragStage_ = &s.stage;
+    Point p = s.inDragParent(object);
+    s.drag.offset = lockCenter ? Point{} : Point{object.x() - p.x, object.y() - p.y};
+    object.dragStage_ = &s.stage;
     s.followDrag();
 }
 
-void InputDispatcher::stopDrag(const Sprite& sprite) {
-    if (state_->drag.sprite == &sprite) state_->endDrag();
+void InputDispatcher::stopDrag(const DrawingContainer& object) {
+    if (state_->drag.target == &object) state_->endDrag();
 }
 
-Sprite* InputDispatcher::dragTarget() const { return state_->drag.sprite; }
+DrawingContainer* InputDispatcher::dragTarget() const { return state_->drag.target; }
 
 }  // namespace platform

@@ -9,12 +9,12 @@
 
 namespace platform {
 
-class InteractiveObject;
-class Sprite;
+class InputTarget;
+class DrawingContainer;
 class Stage;
 
 // Turns raw input in stage coordinates (from window back ends and tests) into the display
-// tree's notifications. The target of a point is the topmost visible InteractiveObject
+// tree's notifications. The target of a point is the topmost visible InputTarget
 // under it by drawn shape, honouring mouseEnabled and mouseChildren: a Shape or Bitmap hit
 // targets its nearest interactive ancestor, a container with mouseChildren off is the
 // target for hits on its children; with nothing hit the stage is the target.
@@ -46,17 +46,17 @@ public:
     void textInput(std::string_view utf8);
 
     // The object that input at the stage point would go to (the stage when nothing else).
-    InteractiveObject* targetAt(double x, double y) const;
+    InputTarget* targetAt(double x, double y) const;
     Point pointerPosition() const;
     bool buttonDown() const;
-    InteractiveObject* hoverTarget() const;  // null before the first pointer event
-    // The pointer is over a sprite in button mode that wants the hand cursor.
+    InputTarget* hoverTarget() const;  // null before the first pointer event
+    // The pointer is over a container in button mode that wants the hand cursor.
     bool handCursor() const;
 
-    // Dragging, for Sprite::startDrag/stopDrag.
-    void startDrag(Sprite& sprite, bool lockCenter, const Rect* bounds);
-    void stopDrag(const Sprite& sprite);  // no effect when another sprite drags
-    Sprite* dragTarget() const;
+    // Dragging, for DrawingContainer::startDrag/stopDrag.
+    void startDrag(DrawingContainer& object, bool lockCenter, const Rect* bounds);
+    void stopDrag(const DrawingContainer& object);  // no effect when another container drags
+    DrawingContainer* dragTarget() const;
 
 private:
     struct State;

@@ -1,16 +1,16 @@
 #include "platform/display/PointerEvent.h"
 
-#include "platform/display/InteractiveObject.h"
+#include "platform/display/InputTarget.h"
 #include "platform/display/KeyEvent.h"
 
 namespace platform {
 
 PointerEvent::PointerEvent(std::string type, bool bubbles, Point stagePoint, bool buttonDown,
-                           std::shared_ptr<InteractiveObject> relatedObject)
+                           std::shared_ptr<InputTarget> relatedObject)
     : Event(std::move(type), bubbles), stage_(stagePoint), buttonDown_(buttonDown), related_(std::move(relatedObject)) {}
 
 Point PointerEvent::localPoint() const {
-    EventDispatcher* where = currentTarget() ? currentTarget() : target();
+    NotificationSource* where = currentTarget() ? currentTarget() : target();
     if (const auto* object = dynamic_cast<const DisplayObject*>(where)) return object->globalToLocal(stage_);
     return stage_;
 }

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-class InteractiveObject;
+class InputTarget;
 
 // A mouse-style pointer notification. Positions are in stage coordinates; localX/localY
 // are computed for the object currently handling the event (or the target outside a
@@ -25,7 +25,7 @@ public:
     static constexpr const char* ROLL_OUT = "rollOut";      // each object left; no bubbling
 
     PointerEvent(std::string type, bool bubbles, Point stagePoint, bool buttonDown = false,
-                 std::shared_ptr<InteractiveObject> relatedObject = nullptr);
+                 std::shared_ptr<InputTarget> relatedObject = nullptr);
 
     double stageX() const { return stage_.x; }
     double stageY() const { return stage_.y; }
@@ -36,7 +36,7 @@ public:
 
     bool buttonDown() const { return buttonDown_; }
     // For over/out: the object the pointer came from or goes to; may be null.
-    InteractiveObject* relatedObject() const { return related_.get(); }
+    InputTarget* relatedObject() const { return related_.get(); }
 
     bool shiftKey() const { return shift_; }
     bool ctrlKey() const { return ctrl_; }
@@ -46,7 +46,7 @@ public:
 private:
     Point stage_;
     bool buttonDown_;
-    std::shared_ptr<InteractiveObject> related_;
+    std::shared_ptr<InputTarget> related_;
     bool shift_ = false, ctrl_ = false, alt_ = false;
 };
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/DisplayContainer.h"
 #include "platform/display/FilterReach.h"
 #include "platform/display/PixelChanges.h"
 #include "platform/display/RenderCache.h"
@@ -114,7 +114,7 @@ private:
 
     void paintBody(cairo_t* cr, const DisplayObject& object, double alpha) const {
         object.renderContent(cr, alpha, smoothing_);
-        if (const auto* container = dynamic_cast<const DisplayObjectContainer*>(&object)) {
+        if (const auto* container = dynamic_cast<const DisplayContainer*>(&object)) {
             for (const auto& child : container->children()) paintChild(cr, *child, alpha);
         }
     }
@@ -122,7 +122,7 @@ private:
     // Own drawing and children, or several children, would show through each other if
     // each took the alpha alone.
     static bool partsOverlap(const DisplayObject& object) {
-        const auto* container = dynamic_cast<const DisplayObjectContainer*>(&object);
+        const auto* container = dynamic_cast<const DisplayContainer*>(&object);
         if (!container) return false;
         int parts = object.contentBounds(true) ? 1 : 0;
         for (const auto& child : container->children()) {
@@ -265,7 +265,7 @@ private:
 };
 
 void drawFocusRect(cairo_t* cr, const Stage& stage) {
-    InteractiveObject* focus = stage.focus();
+    InputTarget* focus = stage.focus();
     if (!focus || !focus->focusRect()) return;
     Rect r = focus->getBounds(&stage);
     cairo_save(cr);
@@ -312,7 +312,7 @@ namespace {
 // The stage over its colour into cr's surface through matrix; with an area, only what
 // reaches those target pixels.
 void drawStage(cairo_t* cr, const Stage& stage, const Matrix& matrix, const std::optional<Rect>& area) {
-    bool low = stage.quality() == StageQuality::Low;
+    bool low = stage.quality() == RenderQuality::Low;
     cairo_save(cr);
     if (area) {
         cairo_rectangle(cr, area->x, area->y, area->width, area->height);

@@ -29,13 +29,6 @@ void checkSize(int width, int height) {
     if (width <= 0 || height <= 0) throw Error("a stage needs a size above 0 × 0");
 }
 
-// Where content of the given extent lies along one axis of the window: start, middle or end.
-double alignOffset(int where, double window, double content) {
-    if (where == 0) return 0;
-    if (where == 1) return (window - content) / 2;
-    return window - content;
-}
-
 // Stage units added around every damaged area: the focus rectangle is drawn just outside
 // its object's bounds, and bitmaps may snap to the nearest pixel.
 constexpr double kStageMargin = 2;
@@ -78,17 +71,7 @@ void Stage::setStageSize(int stageWidth, int stageHeight) {
     damageAll();
 }
 
-void Stage::setScaleMode(StageScaleMode mode) {
-    scaleMode_ = mode;
-    damageAll();
-}
-
-void Stage::setAlign(StageAlign align) {
-    align_ = align;
-    damageAll();
-}
-
-void Stage::setQuality(StageQuality quality) {
+void Stage::setQuality(RenderQuality quality) {
     if (quality != quality_) damageAll();
     quality_ = quality;
 }
@@ -173,18 +156,7 @@ std::optional<PixelRect> Stage::takeDamage(const Matrix& toTarget, const PixelRe
 }
 
 Matrix Stage::windowTransform(int windowWidth, int windowHeight) const {
-    double sx = double(windowWidth) / stageWidth_;
-    double sy = double(windowHeight) / stageHeight_;
-    switch (scaleMode_) {
-        case StageScaleMode::ExactFit: return Matrix::scaling(sx, sy);
-        case StageScaleMode::ShowAll: sx = sy = std::min(sx, sy); break;
-        case StageScaleMode::NoBorder: sx = sy = std::max(sx, sy); break;
-        case StageScaleMode::NoScale: sx = sy = 1; break;
-    }
-    int code = static_cast<int>(align_);  // row-major 3 × 3: top-left ... bottom-right
-    double dx = alignOffset(code % 3, windowWidth, stageWidth_ * sx);
-    double dy = alignOffset(code / 3, windowHeight, stageHeight_ * sy);
-    return {sx, 0, 0, sy, dx, dy};
+    return Matrix::scaling(double(windowWidth) / stageWidth_, double(windowHeight) / stageHeight_);
 }
 
 Point Stage::windowToStage(Point window, int windowWidth, int windowHeight) const {
@@ -200,7 +172,7 @@ void Stage::invalidate() {
     EventLoop::get().wakeFrames();
 }
 
-void Stage::setFocus(InteractiveObject* object) {
+void Stage::setFocus(InputTarget* object) {
     if (object && object->stage() != this) object = nullptr;
     if (object == focus_) return;
     auto previous = retain(focus_);
@@ -253,7 +225,7 @@ bool Stage::needsFrames() const {
 const MemberTable& Stage::classMembers() {
     using S = Stage;
     static const auto table =
-        MemberTableOf<S>("Stage", &DisplayObjectContainer::classMembers())
+        MemberTableOf<S>("Stage", &DisplayContainer::classMembers())
             .getter("stageWidth", [](const S& s) { return s.stageWidth(); })
             .getter("stageHeight", [](const S& s) { return s.stageHeight(); })
             .property("frameRate", [](const S& s) { return s.frameRate(); },

@@ -6,19 +6,15 @@
 #include <unordered_set>
 
 #include "platform/core/EventLoop.h"
-#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/DisplayContainer.h"
 #include "platform/gfx/PixelRect.h"
 
 namespace platform {
 
 class InputDispatcher;
 
-// How the stage's design size is fitted to a window.
-enum class StageScaleMode { ExactFit, ShowAll, NoBorder, NoScale };
-// Where the stage lies in a window it does not fill exactly.
-enum class StageAlign { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 // Rendering quality: Low draws without antialiasing or image smoothing.
-enum class StageQuality { Low, Medium, High, Best };
+enum class RenderQuality { Low, Medium, High, Best };
 
 // The root of a display tree, created by the program (there may be several; current() is
 // the one created last that is still alive). Stage coordinates are the global space: the
@@ -27,7 +23,7 @@ enum class StageQuality { Low, Medium, High, Best };
 // "render" when invalidate() was called. While nothing listens and nothing is invalidated
 // it needs no ticks (a window showing it may still need them for its damage). Input
 // arrives through input().
-class Stage : public DisplayObjectContainer {
+class Stage : public DisplayContainer {
 public:
     explicit Stage(int stageWidth = 1280, int stageHeight = 800);
     ~Stage() override;
@@ -38,12 +34,8 @@ public:
     int stageHeight() const { return stageHeight_; }
     void setStageSize(int stageWidth, int stageHeight);
 
-    StageScaleMode scaleMode() const { return scaleMode_; }
-    void setScaleMode(StageScaleMode mode);
-    StageAlign align() const { return align_; }
-    void setAlign(StageAlign align);
-    StageQuality quality() const { return quality_; }
-    void setQuality(StageQuality quality);
+    RenderQuality quality() const { return quality_; }
+    void setQuality(RenderQuality quality);
     // Background colour, 0xRRGGBB; white by default.
     std::uint32_t color() const { return color_; }
     void setColor(std::uint32_t rgb);
@@ -60,8 +52,8 @@ public:
     // The area (in the object's local space) of an object on this stage needs drawing.
     void damageArea(const DisplayObject& object, const Rect& localArea);
 
-    // Stage space → window pixels for a window of that size, by scale mode and alignment;
-    // and back (for input from the window).
+    // Stage space → window pixels for a window of that size: the design size is stretched
+    // over the whole window, its aspect ratio not kept; and back (for input from the window).
     Matrix windowTransform(int windowWidth, int windowHeight) const;
     Point windowToStage(Point window, int windowWidth, int windowHeight) const;
 
@@ -73,8 +65,8 @@ public:
 
     // The object receiving key and text input, or null (then the stage receives it).
     // Sends "focusOut"/"focusIn"; an object off this stage clears the focus.
-    InteractiveObject* focus() const { return focus_; }
-    void setFocus(InteractiveObject* object);
+    InputTarget* focus() const { return focus_; }
+    void setFocus(InputTarget* object);
 
     InputDispatcher& input() { return *input_; }
     const InputDispatcher& input() const { return *input_; }
@@ -86,7 +78,7 @@ protected:
 
 private:
     friend class DisplayObject;
-    friend class DisplayObjectContainer;
+    friend class DisplayContainer;
 
     // The object's screen area as it is now, added to the damage.
     void addDamage(const DisplayObject& object);
@@ -99,12 +91,10 @@ private:
     void subtreeLeaving(const DisplayObject& root);  // focus inside it is cleared
 
     int stageWidth_, stageHeight_;
-    StageScaleMode scaleMode_ = StageScaleMode::ExactFit;
-    StageAlign align_ = StageAlign::TopLeft;
-    StageQuality quality_ = StageQuality::High;
+    RenderQuality quality_ = RenderQuality::High;
     std::uint32_t color_ = 0xFFFFFF;
     bool invalidated_ = false;
-    InteractiveObject* focus_ = nullptr;
+    InputTarget* focus_ = nullptr;
     std::unique_ptr<InputDispatcher> input_;
     ListenerId frameListener_ = 0;
     std::unordered_set<DisplayObject*> pendingDamage_;  // new areas taken when the damage is

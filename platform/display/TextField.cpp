@@ -24,9 +24,9 @@ double sanePixels(double v) { return std::isfinite(v) ? std::max(0.0, v) : 0.0; 
 }  // namespace
 
 TextField::TextField() : state_(std::make_unique<TextFieldState>()) {
-    state_->type = TextFieldType::Dynamic;
-    state_->autoSize = TextFieldAutoSize::None;
-    state_->antiAlias = AntiAliasType::Normal;
+    state_->mode = TextFieldMode::Display;
+    state_->fit = TextFit::None;
+    state_->smoothing = GlyphSmoothing::Hinted;
     editor_ = std::make_unique<TextFieldEditor>(*this, *state_);
     updateFocusOnPress();
 }
@@ -136,10 +136,10 @@ void TextField::setTextColor(std::uint32_t rgb) {
 
 // --- behaviour
 
-TextFieldType TextField::type() const { return state_->type; }
+TextFieldMode TextField::mode() const { return state_->mode; }
 
-void TextField::setType(TextFieldType type) {
-    state_->type = type;
+void TextField::setMode(TextFieldMode mode) {
+    state_->mode = mode;
     updateFocusOnPress();
     touch();
 }
@@ -173,10 +173,10 @@ void TextField::setWordWrap(bool wrap) {
     layoutChanged();
 }
 
-TextFieldAutoSize TextField::autoSize() const { return state_->autoSize; }
+TextFit TextField::fit() const { return state_->fit; }
 
-void TextField::setAutoSize(TextFieldAutoSize autoSize) {
-    state_->autoSize = autoSize;
+void TextField::setFit(TextFit fit) {
+    state_->fit = fit;
     layoutChanged();
 }
 
@@ -194,11 +194,11 @@ void TextField::setEmbedFonts(bool embed) {
     layoutChanged();
 }
 
-AntiAliasType TextField::antiAliasType() const { return state_->antiAlias; }
+GlyphSmoothing TextField::glyphSmoothing() const { return state_->smoothing; }
 
-void TextField::setAntiAliasType(AntiAliasType type) {
-    if (state_->antiAlias == type) return;
-    state_->antiAlias = type;
+void TextField::setGlyphSmoothing(GlyphSmoothing smoothing) {
+    if (state_->smoothing == smoothing) return;
+    state_->smoothing = smoothing;
     layoutChanged();
 }
 
@@ -307,11 +307,11 @@ const TextLayout& TextField::layout() const {
         double inner = std::max(0.0, s.width - 2 * kGutter);
         settings.wrapWidth = s.wordWrap ? inner : -1;
         // A box that follows the text aligns its lines within the widest one.
-        bool fitted = s.autoSize != TextFieldAutoSize::None && !s.wordWrap;
+        bool fitted = s.fit != TextFit::None && !s.wordWrap;
         settings.alignWidth = fitted ? -1 : inner;
         settings.password = s.password;
         settings.rendering = !s.embedFonts                         ? TextRendering::Device
-                             : s.antiAlias == AntiAliasType::Advanced ? TextRendering::Advanced
+                             : s.smoothing == GlyphSmoothing::Smooth ? TextRendering::Advanced
                                                                     : TextRendering::Normal;
         s.layout.build(s.content, s.defaultFormat, settings);
         s.layoutDirty = false;
@@ -337,7 +337,7 @@ void TextField::layoutChanged() {
 
 void TextField::fitBox() {
     TextFieldState& s = *state_;
-    if (s.autoSize == TextFieldAutoSize::None) return;
+    if (s.fit == TextFit::None) return;
     const TextLayout& l = layout();
     // An empty text keeps the height of one line, where the caret stands.
     double textHeight = s.content.empty() ? l.lines().front().height : l.textHeight();
@@ -345,8 +345,8 @@ void TextField::fitBox() {
     if (s.wordWrap) return;
     double width = std::ceil(l.textWidth()) + 2 * kGutter;
     double grow = (width - s.width) * std::abs(scaleX());
-    if (s.autoSize == TextFieldAutoSize::Center) setX(x() - grow / 2);
-    else if (s.autoSize == TextFieldAutoSize::Right) setX(x() - grow);
+    if (s.fit == TextFit::Center) setX(x() - grow / 2);
+    else if (s.fit == TextFit::Right) setX(x() - grow);
     s.width = width;
 }
 
@@ -371,7 +371,7 @@ void TextField::selectionChanged() {
 }
 
 void TextField::updateFocusOnPress() {
-    setFocusOnPress(state_->type == TextFieldType::Input || state_->selectable);
+    setFocusOnPress(state_->mode == TextFieldMode::Input || state_->selectable);
 }
 
 double TextField::scrollTop() const {
@@ -408,7 +408,7 @@ void TextField::renderContent(cairo_t* cr, double alpha, bool) const {
         cairo_fill(cr);
     }
     l.draw(cr);
-    if (focused && s.type == TextFieldType::Input && !s.hasSelection()) {
+    if (focused && s.mode == TextFieldMode::Input && !s.hasSelection()) {
         Rect caret = l.caretRect(s.caret);
         setSourceColor(cr, s.content.formatAt(s.caret, s.defaultFormat).color.value_or(0));
         cairo_rectangle(cr, std::floor(caret.x), caret.y, 1, caret.height);
@@ -446,29 +446,29 @@ std::optional<std::string> TextField::dumpText() const {
 
 // --- names
 
-const char* textFieldTypeName(TextFieldType type) { return type == TextFieldType::Input ? "input" : "dynamic"; }
+const char* textFieldModeName(TextFieldMode mode) { return mode == TextFieldMode::Input ? "input" : "display"; }
 
-const char* textFieldAutoSizeName(TextFieldAutoSize autoSize) {
-    switch (autoSize) {
-        case TextFieldAutoSize::Left: return "left";
-        case TextFieldAutoSize::Center: return "center";
-        case TextFieldAutoSize::Right: return "right";
-        case TextFieldAutoSize::None: break;
+const char* textFitName(TextFit fit) {
+    switch (fit) {
+        case TextFit::Left: return "left";
+        case TextFit::Center: return "center";
+        case TextFit::Right: return "right";
+        case TextFit::None: break;
     }
     return "none";
 }
 
-const char* antiAliasTypeName(AntiAliasType type) { return type == AntiAliasType::Advanced ? "advanced" : "normal"; }
+const char* glyphSmoothingName(GlyphSmoothing smoothing) { return smoothing == GlyphSmoothing::Smooth ? "smooth" : "hinted"; }
 
 namespace {
 
-TextFieldAutoSize autoSizeFromValue(const Value& v) {
-    if (v.isBool()) return v.asBool() ? TextFieldAutoSize::Left : TextFieldAutoSize::None;
+TextFit textFitFromValue(const Value& v) {
+    if (v.isBool()) return v.asBool() ? TextFit::Left : TextFit::None;
     std::string name = v.toString();
-    if (name == "left") return TextFieldAutoSize::Left;
-    if (name == "center") return TextFieldAutoSize::Center;
-    if (name == "right") return TextFieldAutoSize::Right;
-    return TextFieldAutoSize::None;
+    if (name == "left") return TextFit::Left;
+    if (name == "center") return TextFit::Center;
+    if (name == "right") return TextFit::Right;
+    return TextFit::None;
 }
 
 std::string textOf(const Value& v) { return v.isNull() ? std::string() : v.toString(); }
@@ -479,15 +479,15 @@ std::uint32_t colorOf(const Value& v) { return static_cast<std::uint32_t>(static
 const MemberTable& TextField::classMembers() {
     using T = TextField;
     static const auto table =
-        MemberTableOf<T>("TextField", &InteractiveObject::classMembers())
+        MemberTableOf<T>("TextField", &InputTarget::classMembers())
             .property("text", [](const T& t) { return t.text(); }, [](T& t, const Value& v) { t.setText(textOf(v)); })
             .property("htmlText", [](const T& t) { return t.htmlText(); },
                       [](T& t, const Value& v) { if (!v.isNull()) t.setHtmlText(v.toString()); })
             .property("textColor", [](const T& t) { return t.textColor(); },
                       [](T& t, const Value& v) { t.setTextColor(colorOf(v)); })
-            .property("type", [](const T& t) { return textFieldTypeName(t.type()); },
+            .property("mode", [](const T& t) { return textFieldModeName(t.mode()); },
                       [](T& t, const Value& v) {
-                          t.setType(v.toString() == "input" ? TextFieldType::Input : TextFieldType::Dynamic);
+                          t.setMode(v.toString() == "input" ? TextFieldMode::Input : TextFieldMode::Display);
                       })
             .property("selectable", [](const T& t) { return t.selectable(); },
                       [](T& t, const Value& v) { t.setSelectable(v.toBool()); })
@@ -497,17 +497,17 @@ const MemberTable& TextField::classMembers() {
                       [](T& t, const Value& v) { t.setMultiline(v.toBool()); })
             .property("wordWrap", [](const T& t) { return t.wordWrap(); },
                       [](T& t, const Value& v) { t.setWordWrap(v.toBool()); })
-            .property("autoSize", [](const T& t) { return textFieldAutoSizeName(t.autoSize()); },
-                      [](T& t, const Value& v) { t.setAutoSize(autoSizeFromValue(v)); })
+            .property("fit", [](const T& t) { return textFitName(t.fit()); },
+                      [](T& t, const Value& v) { t.setFit(textFitFromValue(v)); })
             .property("maxChars", [](const T& t) { return t.maxChars(); },
                       [](T& t, const Value& v) { t.setMaxChars(v.toInt()); })
             .property("restrict", [](const T& t) { return t.restrict(); },
                       [](T& t, const Value& v) { t.setRestrict(textOf(v)); })
             .property("embedFonts", [](const T& t) { return t.embedFonts(); },
                       [](T& t, const Value& v) { t.setEmbedFonts(v.toBool()); })
-            .property("antiAliasType", [](const T& t) { return antiAliasTypeName(t.antiAliasType()); },
+            .property("glyphSmoothing", [](const T& t) { return glyphSmoothingName(t.glyphSmoothing()); },
                       [](T& t, const Value& v) {
-                          t.setAntiAliasType(v.toString() == "advanced" ? AntiAliasType::Advanced : AntiAliasType::Normal);
+                          t.setGlyphSmoothing(v.toString() == "smooth" ? GlyphSmoothing::Smooth : GlyphSmoothing::Hinted);
                       })
             .property("border", [](const T& t) { return t.border(); }, [](T& t, const Value& v) { t.setBorder(v.toBool()); })
             .property("borderColor", [](const T& t) { return t.borderColor(); },

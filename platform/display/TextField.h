@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display/InteractiveObject.h"
+#include "platform/display/InputTarget.h"
 #include "platform/display/TextFormat.h"
 
 namespace platform {
@@ -14,14 +14,15 @@ class TextFieldEditor;
 class TextLayout;
 struct TextFieldState;
 
-enum class TextFieldType { Dynamic, Input };
+// Display shows text (selectable when asked); Input lets the user edit it.
+enum class TextFieldMode { Display, Input };
 // How the box follows the text: None keeps it; the others fit it to the text, keeping
 // its left edge, centre or right edge in place (with word wrap only the height follows).
-enum class TextFieldAutoSize { None, Left, Center, Right };
-// How glyphs of embedded fonts are drawn: Normal is crisp (hinted), Advanced smooth.
-enum class AntiAliasType { Normal, Advanced };
+enum class TextFit { None, Left, Center, Right };
+// How glyphs of embedded fonts are drawn: crisp (hinted to the pixel grid) or smooth.
+enum class GlyphSmoothing { Hinted, Smooth };
 
-// A box of text, laid out and drawn with pango: plain or HTML text, display ("dynamic")
+// A box of text, laid out and drawn with pango: plain or HTML text, display ("display")
 // or editable ("input"), with an optional background and border. The text sits inside a
 // gutter of 2 pixels and is clipped to the box. Character positions (caretIndex,
 // selections, ranges, length, maxChars) count UTF-16 code units, as the toolkit does.
@@ -30,7 +31,7 @@ enum class AntiAliasType { Normal, Advanced };
 // by the program; "link" (a TextEvent with the rest of the address) when the user clicks
 // an anchor whose address begins with "event:". Other addresses open in the browser.
 // Text typed by the user arrives as "textInput" and can be refused by preventDefault().
-class TextField : public InteractiveObject {
+class TextField : public InputTarget {
 public:
     static constexpr double kGutter = 2;
 
@@ -62,8 +63,8 @@ public:
     void setTextColor(std::uint32_t rgb);
 
     // --- behaviour
-    TextFieldType type() const;
-    void setType(TextFieldType type);
+    TextFieldMode mode() const;
+    void setMode(TextFieldMode mode);
     bool selectable() const;
     void setSelectable(bool selectable);
     bool displayAsPassword() const;
@@ -73,19 +74,19 @@ public:
     void setMultiline(bool multiline);
     bool wordWrap() const;
     void setWordWrap(bool wrap);
-    TextFieldAutoSize autoSize() const;
-    void setAutoSize(TextFieldAutoSize autoSize);
+    TextFit fit() const;
+    void setFit(TextFit fit);
     // Most characters the user may enter (0: no limit); the program is not limited.
     int maxChars() const;
     void setMaxChars(int maxChars);
     // Characters the user may enter (see TextRestrict); "" for any.
     const std::string& restrict() const;
     void setRestrict(std::string_view pattern);
-    // Use the families registered at run time (FontRegistry) and antiAliasType.
+    // Use the families registered at run time (FontRegistry) and glyphSmoothing.
     bool embedFonts() const;
     void setEmbedFonts(bool embed);
-    AntiAliasType antiAliasType() const;
-    void setAntiAliasType(AntiAliasType type);
+    GlyphSmoothing glyphSmoothing() const;
+    void setGlyphSmoothing(GlyphSmoothing smoothing);
 
     // --- box
     bool border() const;
@@ -157,8 +158,8 @@ private:
     std::unique_ptr<TextFieldEditor> editor_;
 };
 
-const char* textFieldTypeName(TextFieldType type);
-const char* textFieldAutoSizeName(TextFieldAutoSize autoSize);
-const char* antiAliasTypeName(AntiAliasType type);
+const char* textFieldModeName(TextFieldMode mode);
+const char* textFitName(TextFit fit);
+const char* glyphSmoothingName(GlyphSmoothing smoothing);
 
 }  // namespace platform

@@ -128,7 +128,7 @@ void TextFieldEditor::listen() {
     field_.addEventListener(DisplayEvent::REMOVED_FROM_STAGE, [this](Event&) { endDrag(); });
 }
 
-bool TextFieldEditor::editable() const { return state_.type == TextFieldType::Input; }
+bool TextFieldEditor::editable() const { return state_.mode == TextFieldMode::Input; }
 bool TextFieldEditor::selectable() const { return state_.selectable; }
 
 // --- pointer

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "platform/gfx/Point.h"
 
 namespace platform {

@@ -11,9 +11,9 @@
 
 namespace platform {
 
-enum class TextFieldType;
-enum class TextFieldAutoSize;
-enum class AntiAliasType;
+enum class TextFieldMode;
+enum class TextFit;
+enum class GlyphSmoothing;
 
 // What a TextField holds, shared with the editor that changes it on the user's behalf.
 // Offsets are bytes into the content's text, always on character boundaries.
@@ -21,9 +21,9 @@ struct TextFieldState {
     TextContent content;
     TextFormat defaultFormat = TextFormat::defaults();
 
-    TextFieldType type{};
-    TextFieldAutoSize autoSize{};
-    AntiAliasType antiAlias{};
+    TextFieldMode mode{};
+    TextFit fit{};
+    GlyphSmoothing smoothing{};
     bool selectable = true;
     bool password = false;
     bool multiline = false;

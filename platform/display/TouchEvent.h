@@ -17,7 +17,7 @@ public:
     static constexpr const char* TOUCH_TAP = "touchTap";
 
     TouchEvent(std::string type, bool bubbles, int touchPointID, Point stagePoint,
-               bool primary = false, std::shared_ptr<InteractiveObject> relatedObject = nullptr)
+               bool primary = false, std::shared_ptr<InputTarget> relatedObject = nullptr)
         : PointerEvent(std::move(type), bubbles, stagePoint, true, std::move(relatedObject)),
           touchPointID_(touchPointID),
           primary_(primary) {}

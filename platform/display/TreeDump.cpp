@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Error.h"
-#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/DisplayContainer.h"
 
 namespace platform {
 namespace {
@@ -39,7 +39,7 @@ nlohmann::ordered_json describe(const DisplayObject& object) {
     node["width"] = number(object.width());
     node["height"] = number(object.height());
     if (auto text = object.dumpText()) node["text"] = *text;
-    if (const auto* container = dynamic_cast<const DisplayObjectContainer*>(&object)) {
+    if (const auto* container = dynamic_cast<const DisplayContainer*>(&object)) {
         nlohmann::ordered_json children = nlohmann::ordered_json::array();
         for (const auto& child : container->children()) children.push_back(describe(*child));
         node["children"] = std::move(children);

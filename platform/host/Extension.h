@@ -16,7 +16,7 @@ using ExtensionArgument = std::variant<std::string, std::int32_t>;
 using ExtensionArguments = std::vector<ExtensionArgument>;
 
 // A native extension: device services behind functions called by name. The runtime makes
-// one per ExtensionContext, through the entry point of ExtensionExport.h, handing it the
+// one per NativeExtension, through the entry point of ExtensionExport.h, handing it the
 // ExtensionHost to report through; the host stays valid until the extension is destroyed.
 //
 // call() runs on the event thread. Slow work belongs on the extension's own threads, which

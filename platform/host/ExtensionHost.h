@@ -10,7 +10,7 @@ public:
     virtual ~ExtensionHost() = default;
 
     // Sends a status report. Callable from any thread, at any time while the extension
-    // exists; the report is delivered later on the event loop as a StatusEvent on the
+    // exists; the report is delivered later on the event loop as a StatusReport on the
     // extension's context, unless the context has been disposed by then.
     virtual void reportStatus(const std::string& code, const std::string& level) = 0;
 };

@@ -334,9 +334,6 @@ bool SdlWindow::Impl::present() {
     shownTransform = toWindow;
     const std::optional<PixelRect> area = stage.takeDamage(toWindow, {0, 0, width, height});
     if (!area) return false;
-    const Rect drawn{double(area->x), double(area->y), double(area->width), double(area->height)};
-    // Only exact fit covers the whole window; other modes leave bars around the stage.
-    if (stage.scaleMode() != StageScaleMode::ExactFit) target.fillRect(drawn, 0xFF000000);
     stageRenderer.renderStage(stage, target, toWindow, *area);
     cairo_surface_t* surface = target.surface();
     cairo_surface_flush(surface);

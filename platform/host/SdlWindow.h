@@ -10,9 +10,9 @@ union SDL_Event;
 
 namespace platform {
 
-// A resizable SDL window showing the stage, fitted by the stage's scale mode and
-// alignment. A frame tick draws only what changed on the stage since the last frame, at
-// the window's pixel size, and uploads only those pixels to a streaming texture; a frame
+// A resizable SDL window showing the stage, stretched over the whole window. A frame tick
+// draws only what changed on the stage since the last frame, at the window's pixel size,
+// and uploads only those pixels to a streaming texture; a frame
 // with no change draws and uploads nothing, and while the stage has no damage the window
 // needs no frame ticks at all. SDL's events are pumped on every frame tick and whenever the
 // display connection has data (X11), or by a short poll timer where SDL does not tell us

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-// Inside the runtime only (used by ModuleLoader and ExtensionContext): not part of its API.
+// Inside the runtime only (used by ModuleLoader and NativeExtension): not part of its API.
 // A shared object mapped into the process for good: modules and extensions are never
 // unloaded, since objects and threads they created may outlive any handle to them. Loaded
 // with RTLD_LOCAL, so one object's symbols never take the place of another's.

@@ -5,7 +5,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
-#include "platform/host/SoundChannel.h"
+#include "platform/host/SoundPlayback.h"
 #include "platform/host/SoundClip.h"
 #include "platform/host/SoundDecoder.h"
 #include "platform/host/SoundMixer.h"
@@ -87,9 +87,9 @@ std::int64_t Sound::length() const {
     return clip_ ? clip_->durationMs() : 0;
 }
 
-std::shared_ptr<SoundChannel> Sound::play(std::int64_t startMs, double volume) {
+std::shared_ptr<SoundPlayback> Sound::play(std::int64_t startMs, double volume) {
     if (state_ != State::Loading && state_ != State::Ready) return nullptr;
-    auto channel = std::make_shared<SoundChannel>(SoundChannel::Token{}, SoundMixer::current(),
+    auto channel = std::make_shared<SoundPlayback>(SoundPlayback::Token{}, SoundMixer::current(),
                                                   startMs, volume);
     if (state_ == State::Ready) channel->begin(clip_);
     else waiting_.push_back(channel);

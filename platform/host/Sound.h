@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 
 namespace platform {
 
 class HttpTransfer;
-class SoundChannel;
+class SoundPlayback;
 class SoundClip;
 
 // A sound loaded from an address: a file path, a "file:" URL, or an http(s) URL. Loading
 // runs off the event thread and ends with "complete" or "ioError" (payload: the reason),
 // both delivered later on the event loop. WAV, MP3 and OGG are understood.
-class Sound : public EventDispatcher {
+class Sound : public NotificationSource {
 public:
     static constexpr const char* COMPLETE = "complete";
     static constexpr const char* IO_ERROR = "ioError";
@@ -40,7 +40,7 @@ public:
     // Plays from startMs at volume (0..1). While the sound is still loading, the channel
     // waits and starts when the load completes. Null when the sound cannot be played:
     // never loaded, failed, or closed before it loaded.
-    std::shared_ptr<SoundChannel> play(std::int64_t startMs = 0, double volume = 1.0);
+    std::shared_ptr<SoundPlayback> play(std::int64_t startMs = 0, double volume = 1.0);
 
 private:
     enum class State { Empty, Loading, Ready, Failed, Closed };
@@ -58,7 +58,7 @@ private:
     // Posted load results find the sound through this ticket; dropping it cancels them.
     std::shared_ptr<Sound*> ticket_;
     std::unique_ptr<HttpTransfer> transfer_;  // an http(s) load; never calls back once gone
-    std::vector<std::shared_ptr<SoundChannel>> waiting_;
+    std::vector<std::shared_ptr<SoundPlayback>> waiting_;
 };
 
 }  // namespace platform

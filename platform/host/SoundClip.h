@@ -6,7 +6,7 @@ struct Mix_Chunk;
 
 namespace platform {
 
-// Inside the runtime only (used by Sound, SoundChannel, SoundDecoder and the mixers): not part of its API.
+// Inside the runtime only (used by Sound, SoundPlayback, SoundDecoder and the mixers): not part of its API.
 // Decoded audio, ready for the mixer: owns its SDL_mixer chunk.
 class SoundClip {
 public:

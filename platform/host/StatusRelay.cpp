@@ -1,8 +1,8 @@
 #include "platform/host/StatusRelay.h"
 
 #include "platform/core/EventLoop.h"
-#include "platform/host/ExtensionContext.h"
-#include "platform/host/StatusEvent.h"
+#include "platform/host/NativeExtension.h"
+#include "platform/host/StatusReport.h"
 
 namespace platform {
 
@@ -25,7 +25,7 @@ void StatusRelay::deliver(const std::string& code, const std::string& level) {
     if (!isOpen()) return;
     auto context = context_.lock();  // held for the dispatch: a listener may drop the last owner
     if (!context) return;
-    StatusEvent event(code, level);
+    StatusReport event(code, level);
     context->dispatchEvent(event);
 }
 

@@ -7,14 +7,14 @@
 
 namespace platform {
 
-class ExtensionContext;
+class NativeExtension;
 
-// Inside the runtime only (used by ExtensionContext): not part of its API.
+// Inside the runtime only (used by NativeExtension): not part of its API.
 // The ExtensionHost behind a context: carries reports from any thread to the event loop and
 // drops every report, already posted or not, once the context has closed it.
 class StatusRelay : public ExtensionHost, public std::enable_shared_from_this<StatusRelay> {
 public:
-    explicit StatusRelay(std::weak_ptr<ExtensionContext> context) : context_(std::move(context)) {}
+    explicit StatusRelay(std::weak_ptr<NativeExtension> context) : context_(std::move(context)) {}
 
     void reportStatus(const std::string& code, const std::string& level) override;
     void close();
@@ -25,7 +25,7 @@ private:
 
     mutable std::mutex mutex_;
     bool open_ = true;
-    std::weak_ptr<ExtensionContext> context_;
+    std::weak_ptr<NativeExtension> context_;
 };
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Value.h"
 
@@ -24,7 +24,7 @@ struct SocketAddress;
 //   CLOSE        the peer closed the connection (not sent for close()).
 // Written bytes go out at flush() or, at the latest, on the loop's next turn.
 // Create it with create(): a listener may drop the last reference while it runs.
-class TcpSocket : public EventDispatcher {
+class TcpSocket : public NotificationSource {
 public:
     static constexpr const char* CONNECT = "connect";
     static constexpr const char* IO_ERROR = "ioError";

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "platform/host/ExtensionContext.h"
+#include "platform/host/NativeExtension.h"
 
 namespace platform::testing {
 
@@ -43,13 +43,13 @@ private:
 };
 
 FakeExtension::FakeExtension(std::string id) : id_(std::move(id)), state_(std::make_shared<State>()) {
-    ExtensionContext::registerBuiltIn(id_, [state = state_](ExtensionHost& host) {
+    NativeExtension::registerBuiltIn(id_, [state = state_](ExtensionHost& host) {
         return std::make_unique<Instance>(state, host);
     });
 }
 
 FakeExtension::~FakeExtension() {
-    ExtensionContext::unregisterBuiltIn(id_);
+    NativeExtension::unregisterBuiltIn(id_);
 }
 
 void FakeExtension::onCall(std::string function, Reply reply) {

@@ -10,7 +10,7 @@
 
 namespace platform::testing {
 
-// A scriptable native extension. While it lives, ExtensionContext::create(id) makes its
+// A scriptable native extension. While it lives, NativeExtension::create(id) makes its
 // contexts on it instead of loading "<id>.so": a test scripts the replies of functions,
 // reads back the calls, and sends status reports as the native side would.
 class FakeExtension {

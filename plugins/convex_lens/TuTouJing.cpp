@@ -77,7 +77,7 @@ void TuTouJing::addLabel(const char* text, double x, double y) {
     format.color = 0x000000;
     label->setDefaultTextFormat(format);
     label->setText(text);
-    label->setAutoSize(platform::TextFieldAutoSize::Left);
+    label->setFit(platform::TextFit::Left);
     label->setMouseEnabled(false);
     label->setX(x);
     label->setY(y);

@@ -31,7 +31,7 @@ Control_YinYu::Control_YinYu() {
     buildButtons();
     buildMiniature();
     buildStrip();
-    rect = std::make_shared<platform::Sprite>();
+    rect = std::make_shared<platform::DrawingContainer>();
     rect->setName("rect");
     rect->setY(1);
     addChild(rect);
@@ -44,7 +44,7 @@ Control_YinYu::Control_YinYu() {
 
 Control_YinYu::~Control_YinYu() = default;
 
-platform::EventDispatcher::Listener Control_YinYu::calling(void (Control_YinYu::*method)()) {
+platform::NotificationSource::Listener Control_YinYu::calling(void (Control_YinYu::*method)()) {
     // Listeners live on this panel or its parts, which it owns: they go with it.
     return [this, method](platform::Event&) { (this->*method)(); };
 }
@@ -248,7 +248,7 @@ void Control_YinYu::announceUserData(const UserData& record) {
 const platform::MemberTable& Control_YinYu::classMembers() {
     using T = Control_YinYu;
     static const auto table =
-        platform::MemberTableOf<T>("Control_YinYu", &Sprite::classMembers())
+        platform::MemberTableOf<T>("Control_YinYu", &DrawingContainer::classMembers())
             .getter("key1", [](const T& t) { return t.key1; })
             .getter("rect", [](const T& t) { return t.rect; })
             .getter("Yan_yin", [](const T& t) { return t.Yan_yin; })

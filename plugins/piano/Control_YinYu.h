@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "platform/core/Value.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace platform {
 class Bitmap;
@@ -26,7 +26,7 @@ struct UserData;
 // widened and narrowed by one octave), and the sustain toggle. It announces "change" at
 // every frame and after every snap, and "userdata" with a record for every key event of
 // the strip and every settings change.
-class Control_YinYu : public platform::Sprite {
+class Control_YinYu : public platform::DrawingContainer {
 public:
     static constexpr const char* CHANGE = "change";
 
@@ -54,7 +54,7 @@ public:
                                                               bool transparent = true);
 
     std::shared_ptr<KeyBoardSim> key1;
-    std::shared_ptr<platform::Sprite> rect;
+    std::shared_ptr<platform::DrawingContainer> rect;
     double rect_width = 132;
     double yanyin_radio = 0;
     std::shared_ptr<PictureButton> Yan_yin;
@@ -79,7 +79,7 @@ private:
     void dropDragEnd();
     // Snap, rebuild and put the strip back (steps shared by a release and an apply).
     void snapAndRebuild(bool keepZero);
-    platform::EventDispatcher::Listener calling(void (Control_YinYu::*method)());
+    platform::NotificationSource::Listener calling(void (Control_YinYu::*method)());
 
     std::shared_ptr<PictureButton> yinyuSub_;
     std::shared_ptr<PictureButton> yanyin2_;

@@ -8,7 +8,7 @@
 #include "platform/display/PointerEvent.h"
 #include "platform/display/TouchEvent.h"
 #include "platform/host/Sound.h"
-#include "platform/host/SoundChannel.h"
+#include "platform/host/SoundPlayback.h"
 #include "plugins/piano/KeyLayout.h"
 #include "plugins/piano/MyEvent.h"
 #include "plugins/piano/PianoMedia.h"
@@ -21,7 +21,7 @@ namespace {
 
 bool touchGestureSupport = false;
 
-int codeOf(const platform::Sprite& key) { return std::stoi(key.name()); }
+int codeOf(const platform::DrawingContainer& key) { return std::stoi(key.name()); }
 
 }  // namespace
 
@@ -31,99 +31,99 @@ KeyBoardSim::KeyBoardSim() : touchInput_(touchGestureSupport) {}
 
 KeyBoardSim::~KeyBoardSim() = default;
 
-platform::EventDispatcher::Listener KeyBoardSim::handler(void (KeyBoardSim::*method)(platform::Sprite&),
-                                                         std::weak_ptr<platform::Sprite> key) {
+platform::NotificationSource::Listener KeyBoardSim::handler(void (KeyBoardSim::*method)(platform::DrawingContainer&),
+                                                         std::weak_ptr<platform::DrawingContainer> key) {
     std::weak_ptr<platform::Object> weakSelf = weak_from_this();
     return [weakSelf, key = std::move(key), method](platform::Event&) {
         auto self = std::static_pointer_cast<KeyBoardSim>(weakSelf.lock());
-        auto sprite = key.lock();
-        if (self && sprite) (self.get()->*method)(*sprite);
+        auto view = key.lock();
+        if (self && view) (self.get()->*method)(*view);
     };
 }
 
 void KeyBoardSim::buildKey(std::uint32_t length, std::uint32_t keycode) {
     removeKeys();
     for (const KeyPlacement& placement : layOutKeys(length, keycode)) {
-        auto sprite = std::make_shared<platform::Sprite>();
-        sprite->setName(std::to_string(placement.code));
-        sprite->setX(placement.x);
+        auto view = std::make_shared<platform::DrawingContainer>();
+        view->setName(std::to_string(placement.code));
+        view->setX(placement.x);
         auto picture = std::make_shared<platform::Bitmap>(PianoMedia::picture(pictureName(placement.picture)));
         picture->setName(pictureName(placement.picture));
-        sprite->addChild(picture);
-        addChild(sprite);
-        Key key{sprite};
-        key.press = sprite->addEventListener(
+        view->addChild(picture);
+        addChild(view);
+        Key key{view};
+        key.press = view->addEventListener(
             touchInput_ ? platform::TouchEvent::TOUCH_BEGIN : platform::PointerEvent::MOUSE_DOWN,
-            handler(&KeyBoardSim::play_music, sprite));
+            handler(&KeyBoardSim::play_music, view));
         keys_.push_back(key);
     }
 }
 
 void KeyBoardSim::removeKeys() {
     for (Key& key : keys_) {
-        key.sprite->removeEventListener(key.press);
+        key.view->removeEventListener(key.press);
         dropReleaseListeners(key);
-        removeChild(*key.sprite);
+        removeChild(*key.view);
     }
     keys_.clear();
 }
 
-std::shared_ptr<platform::Sprite> KeyBoardSim::getSpByCode(std::uint32_t code) const {
+std::shared_ptr<platform::DrawingContainer> KeyBoardSim::getSpByCode(std::uint32_t code) const {
     const std::string name = std::to_string(code);
     for (const Key& key : keys_)
-        if (key.sprite->name() == name) return key.sprite;
+        if (key.view->name() == name) return key.view;
     return nullptr;
 }
 
-KeyBoardSim::Key* KeyBoardSim::find(const platform::Sprite& sprite) {
+KeyBoardSim::Key* KeyBoardSim::find(const platform::DrawingContainer& view) {
     for (Key& key : keys_)
-        if (key.sprite.get() == &sprite) return &key;
+        if (key.view.get() == &view) return &key;
     return nullptr;
 }
 
-void KeyBoardSim::play_music(platform::Sprite& sprite) {
-    Key* key = find(sprite);
+void KeyBoardSim::play_music(platform::DrawingContainer& view) {
+    Key* key = find(view);
     if (!key) return;
-    sp_ = key->sprite;
-    key_name_ = codeOf(sprite) + 1;
+    sp_ = key->view;
+    key_name_ = codeOf(view) + 1;
     sound_ = PianoSounds::sound(key_name_);
     channel_ = sound_ ? sound_->play() : nullptr;
     announce(key_name_, 1);
-    sprite.setColorTransform(pressedTint());
+    view.setColorTransform(pressedTint());
     // Found again: a listener of the announcement may have rebuilt the strip.
-    if (Key* again = find(sprite)) listenForRelease(*again);
+    if (Key* again = find(view)) listenForRelease(*again);
 }
 
 void KeyBoardSim::listenForRelease(Key& key) {
     dropReleaseListeners(key);
     if (touchInput_) {
-        key.release = key.sprite->addEventListener(platform::TouchEvent::TOUCH_END, handler(&KeyBoardSim::stop_music1, key.sprite));
-        key.leave = key.sprite->addEventListener(platform::TouchEvent::TOUCH_OUT, handler(&KeyBoardSim::stop_music1, key.sprite));
+        key.release = key.view->addEventListener(platform::TouchEvent::TOUCH_END, handler(&KeyBoardSim::stop_music1, key.view));
+        key.leave = key.view->addEventListener(platform::TouchEvent::TOUCH_OUT, handler(&KeyBoardSim::stop_music1, key.view));
     } else {
-        key.release = key.sprite->addEventListener(platform::PointerEvent::MOUSE_UP, handler(&KeyBoardSim::stop_music, key.sprite));
-        key.leave = key.sprite->addEventListener(platform::PointerEvent::MOUSE_OUT, handler(&KeyBoardSim::stop_music, key.sprite));
+        key.release = key.view->addEventListener(platform::PointerEvent::MOUSE_UP, handler(&KeyBoardSim::stop_music, key.view));
+        key.leave = key.view->addEventListener(platform::PointerEvent::MOUSE_OUT, handler(&KeyBoardSim::stop_music, key.view));
     }
 }
 
 void KeyBoardSim::dropReleaseListeners(Key& key) {
-    if (key.release) key.sprite->removeEventListener(key.release);
-    if (key.leave) key.sprite->removeEventListener(key.leave);
+    if (key.release) key.view->removeEventListener(key.release);
+    if (key.leave) key.view->removeEventListener(key.leave);
     key.release = key.leave = 0;
 }
 
-void KeyBoardSim::stop_music(platform::Sprite& key) { release(key); }
-void KeyBoardSim::stop_music1(platform::Sprite& key) { release(key); }
+void KeyBoardSim::stop_music(platform::DrawingContainer& key) { release(key); }
+void KeyBoardSim::stop_music1(platform::DrawingContainer& key) { release(key); }
 
-void KeyBoardSim::release(platform::Sprite& sprite) {
-    Key* key = find(sprite);
+void KeyBoardSim::release(platform::DrawingContainer& view) {
+    Key* key = find(view);
     if (!key) return;
-    sp_ = key->sprite;
+    sp_ = key->view;
     dropReleaseListeners(*key);
     // The sound stopped is the strip's current one, the last started, whichever key this is.
     if (yanyin_ == 1) DTime{channel_};
     else if (channel_) KeyTime{channel_};
-    sprite.setColorTransform({});
-    announce(codeOf(sprite) + 1, 0);
+    view.setColorTransform({});
+    announce(codeOf(view) + 1, 0);
 }
 
 void KeyBoardSim::announce(int keyNumber, int state) {
@@ -134,7 +134,7 @@ void KeyBoardSim::announce(int keyNumber, int state) {
 
 const platform::MemberTable& KeyBoardSim::classMembers() {
     using T = KeyBoardSim;
-    static const auto table = platform::MemberTableOf<T>("KeyBoardSim", &Sprite::classMembers())
+    static const auto table = platform::MemberTableOf<T>("KeyBoardSim", &DrawingContainer::classMembers())
                                   .getter("key_name", [](const T& t) { return t.key_name_; })
                                   .getter("yanyin", [](const T& t) { return t.yanyin_; });
     return table;

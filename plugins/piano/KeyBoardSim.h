@@ -4,23 +4,23 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/EventDispatcher.h"
-#include "platform/display/Sprite.h"
+#include "platform/core/NotificationSource.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace platform {
 class Event;
 class Sound;
-class SoundChannel;
+class SoundPlayback;
 }  // namespace platform
 
 namespace plugins {
 
-// A playable strip of piano keys. Each key is a sprite named by its code (0 to 87) showing
+// A playable strip of piano keys. Each key is a view named by its code (0 to 87) showing
 // its picture; a press plays "music/<code + 1>.MP3" and tints the key, a release (or the
 // pointer leaving the pressed key) schedules the stop of the strip's current sound, 100 ms
 // later or, with sustain on, 2000 ms later. Every press and release is announced as
 // "keyBchange" with [key number, millisecond clock, 1 or 0].
-class KeyBoardSim : public platform::Sprite {
+class KeyBoardSim : public platform::DrawingContainer {
 public:
     // Whether the device reports touch gestures: the strips made from then on work with
     // touch points instead of the mouse. Off unless the host says so.
@@ -32,18 +32,18 @@ public:
     // Rebuilds the strip: whole octaves from keycode until at least `length` keys (or code 87).
     void buildKey(std::uint32_t length, std::uint32_t keycode = 0);
     // The key named with the code's decimal text, or null.
-    std::shared_ptr<platform::Sprite> getSpByCode(std::uint32_t code) const;
+    std::shared_ptr<platform::DrawingContainer> getSpByCode(std::uint32_t code) const;
     // Sustain: 1 on, 0 off.
     void chuanZhi(int flag) { yanyin_ = flag; }
     int yanyin() const { return yanyin_; }
 
-    void play_music(platform::Sprite& key);
-    void stop_music(platform::Sprite& key);   // mouse release or leave
-    void stop_music1(platform::Sprite& key);  // touch release or leave
+    void play_music(platform::DrawingContainer& key);
+    void stop_music(platform::DrawingContainer& key);   // mouse release or leave
+    void stop_music1(platform::DrawingContainer& key);  // touch release or leave
 
     bool touchInput() const { return touchInput_; }
-    const std::shared_ptr<platform::SoundChannel>& channel() const { return channel_; }
-    std::shared_ptr<platform::Sprite> sp() const { return sp_.lock(); }
+    const std::shared_ptr<platform::SoundPlayback>& channel() const { return channel_; }
+    std::shared_ptr<platform::DrawingContainer> sp() const { return sp_.lock(); }
     int key_name() const { return key_name_; }
     std::size_t keyCount() const { return keys_.size(); }
 
@@ -54,25 +54,25 @@ protected:
 
 private:
     struct Key {
-        std::shared_ptr<platform::Sprite> sprite;
+        std::shared_ptr<platform::DrawingContainer> view;
         platform::ListenerId press = 0, release = 0, leave = 0;
     };
 
     void removeKeys();
     void listenForRelease(Key& key);
     void dropReleaseListeners(Key& key);
-    Key* find(const platform::Sprite& sprite);
-    void release(platform::Sprite& key);
+    Key* find(const platform::DrawingContainer& view);
+    void release(platform::DrawingContainer& key);
     void announce(int keyNumber, int state);
     // A listener on one key, holding this strip weakly.
-    platform::EventDispatcher::Listener handler(void (KeyBoardSim::*method)(platform::Sprite&),
-                                                std::weak_ptr<platform::Sprite> key);
+    platform::NotificationSource::Listener handler(void (KeyBoardSim::*method)(platform::DrawingContainer&),
+                                                std::weak_ptr<platform::DrawingContainer> key);
 
     bool touchInput_;
     std::vector<Key> keys_;
     std::shared_ptr<platform::Sound> sound_;
-    std::shared_ptr<platform::SoundChannel> channel_;
-    std::weak_ptr<platform::Sprite> sp_;
+    std::shared_ptr<platform::SoundPlayback> channel_;
+    std::weak_ptr<platform::DrawingContainer> sp_;
     int key_name_ = 0;
     int yanyin_ = 0;
 };

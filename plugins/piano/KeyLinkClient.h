@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 
 namespace platform {
 class TcpSocket;

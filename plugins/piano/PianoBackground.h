@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace halvern::bitmapui {
 class HxMirrorBox;
@@ -17,7 +17,7 @@ namespace plugins {
 // and 340 high (a mirror box of BitmapBg2 with the corner cuts 7 and 7). Never narrower than 635. The
 // parts are made when the background is first added to the stage; a width given before
 // then is applied at that moment.
-class PianoBackground : public platform::Sprite {
+class PianoBackground : public platform::DrawingContainer {
 public:
     static constexpr double _topH = 115;
     static constexpr double _minW = 635;

@@ -5,7 +5,7 @@
 #include "platform/core/MemberTable.h"
 #include "platform/core/Time.h"
 #include "platform/display/PointerEvent.h"
-#include "platform/host/SoundChannel.h"
+#include "platform/host/SoundPlayback.h"
 #include "plugins/piano/Control_YinYu.h"
 #include "plugins/piano/KeyBoardSim.h"
 #include "plugins/piano/KeyLinkClient.h"

@@ -9,8 +9,8 @@
 #include "plugins/piano/ReplayClock.h"
 
 namespace platform {
-class SoundChannel;
-class Sprite;
+class SoundPlayback;
+class DrawingContainer;
 }  // namespace platform
 
 namespace plugins {
@@ -55,8 +55,8 @@ public:
     const std::shared_ptr<PianoBackground>& background() const { return background_; }
     const std::shared_ptr<Control_YinYu>& control_yinyu() const { return control_yinyu_; }
     const std::shared_ptr<PictureButton>& Btn_close() const { return btnClose_; }
-    const std::shared_ptr<platform::SoundChannel>& channel() const { return channel_; }
-    std::shared_ptr<platform::Sprite> sp() const { return sp_.lock(); }
+    const std::shared_ptr<platform::SoundPlayback>& channel() const { return channel_; }
+    std::shared_ptr<platform::DrawingContainer> sp() const { return sp_.lock(); }
     bool keyLinkConnected() const;
     std::size_t pendingRecords() const { return replay_.pending().size(); }
     std::size_t queuedRecords() const { return replay_.queue().size(); }
@@ -87,8 +87,8 @@ private:
     std::shared_ptr<PictureButton> btnClose_;
     std::unique_ptr<KeyLinkClient> keyLink_;
     int keyLinkPort_;
-    std::shared_ptr<platform::SoundChannel> channel_;
-    std::weak_ptr<platform::Sprite> sp_;
+    std::shared_ptr<platform::SoundPlayback> channel_;
+    std::weak_ptr<platform::DrawingContainer> sp_;
     double yanyin_radio_ = 0;
     double backdropWidth_ = 0;
     ReplayClock clock_;

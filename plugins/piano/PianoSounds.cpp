@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/host/Sound.h"
-#include "platform/host/SoundChannel.h"
+#include "platform/host/SoundPlayback.h"
 #include "plugins/piano/PianoMedia.h"
 
 namespace plugins {
@@ -34,7 +34,7 @@ std::shared_ptr<platform::Sound> PianoSounds::sound(int keyNumber) {
     return kept;
 }
 
-std::shared_ptr<platform::SoundChannel> PianoSounds::play(int keyNumber) {
+std::shared_ptr<platform::SoundPlayback> PianoSounds::play(int keyNumber) {
     const auto kept = sound(keyNumber);
     return kept ? kept->play() : nullptr;
 }

@@ -4,7 +4,7 @@
 
 namespace platform {
 class Sound;
-class SoundChannel;
+class SoundPlayback;
 }  // namespace platform
 
 namespace plugins {
@@ -21,7 +21,7 @@ public:
     // The sound of key 1 to 88 (null outside), loading it now if preload has not.
     static std::shared_ptr<platform::Sound> sound(int keyNumber);
     // Starts the key's sound; null when it cannot be played (missing file: silent).
-    static std::shared_ptr<platform::SoundChannel> play(int keyNumber);
+    static std::shared_ptr<platform::SoundPlayback> play(int keyNumber);
 };
 
 }  // namespace plugins

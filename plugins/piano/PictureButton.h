@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace plugins {
 
 // A button that shows one of the piano's pictures at its natural size and is clicked
-// like any sprite.
-class PictureButton : public platform::Sprite {
+// like any container.
+class PictureButton : public platform::DrawingContainer {
 public:
     explicit PictureButton(const std::string& picture, std::string name = {});
 };

@@ -1,11 +1,11 @@
 #include "plugins/piano/SoundStopTimer.h"
 
 #include "platform/core/EventLoop.h"
-#include "platform/host/SoundChannel.h"
+#include "platform/host/SoundPlayback.h"
 
 namespace plugins {
 
-SoundStopTimer::SoundStopTimer(std::shared_ptr<platform::SoundChannel> channel, std::int64_t delayMs) {
+SoundStopTimer::SoundStopTimer(std::shared_ptr<platform::SoundPlayback> channel, std::int64_t delayMs) {
     platform::EventLoop::get().setTimeout(delayMs, [channel = std::move(channel)] {
         if (channel) channel->stop();
     });

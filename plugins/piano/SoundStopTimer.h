@@ -4,7 +4,7 @@
 #include <memory>
 
 namespace platform {
-class SoundChannel;
+class SoundPlayback;
 }
 
 namespace plugins {
@@ -13,21 +13,21 @@ namespace plugins {
 // event loop: it runs to its end even when whatever made it is gone.
 class SoundStopTimer {
 public:
-    SoundStopTimer(std::shared_ptr<platform::SoundChannel> channel, std::int64_t delayMs);
+    SoundStopTimer(std::shared_ptr<platform::SoundPlayback> channel, std::int64_t delayMs);
 };
 
 // The stop after a release with sustain on.
 class DTime : public SoundStopTimer {
 public:
     static constexpr std::int64_t kDelayMs = 2000;
-    explicit DTime(std::shared_ptr<platform::SoundChannel> channel) : SoundStopTimer(std::move(channel), kDelayMs) {}
+    explicit DTime(std::shared_ptr<platform::SoundPlayback> channel) : SoundStopTimer(std::move(channel), kDelayMs) {}
 };
 
 // The stop after a release with sustain off.
 class KeyTime : public SoundStopTimer {
 public:
     static constexpr std::int64_t kDelayMs = 100;
-    explicit KeyTime(std::shared_ptr<platform::SoundChannel> channel) : SoundStopTimer(std::move(channel), kDelayMs) {}
+    explicit KeyTime(std::shared_ptr<platform::SoundPlayback> channel) : SoundStopTimer(std::move(channel), kDelayMs) {}
 };
 
 }  // namespace plugins

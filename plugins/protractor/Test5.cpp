@@ -61,7 +61,7 @@ void Test5::buildDisplay() {
 }
 
 void Test5::listenOnStage() {
-    const auto shown = stage() ? std::static_pointer_cast<platform::EventDispatcher>(stage()->weak_from_this().lock())
+    const auto shown = stage() ? std::static_pointer_cast<platform::NotificationSource>(stage()->weak_from_this().lock())
                                : nullptr;
     if (shown && listenedStage_.lock() == shown) return;  // moved within the stage
     stopListening();
@@ -72,7 +72,7 @@ void Test5::listenOnStage() {
     listen(*shown, platform::PointerEvent::MOUSE_MOVE, &Test5::onMove);
 }
 
-void Test5::listen(platform::EventDispatcher& shown, const char* type, PointerHandler handler) {
+void Test5::listen(platform::NotificationSource& shown, const char* type, PointerHandler handler) {
     // Held weakly: the stage may keep the listener longer than we live.
     std::weak_ptr<platform::Object> weakSelf = weak_from_this();
     const platform::ListenerId id = shown.addEventListener(type, [weakSelf, handler](platform::Event& event) {

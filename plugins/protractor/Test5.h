@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "platform/core/Subscription.h"
 #include "platform/gfx/Point.h"
 #include "plugin_sdk/PluginComponent.h"
@@ -67,7 +67,7 @@ private:
     void buildDisplay();
     void listenOnStage();
     void stopListening();
-    void listen(platform::EventDispatcher& shown, const char* type, PointerHandler handler);
+    void listen(platform::NotificationSource& shown, const char* type, PointerHandler handler);
 
     void onPress(platform::Point local);
     void onRelease(platform::Point local);
@@ -91,7 +91,7 @@ private:
     plugin_sdk::RecordReplay<6> replay_;
 
     // The stage listened to, with our registrations on it.
-    std::weak_ptr<platform::EventDispatcher> listenedStage_;
+    std::weak_ptr<platform::NotificationSource> listenedStage_;
     std::vector<platform::Subscription> stageListeners_;
 };
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/display/DisplayEvent.h"
-#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/DisplayContainer.h"
 #include "platform/display/Shape.h"
 
 namespace halvern::bitmapui {
@@ -49,7 +49,7 @@ void ChildResizeWatch::unwatch(const platform::DisplayObject& child) {
     forget(entry.child, entry.resize, entry.removed);
 }
 
-LinePlacement LinePlacement::place(platform::DisplayObjectContainer& box, bool vertical, double gap) {
+LinePlacement LinePlacement::place(platform::DisplayContainer& box, bool vertical, double gap) {
     LinePlacement size;
     double along = 0;
     const int count = box.numChildren();

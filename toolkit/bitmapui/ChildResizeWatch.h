@@ -5,11 +5,11 @@
 #include <map>
 #include <memory>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 
 namespace platform {
 class DisplayObject;
-class DisplayObjectContainer;
+class DisplayContainer;
 }
 
 namespace halvern::bitmapui {
@@ -48,7 +48,7 @@ private:
 struct LinePlacement {
     double width = 0;
     double height = 0;
-    static LinePlacement place(platform::DisplayObjectContainer& box, bool vertical, double gap);
+    static LinePlacement place(platform::DisplayContainer& box, bool vertical, double gap);
 };
 
 // The editor's stand-in for an empty box: a 60 x 20 rectangle with a black outline.

@@ -132,13 +132,13 @@ void HxComponent::setProjectPath(std::string path) { shared().projectPath = std:
 // --- layout documents
 
 void HxComponent::getComponentByURL(const std::string& url,
-                                    std::shared_ptr<platform::DisplayObjectContainer> container,
+                                    std::shared_ptr<platform::DisplayContainer> container,
                                     std::function<void()> onComplate, bool cached) {
     LayoutReader::getComponentByURL(url, std::move(container), std::move(onComplate), cached);
 }
 
 std::shared_ptr<HxComponent> HxComponent::getCompoentByXML(const platform::XmlElement& xml,
-                                                           std::shared_ptr<platform::DisplayObjectContainer> container,
+                                                           std::shared_ptr<platform::DisplayContainer> container,
                                                            const std::string& projPath,
                                                            const std::string& nameString) {
     return LayoutReader::getCompoentByXML(xml, std::move(container), projPath, nameString);
@@ -152,7 +152,7 @@ void HxComponent::setIncludeParser(std::function<void(const platform::XmlElement
 
 const ComponentSchema& HxComponent::classSchema() {
     static const auto schema =
-        ComponentSchemaOf<HxComponent>("HxComponent", nullptr, &platform::Sprite::classMembers())
+        ComponentSchemaOf<HxComponent>("HxComponent", nullptr, &platform::DrawingContainer::classMembers())
             .property("moveAction", &HxComponent::moveAction, &HxComponent::setMoveAction)
             .field("startX", &HxComponent::startX)
             .field("startY", &HxComponent::startY)

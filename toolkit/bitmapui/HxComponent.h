@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace platform {
 class PixelBuffer;
@@ -30,7 +30,7 @@ class NSEditor;
 // tick, an entry animation, positions relative to the parent or the stage, and release.
 // Each concrete class declares its class name, named members and layout element once, in
 // its ComponentSchema (see ComponentSchema.h), and returns it from schema().
-class HxComponent : public platform::Sprite {
+class HxComponent : public platform::DrawingContainer {
 public:
     using ResourceList = std::vector<std::shared_ptr<platform::PixelBuffer>>;
 
@@ -86,10 +86,10 @@ public:
 
     // --- layout documents (the reader is LayoutReader; these are its public face)
     static void getComponentByURL(const std::string& url,
-                                  std::shared_ptr<platform::DisplayObjectContainer> container,
+                                  std::shared_ptr<platform::DisplayContainer> container,
                                   std::function<void()> onComplate, bool cached = false);
     static std::shared_ptr<HxComponent> getCompoentByXML(
-        const platform::XmlElement& xml, std::shared_ptr<platform::DisplayObjectContainer> container,
+        const platform::XmlElement& xml, std::shared_ptr<platform::DisplayContainer> container,
         const std::string& projPath = "", const std::string& nameString = "");
     static void setIncludeParser(std::function<void(const platform::XmlElement& root)> parser);
 

@@ -199,7 +199,7 @@ void HxList::addSeparator() {
 
 void HxList::addToBox(const std::shared_ptr<DisplayObject>& row, const Value& data) {
     if (data.isList() && !bitmapStyle_.empty()) {
-        auto wrapper = std::make_shared<platform::Sprite>();
+        auto wrapper = std::make_shared<platform::DrawingContainer>();
         wrapper->setName("subList");
         auto mark = std::make_shared<HxBitmap>();
         mark->closeAutoDispose();
@@ -360,7 +360,7 @@ void HxList::sendNotification(const char* type) {
 
 void HxList::onAddedToStage() {
     if (autoRemoveByStage_ && stage()) {
-        auto s = std::static_pointer_cast<platform::EventDispatcher>(stage()->shared_from_this());
+        auto s = std::static_pointer_cast<platform::NotificationSource>(stage()->shared_from_this());
         stageClick_ = platform::Subscription(
             s, s->addEventListener(PointerEvent::CLICK, [this](platform::Event& e) { onStageClick(e); }));
     }

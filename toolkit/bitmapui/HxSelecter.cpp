@@ -32,7 +32,7 @@ bool ownNotification(std::string_view type) {
     return false;
 }
 
-bool within(const platform::EventDispatcher* target, const platform::DisplayObject& root) {
+bool within(const platform::NotificationSource* target, const platform::DisplayObject& root) {
     for (auto* d = dynamic_cast<const platform::DisplayObject*>(target); d; d = d->parent())
         if (d == &root) return true;
     return false;
@@ -248,7 +248,7 @@ void HxSelecter::open(platform::Event& click) {
     if (NSEditor::editor() || isOpen() || !stage()) return;
     addChild(contentBg_);
     click.stopPropagation();
-    auto s = std::static_pointer_cast<platform::EventDispatcher>(stage()->shared_from_this());
+    auto s = std::static_pointer_cast<platform::NotificationSource>(stage()->shared_from_this());
     stageClick_ = platform::Subscription(
         s, s->addEventListener(platform::PointerEvent::CLICK, [this](platform::Event& e) { onStageClick(e); }));
 }

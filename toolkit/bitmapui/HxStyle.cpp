@@ -1,7 +1,7 @@
 #include "toolkit/bitmapui/HxStyle.h"
 
 #include "platform/core/Event.h"
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "platform/display/Bitmap.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 #include "toolkit/bitmapui/ToolkitContext.h"

@@ -24,7 +24,7 @@ namespace halvern::bitmapui {
 
 using platform::TextAlign;
 using platform::TextField;
-using platform::TextFieldType;
+using platform::TextFieldMode;
 using platform::Value;
 
 namespace {
@@ -172,7 +172,7 @@ bool HxText::smoothing() const { return field_ && field_->embedFonts(); }
 void HxText::setSmoothing(bool on) {
     if (!field_ || !platform::FontRegistry::get().ready()) return;
     field_->setEmbedFonts(on);
-    field_->setAntiAliasType(fontSize() > 48 ? platform::AntiAliasType::Normal : platform::AntiAliasType::Advanced);
+    field_->setGlyphSmoothing(fontSize() > 48 ? platform::GlyphSmoothing::Hinted : platform::GlyphSmoothing::Smooth);
 }
 
 // --- field kind
@@ -188,16 +188,16 @@ void HxText::setMultiline(bool on) {
 std::uint32_t HxText::wrapFlg() const { return field_ && field_->wordWrap() ? 1 : 0; }
 void HxText::setWrapFlg(std::uint32_t flag) { setMultiline(flag == 1); }
 
-std::uint32_t HxText::type() const { return field_ && field_->type() == TextFieldType::Input ? TYPE_INPUT : TYPE_COMMON; }
+std::uint32_t HxText::type() const { return field_ && field_->mode() == TextFieldMode::Input ? TYPE_INPUT : TYPE_COMMON; }
 
 void HxText::setType(std::uint32_t type) {
     if (!field_) return;
     if (type != TYPE_INPUT) {
-        field_->setType(TextFieldType::Dynamic);
+        field_->setMode(TextFieldMode::Display);
         field_->setSelectable(false);
         return;
     }
-    field_->setType(TextFieldType::Input);
+    field_->setMode(TextFieldMode::Input);
     field_->setSelectable(true);
     const auto& style = HxStyle::settings();
     if (style.defaultTextBorderInputLt != -1) setLtBorder(style.defaultTextBorderInputLt);
@@ -508,7 +508,7 @@ void HxText::copyFormat(HxText& copy, const std::string& content) const {
     copy.setAlign(alignType_);
     copy.setMultiline(multiline());
     if (copy.field_ && field_) {
-        copy.field_->setType(field_->type());
+        copy.field_->setMode(field_->mode());
         copy.field_->setSelectable(field_->selectable());
     }
     copy.setText(content);

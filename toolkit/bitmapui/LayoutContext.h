@@ -6,7 +6,7 @@
 #include "platform/io/XmlElement.h"
 
 namespace platform {
-class DisplayObjectContainer;
+class DisplayContainer;
 }
 
 namespace halvern::bitmapui {
@@ -16,7 +16,7 @@ struct LayoutContext {
     platform::XmlElement element;
     // The host container of the document; null when the component is built for the
     // layout editor (components with an editor mode enter it then).
-    std::shared_ptr<platform::DisplayObjectContainer> container;
+    std::shared_ptr<platform::DisplayContainer> container;
     std::string projPath;    // put in front of the element's file paths
     std::string nameString;  // atlas namespace of the document
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
-#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/DisplayContainer.h"
 #include "platform/io/XmlDocument.h"
 #include "toolkit/bitmapui/AttributeText.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
@@ -132,7 +132,7 @@ void complete() {
 
 void applyRootAttributes() {
     ReaderState& s = state();
-    platform::DisplayObjectContainer& c = *s.current.container;
+    platform::DisplayContainer& c = *s.current.container;
     const XmlElement& root = s.root;
     if (c.has("_realWidth")) {
         c.set("_realWidth", root.int32Attribute("width"));
@@ -270,7 +270,7 @@ void requestInclude(const std::string& address) {
 // --- public face
 
 void LayoutReader::getComponentByURL(const std::string& url,
-                                     std::shared_ptr<platform::DisplayObjectContainer> container,
+                                     std::shared_ptr<platform::DisplayContainer> container,
                                      std::function<void()> onComplate, bool cached) {
     ReaderState& s = state();
     Request request{url, std::move(container), std::move(onComplate), cached};
@@ -283,7 +283,7 @@ void LayoutReader::getComponentByURL(const std::string& url,
 }
 
 std::shared_ptr<HxComponent> LayoutReader::getCompoentByXML(const XmlElement& xml,
-                                                            std::shared_ptr<platform::DisplayObjectContainer> container,
+                                                            std::shared_ptr<platform::DisplayContainer> container,
                                                             const std::string& projPath,
                                                             const std::string& nameString) {
     HxComponent::setProjectPath(projPath);
@@ -384,7 +384,7 @@ Value LayoutReader::lookupListener(const LayoutContext& context, const std::stri
     }
     if (const Value held = container->get(name); held.isFunction()) return held;
     // A method of the container: called by name, without keeping the container alive.
-    std::weak_ptr<platform::DisplayObjectContainer> weak = container;
+    std::weak_ptr<platform::DisplayContainer> weak = container;
     return Value([weak, name](const platform::ValueList& args) -> Value {
         const auto target = weak.lock();
         return target ? target->call(name, args) : Value();

@@ -9,7 +9,7 @@
 #include "toolkit/bitmapui/LayoutContext.h"
 
 namespace platform {
-class DisplayObjectContainer;
+class DisplayContainer;
 class Object;
 class XmlElement;
 }  // namespace platform
@@ -37,11 +37,11 @@ public:
     LayoutReader() = delete;
 
     static void getComponentByURL(const std::string& url,
-                                  std::shared_ptr<platform::DisplayObjectContainer> container,
+                                  std::shared_ptr<platform::DisplayContainer> container,
                                   std::function<void()> onComplate, bool cached = false);
     // Null for HxInclude (which has requested its document), HxLib and unknown names.
     static std::shared_ptr<HxComponent> getCompoentByXML(const platform::XmlElement& xml,
-                                                         std::shared_ptr<platform::DisplayObjectContainer> container,
+                                                         std::shared_ptr<platform::DisplayContainer> container,
                                                          const std::string& projPath = "",
                                                          const std::string& nameString = "");
     static void setIncludeParser(IncludeHandler parser);

@@ -10,7 +10,7 @@
 #include "platform/io/XmlElement.h"
 
 namespace platform {
-class DisplayObjectContainer;
+class DisplayContainer;
 }
 
 namespace halvern::bitmapui {
@@ -18,7 +18,7 @@ namespace halvern::bitmapui {
 // One request to build a document into a container.
 struct LayoutRequest {
     std::string url;
-    std::shared_ptr<platform::DisplayObjectContainer> container;
+    std::shared_ptr<platform::DisplayContainer> container;
     std::function<void()> onComplete;
     bool cached = false;
 };

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/core/Error.h"
-#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/DisplayContainer.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "toolkit/bitmapui/SkinPieces.h"
 

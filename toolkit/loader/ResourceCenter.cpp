@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "toolkit/net/LoaderQueue.h"
 
 namespace halvern::loader {
@@ -18,7 +18,7 @@ ResourceCenter& ResourceCenter::me() {
 }
 
 ResourceCenter::ResourceCenter(const platform::Value& guard)
-    : StepLoader(guard), dispatcher_(std::make_shared<platform::EventDispatcher>()) {
+    : StepLoader(guard), dispatcher_(std::make_shared<platform::NotificationSource>()) {
     currentCenter = this;
 }
 

@@ -6,7 +6,7 @@
 #include "toolkit/net/StepLoader.h"
 
 namespace platform {
-class EventDispatcher;
+class NotificationSource;
 }
 
 namespace halvern::loader {
@@ -32,7 +32,7 @@ public:
     std::uint32_t per() const { return per_; }
     std::uint32_t maxLoadCount() const { return maxLoadCount_; }
     // "change" (payload: per) and "complete".
-    const std::shared_ptr<platform::EventDispatcher>& dispatcher() const { return dispatcher_; }
+    const std::shared_ptr<platform::NotificationSource>& dispatcher() const { return dispatcher_; }
 
 protected:
     void onProgress(std::uint64_t loaded, std::uint64_t total) override;
@@ -43,7 +43,7 @@ private:
     bool batchFinished_ = true;
     std::uint32_t per_ = 0;
     std::uint32_t maxLoadCount_ = 0;
-    std::shared_ptr<platform::EventDispatcher> dispatcher_;
+    std::shared_ptr<platform::NotificationSource> dispatcher_;
 };
 
 }  // namespace halvern::loader

@@ -4,7 +4,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/host/Sound.h"
-#include "platform/host/SoundChannel.h"
+#include "platform/host/SoundPlayback.h"
 
 namespace halvern::manager {
 
@@ -20,8 +20,8 @@ std::shared_ptr<platform::Sound>& music() {
     return sound;
 }
 
-std::shared_ptr<platform::SoundChannel>& musicChannel() {
-    static std::shared_ptr<platform::SoundChannel> channel;
+std::shared_ptr<platform::SoundPlayback>& musicChannel() {
+    static std::shared_ptr<platform::SoundPlayback> channel;
     return channel;
 }
 
@@ -52,9 +52,9 @@ SoundManager::SoundManager(const platform::Value& guard) {
 SoundManager::~SoundManager() = default;
 
 const std::shared_ptr<platform::Sound>& SoundManager::sound() { return music(); }
-const std::shared_ptr<platform::SoundChannel>& SoundManager::soundChannle() { return musicChannel(); }
+const std::shared_ptr<platform::SoundPlayback>& SoundManager::soundChannle() { return musicChannel(); }
 
-std::shared_ptr<platform::SoundChannel> SoundManager::channelOf(const std::string& p) const {
+std::shared_ptr<platform::SoundPlayback> SoundManager::channelOf(const std::string& p) const {
     auto record = playOnceList_.find(p);
     return record == playOnceList_.end() ? nullptr : record->second.channel;
 }
@@ -74,7 +74,7 @@ void SoundManager::playOnce(const std::string& p) {
         sound, sound->addEventListener(platform::Sound::IO_ERROR, [this, key](platform::Event&) { dropEffectsOf(key); }));
     if (effect.channel) {
         effect.onEnd = platform::Subscription(
-            effect.channel, effect.channel->addEventListener(platform::SoundChannel::SOUND_COMPLETE,
+            effect.channel, effect.channel->addEventListener(platform::SoundPlayback::SOUND_COMPLETE,
                                                              [this, key](platform::Event&) { dropEffectsOf(key); }));
     }
     // The record it replaces keeps playing, even when it has not loaded yet; it only cannot
@@ -130,7 +130,7 @@ void SoundManager::startMusicChannel() {
         return;
     }
     musicEnd_ = platform::Subscription(
-        musicChannel(), musicChannel()->addEventListener(platform::SoundChannel::SOUND_COMPLETE,
+        musicChannel(), musicChannel()->addEventListener(platform::SoundPlayback::SOUND_COMPLETE,
                                                          [this](platform::Event&) { startMusicChannel(); }));
 }
 

@@ -10,7 +10,7 @@
 
 namespace platform {
 class Sound;
-class SoundChannel;
+class SoundPlayback;
 }  // namespace platform
 
 namespace halvern::manager {
@@ -40,16 +40,16 @@ public:
 
     bool soundPlayStatus() const { return soundPlayStatus_; }
     static const std::shared_ptr<platform::Sound>& sound();
-    static const std::shared_ptr<platform::SoundChannel>& soundChannle();
+    static const std::shared_ptr<platform::SoundPlayback>& soundChannle();
     // Addresses with an effect that can still be stopped.
     std::size_t playOnceCount() const { return playOnceList_.size(); }
     // The effect last started for p (null when it ended, failed or was stopped).
-    std::shared_ptr<platform::SoundChannel> channelOf(const std::string& p) const;
+    std::shared_ptr<platform::SoundPlayback> channelOf(const std::string& p) const;
     std::shared_ptr<platform::Sound> soundOf(const std::string& p) const;
 
 private:
     struct Effect {
-        std::shared_ptr<platform::SoundChannel> channel;
+        std::shared_ptr<platform::SoundPlayback> channel;
         std::shared_ptr<platform::Sound> sound;
         platform::Subscription onEnd;
         platform::Subscription onFail;

@@ -6,7 +6,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/host/ModuleLoader.h"
@@ -215,7 +215,7 @@ void LoaderQueue::decoded(const std::string& address, const std::string& type, p
 
 platform::Value LoaderQueue::placeholderFor(const std::string& type) {
     if (type == StepLoader::TYPE_MODULE) {
-        if (!emptyModule_) emptyModule_ = std::make_shared<platform::Sprite>();
+        if (!emptyModule_) emptyModule_ = std::make_shared<platform::DrawingContainer>();
         return emptyModule_;
     }
     if (!blackImage_) {

@@ -12,7 +12,7 @@
 
 namespace platform {
 class Bitmap;
-class DisplayObjectContainer;
+class DisplayContainer;
 }  // namespace platform
 
 namespace halvern::net {
@@ -66,7 +66,7 @@ private:
 
     std::unique_ptr<TransferChannel> channel_;
     std::unique_ptr<BackgroundJob> decoder_;
-    std::shared_ptr<platform::DisplayObjectContainer> emptyModule_;
+    std::shared_ptr<platform::DisplayContainer> emptyModule_;
     std::shared_ptr<platform::Bitmap> blackImage_;
     std::uint64_t generation_ = 0;
 };

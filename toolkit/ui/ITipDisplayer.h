@@ -5,7 +5,7 @@
 #include <string>
 
 namespace platform {
-class DisplayObjectContainer;
+class DisplayContainer;
 }
 
 namespace halvern::ui {
@@ -15,7 +15,7 @@ class ITipDisplayer {
 public:
     virtual ~ITipDisplayer() = default;
 
-    virtual void init(const std::shared_ptr<platform::DisplayObjectContainer>& container) = 0;
+    virtual void init(const std::shared_ptr<platform::DisplayContainer>& container) = 0;
     // The third value is never passed by the toolkit; its meaning is the displayer's.
     virtual void setTipMsg(const std::string& title, const std::string& text, std::uint32_t extra = 130) = 0;
     virtual void closeTip() = 0;

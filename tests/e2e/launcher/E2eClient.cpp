@@ -6,7 +6,7 @@
 
 #include "platform/core/EventLoop.h"
 #include "platform/core/MemberTable.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/Stage.h"
 #include "platform/host/ModuleExport.h"
 #include "platform/io/AtomicFile.h"
@@ -14,10 +14,10 @@
 
 namespace {
 
-class E2eClient : public platform::Sprite {
+class E2eClient : public platform::DrawingContainer {
 public:
     static const platform::MemberTable& classMembers() {
-        static const auto table = platform::MemberTableOf<E2eClient>("E2eClient", &Sprite::classMembers())
+        static const auto table = platform::MemberTableOf<E2eClient>("E2eClient", &DrawingContainer::classMembers())
                                       .method("MainInfo", [](E2eClient& c, const platform::ValueList& a) {
                                           c.mainInfo(a.empty() ? platform::Value() : a[0]);
                                       })

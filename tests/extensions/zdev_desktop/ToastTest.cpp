@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ZDevFixture.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/Stage.h"
 #include "platform/gfx/PixelBuffer.h"
 
@@ -14,8 +14,8 @@ class ToastTest : public ZDevFixture {
 protected:
     void toast(const std::string& message, int code = 0) { zdev().callFunction("Star_Show_Toast", {message, code}); }
 
-    std::shared_ptr<DisplayObjectContainer> layer() {
-        return std::dynamic_pointer_cast<DisplayObjectContainer>(stage().getChildByName("toasts"));
+    std::shared_ptr<DisplayContainer> layer() {
+        return std::dynamic_pointer_cast<DisplayContainer>(stage().getChildByName("toasts"));
     }
     int shown() {
         auto toasts = layer();
@@ -102,11 +102,11 @@ TEST_F(ToastTest, GoesAfterTheTimeOfItsDurationCode) {
 
 TEST_F(ToastTest, StaysAboveWhatIsAddedLater) {
     toast("above");
-    auto cover = std::make_shared<Sprite>();
+    auto cover = std::make_shared<DrawingContainer>();
     cover->graphics().beginFill(0xFF0000);
     cover->graphics().drawRect(0, 0, 1280, 800);
     stage().addChild(cover);
-    stage().addChildAt(std::make_shared<Sprite>(), 0);
+    stage().addChildAt(std::make_shared<DrawingContainer>(), 0);
     ASSERT_TRUE(layer());
     EXPECT_EQ(stage().getChildIndex(*layer()), stage().numChildren() - 1);
     EXPECT_TRUE(isDark(pixelAt(boxes().at(0))));

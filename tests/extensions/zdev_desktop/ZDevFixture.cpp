@@ -1,7 +1,7 @@
 #include "ZDevFixture.h"
 
 #include "platform/host/HostSettings.h"
-#include "platform/host/StatusEvent.h"
+#include "platform/host/StatusReport.h"
 #include "platform/io/StandardFolders.h"
 #include "platform/net/Browser.h"
 
@@ -10,9 +10,9 @@ namespace platform::testing {
 void ZDevFixture::SetUp() {
     ManualClockTest::SetUp();
     stage_.emplace(1280, 800);
-    savedFolder_ = ExtensionContext::extensionFolder();
+    savedFolder_ = NativeExtension::extensionFolder();
     savedOpener_ = Browser::openerCommand();
-    ExtensionContext::setExtensionFolder(ZDEV_EXTENSION_DIR);
+    NativeExtension::setExtensionFolder(ZDEV_EXTENSION_DIR);
     StandardFolders::setDocumentsDirectory(documents_.path());
     HostSettings::remove(HostSettings::kPermission);
     context_ = open();
@@ -26,15 +26,15 @@ void ZDevFixture::TearDown() {
     HostSettings::remove(HostSettings::kPermission);
     StandardFolders::useDefaults();
     Browser::setOpenerCommand(savedOpener_);
-    ExtensionContext::setExtensionFolder(savedFolder_);
+    NativeExtension::setExtensionFolder(savedFolder_);
     ManualClockTest::TearDown();
 }
 
-std::shared_ptr<ExtensionContext> ZDevFixture::open() {
-    auto context = ExtensionContext::create("com.yoln.ZDev");
+std::shared_ptr<NativeExtension> ZDevFixture::open() {
+    auto context = NativeExtension::create("com.yoln.ZDev");
     if (!context) return nullptr;
-    context->addEventListener(StatusEvent::STATUS, [this](Event& event) {
-        auto& status = dynamic_cast<StatusEvent&>(event);
+    context->addEventListener(StatusReport::STATUS, [this](Event& event) {
+        auto& status = dynamic_cast<StatusReport&>(event);
         reports_.push_back({status.code(), status.level()});
     });
     opened_.push_back(context);

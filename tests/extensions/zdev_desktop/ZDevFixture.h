@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/ExtensionContext.h"
+#include "platform/host/NativeExtension.h"
 #include "platform/testing/HeadlessStage.h"
 #include "platform/testing/ManualClockTest.h"
 #include "platform/testing/TempDir.h"
@@ -28,8 +28,8 @@ protected:
     void TearDown() override;
 
     // A new context of com.yoln.ZDev whose reports are collected in reports().
-    std::shared_ptr<ExtensionContext> open();
-    ExtensionContext& zdev() { return *context_; }
+    std::shared_ptr<NativeExtension> open();
+    NativeExtension& zdev() { return *context_; }
     const std::vector<Report>& reports() const { return reports_; }
 
     // Delivers what has been posted to the loop (reports sent during a call).
@@ -45,8 +45,8 @@ protected:
 
 private:
     std::optional<HeadlessStage> stage_;
-    std::shared_ptr<ExtensionContext> context_;
-    std::vector<std::shared_ptr<ExtensionContext>> opened_;
+    std::shared_ptr<NativeExtension> context_;
+    std::vector<std::shared_ptr<NativeExtension>> opened_;
     std::vector<Report> reports_;
     std::filesystem::path savedFolder_;
     std::vector<std::string> savedOpener_;

@@ -77,8 +77,8 @@ protected:
     static bool open(platform::Object& client, const std::string& name) {
         return client.call("openPlugin", {Value(name)}).toBool();
     }
-    static std::shared_ptr<platform::DisplayObjectContainer> area(const platform::Object& client) {
-        return client.get("pluginArea").as<platform::DisplayObjectContainer>();
+    static std::shared_ptr<platform::DisplayContainer> area(const platform::Object& client) {
+        return client.get("pluginArea").as<platform::DisplayContainer>();
     }
     static std::string openName(const platform::Object& client) { return area(client)->get("openName").toString(); }
     void click(double x, double y) {
@@ -92,7 +92,7 @@ TEST_F(DemoClientTest, TheScreenShowsTheRoleTheClassroomAndTheLessonsFromTheInst
     packagedClassroom("<classroomName>初二(3)班</classroomName><classroomRole>teacher</classroomRole>");
     platform::Object& client = start();
     EXPECT_EQ(text(client, "roleText"), "教师端 · 教室 初二(3)班");
-    const auto lessons = client.get("lessonList").as<platform::DisplayObjectContainer>();
+    const auto lessons = client.get("lessonList").as<platform::DisplayContainer>();
     ASSERT_TRUE(lessons);
     ASSERT_EQ(lessons->numChildren(), 2u);
     EXPECT_EQ(std::dynamic_pointer_cast<halvern::bitmapui::HxText>(lessons->getChildAt(0))->text(), "1. lesson one");
@@ -133,9 +133,9 @@ TEST_F(DemoClientTest, TheToolBarOpensEachPlugInOneAtATimeFittedIntoTheArea) {
 TEST_F(DemoClientTest, AToolButtonShowsItsTipWhileThePointerIsOverIt) {
     install();
     platform::Object& client = start();
-    const auto screen = dynamic_cast<platform::DisplayObjectContainer*>(&client);
+    const auto screen = dynamic_cast<platform::DisplayContainer*>(&client);
     ASSERT_TRUE(screen);
-    const auto tip = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(screen->getChildByName("toolTip"));
+    const auto tip = std::dynamic_pointer_cast<platform::DisplayContainer>(screen->getChildByName("toolTip"));
     ASSERT_TRUE(tip);
     const auto tipText = std::dynamic_pointer_cast<halvern::bitmapui::HxText>(tip->getChildByName("tipText"));
     platform::testing::InputInjector input(stage_->stage());

@@ -31,18 +31,14 @@ TEST_F(MainScreenTest, DisplaySetUpIsAppliedWhateverTheStageWas) {
     stage_.emplace(1024, 768);
     auto& stage = stage_->stage();
     stage.setFrameRate(60);
-    stage.setScaleMode(platform::StageScaleMode::NoScale);
-    stage.setAlign(platform::StageAlign::Center);
-    stage.setQuality(platform::StageQuality::Low);
+    stage.setQuality(platform::RenderQuality::Low);
     platform::Application::keepAwake(false);
     standardApp();
     launch();
     EXPECT_EQ(stage.stageWidth(), 1280);
     EXPECT_EQ(stage.stageHeight(), 800);
     EXPECT_EQ(stage.frameRate(), 30);
-    EXPECT_EQ(stage.scaleMode(), platform::StageScaleMode::ExactFit);
-    EXPECT_EQ(stage.align(), platform::StageAlign::TopLeft);
-    EXPECT_EQ(stage.quality(), platform::StageQuality::Best);
+    EXPECT_EQ(stage.quality(), platform::RenderQuality::Best);
     EXPECT_TRUE(platform::Application::keepingAwake());
     platform::Application::keepAwake(false);
 }

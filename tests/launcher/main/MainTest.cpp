@@ -241,7 +241,7 @@ TEST_F(MainTest, ListenersOnTheLauncherAreTheStagesThroughTheBaseInterface) {
     standardApp();
     launch();
     ASSERT_TRUE(runUntil([this] { return handedOff(); }));
-    platform::EventDispatcher& father = *main_;
+    platform::NotificationSource& father = *main_;
     EXPECT_FALSE(father.hasEventListener("ping"));
     EXPECT_FALSE(father.willTrigger("ping"));
     int heard = 0;

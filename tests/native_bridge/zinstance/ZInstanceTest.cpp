@@ -7,7 +7,7 @@
 #include "native_bridge/ZEvent.h"
 #include "native_bridge/ZInstance.h"
 #include "platform/core/Subscription.h"
-#include "platform/host/ExtensionContext.h"
+#include "platform/host/NativeExtension.h"
 #include "platform/testing/FakeExtension.h"
 #include "platform/testing/ManualClockTest.h"
 
@@ -127,10 +127,10 @@ TEST_F(ZInstanceTest, ReportWithoutListenerIsNotKeptForLaterListeners) {
 class ExtensionFolderOverride {
 public:
     explicit ExtensionFolderOverride(std::filesystem::path folder)
-        : saved_(platform::ExtensionContext::extensionFolder()) {
-        platform::ExtensionContext::setExtensionFolder(std::move(folder));
+        : saved_(platform::NativeExtension::extensionFolder()) {
+        platform::NativeExtension::setExtensionFolder(std::move(folder));
     }
-    ~ExtensionFolderOverride() { platform::ExtensionContext::setExtensionFolder(saved_); }
+    ~ExtensionFolderOverride() { platform::NativeExtension::setExtensionFolder(saved_); }
     ExtensionFolderOverride(const ExtensionFolderOverride&) = delete;
     ExtensionFolderOverride& operator=(const ExtensionFolderOverride&) = delete;
 
@@ -141,7 +141,7 @@ private:
 class ZInstanceWithoutExtension : public platform::testing::ManualClockTest {};
 
 TEST_F(ZInstanceWithoutExtension, OperationsDoNothingAndTheFolderIsPutBack) {
-    const auto before = platform::ExtensionContext::extensionFolder();
+    const auto before = platform::NativeExtension::extensionFolder();
     {
         // No fake: the extension file is looked up in a folder that does not have it.
         ExtensionFolderOverride folder(std::filesystem::temp_directory_path() / "no-extensions-here");
@@ -158,7 +158,7 @@ TEST_F(ZInstanceWithoutExtension, OperationsDoNothingAndTheFolderIsPutBack) {
         EXPECT_EQ(heard, 0);
         ZInstance::releaseInstance();
     }
-    EXPECT_EQ(platform::ExtensionContext::extensionFolder(), before);
+    EXPECT_EQ(platform::NativeExtension::extensionFolder(), before);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "DisplayTestSupport.h"
 #include "platform/core/Error.h"
 #include "platform/display/Shape.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace platform::testing {
 namespace {
@@ -20,28 +20,28 @@ protected:
         for (const auto& child : box->children()) names += child->name();
         return names;
     }
-    std::shared_ptr<Sprite> box = named<Sprite>("box");
+    std::shared_ptr<DrawingContainer> box = named<DrawingContainer>("box");
 };
 
 TEST_F(ContainerTest, IndexOperationsReorderChildren) {
     struct Case {
         const char* what;
-        std::function<void(Sprite&)> operation;
+        std::function<void(DrawingContainer&)> operation;
         const char* expected;
     };
     const Case cases[] = {
-        {"addChildAt front", [](Sprite& s) { s.addChildAt(named<Shape>("x"), 0); }, "xabcd"},
-        {"addChildAt end", [](Sprite& s) { s.addChildAt(named<Shape>("x"), 4); }, "abcdx"},
-        {"addChild of own child moves it on top", [](Sprite& s) { s.addChild(s.getChildAt(0)); }, "bcda"},
-        {"addChildAt of own child moves it", [](Sprite& s) { s.addChildAt(s.getChildAt(3), 1); }, "adbc"},
-        {"setChildIndex down", [](Sprite& s) { s.setChildIndex(*s.getChildAt(3), 0); }, "dabc"},
-        {"setChildIndex up", [](Sprite& s) { s.setChildIndex(*s.getChildAt(0), 2); }, "bcad"},
-        {"swapChildren", [](Sprite& s) { s.swapChildren(*s.getChildAt(0), *s.getChildAt(3)); }, "dbca"},
-        {"swapChildrenAt", [](Sprite& s) { s.swapChildrenAt(1, 2); }, "acbd"},
-        {"removeChildAt", [](Sprite& s) { s.removeChildAt(1); }, "acd"},
-        {"removeChild", [](Sprite& s) { s.removeChild(*s.getChildByName("c")); }, "abd"},
-        {"removeChildren range", [](Sprite& s) { s.removeChildren(1, 2); }, "ad"},
-        {"removeChildren all", [](Sprite& s) { s.removeChildren(); }, ""},
+        {"addChildAt front", [](DrawingContainer& s) { s.addChildAt(named<Shape>("x"), 0); }, "xabcd"},
+        {"addChildAt end", [](DrawingContainer& s) { s.addChildAt(named<Shape>("x"), 4); }, "abcdx"},
+        {"addChild of own child moves it on top", [](DrawingContainer& s) { s.addChild(s.getChildAt(0)); }, "bcda"},
+        {"addChildAt of own child moves it", [](DrawingContainer& s) { s.addChildAt(s.getChildAt(3), 1); }, "adbc"},
+        {"setChildIndex down", [](DrawingContainer& s) { s.setChildIndex(*s.getChildAt(3), 0); }, "dabc"},
+        {"setChildIndex up", [](DrawingContainer& s) { s.setChildIndex(*s.getChildAt(0), 2); }, "bcad"},
+        {"swapChildren", [](DrawingContainer& s) { s.swapChildren(*s.getChildAt(0), *s.getChildAt(3)); }, "dbca"},
+        {"swapChildrenAt", [](DrawingContainer& s) { s.swapChildrenAt(1, 2); }, "acbd"},
+        {"removeChildAt", [](DrawingContainer& s) { s.removeChildAt(1); }, "acd"},
+        {"removeChild", [](DrawingContainer& s) { s.removeChild(*s.getChildByName("c")); }, "abd"},
+        {"removeChildren range", [](DrawingContainer& s) { s.removeChildren(1, 2); }, "ad"},
+        {"removeChildren all", [](DrawingContainer& s) { s.removeChildren(); }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,8 +77,8 @@ TEST_F(ContainerTest, BadIndicesAndForeignChildrenRaiseErrors) {
 }
 
 TEST_F(ContainerTest, AnAncestorCannotBecomeItsDescendantsChild) {
-    auto inner = named<Sprite>("inner");
-    auto innermost = named<Sprite>("innermost");
+    auto inner = named<DrawingContainer>("inner");
+    auto innermost = named<DrawingContainer>("innermost");
     box->addChild(inner);
     inner->addChild(innermost);
     EXPECT_THROW(innermost->addChild(box), Error);
@@ -90,7 +90,7 @@ TEST_F(ContainerTest, AnAncestorCannotBecomeItsDescendantsChild) {
 }
 
 TEST_F(ContainerTest, AddingAChildOfAnotherContainerMovesIt) {
-    auto other = named<Sprite>("other");
+    auto other = named<DrawingContainer>("other");
     auto b = box->getChildByName("b");
     other->addChild(b);
     EXPECT_EQ(order(), "acd");
@@ -108,7 +108,7 @@ TEST_F(ContainerTest, NamedMembersReachTheProperties) {
     EXPECT_EQ(child->alpha(), 0.25);
     EXPECT_EQ(child->get("name").toString(), "renamed");
     EXPECT_EQ(box->get("numChildren").toNumber(), 4);
-    EXPECT_EQ(box->className(), "Sprite");
+    EXPECT_EQ(box->className(), "DrawingContainer");
     EXPECT_EQ(child->className(), "Shape");
 }
 

@@ -10,7 +10,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Shape.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/TextField.h"
 #include "platform/gfx/GlowFilter.h"
 #include "platform/gfx/PixelRect.h"
@@ -41,7 +41,7 @@ GlowFilter glow(double blur) {
 struct Scene {
     Stage stage{kWidth, kHeight};
     std::shared_ptr<Shape> plain, stroked, glowing;
-    std::shared_ptr<Sprite> group, inner, cached;
+    std::shared_ptr<DrawingContainer> group, inner, cached;
     std::shared_ptr<Shape> nested, cachedChild;
     std::shared_ptr<Bitmap> picture;
     std::shared_ptr<PixelBuffer> pixels;
@@ -55,16 +55,16 @@ struct Scene {
         stroked = box(0x00FF00, 40, 12, 18, 18, 5);
         glowing = box(0x0000FF, 70, 60, 12, 12);
         glowing->setFilters({glow(6)});
-        group = std::make_shared<Sprite>();
+        group = std::make_shared<DrawingContainer>();
         group->setX(120);
         group->setY(30);
         group->setRotation(20);
-        inner = std::make_shared<Sprite>();
+        inner = std::make_shared<DrawingContainer>();
         inner->setScaleX(1.5);
         nested = box(0xFF00FF, 5, 5, 14, 9, 2);
         inner->addChild(nested);
         group->addChild(inner);
-        cached = std::make_shared<Sprite>();
+        cached = std::make_shared<DrawingContainer>();
         cached->setCacheAsBitmap(true);
         cached->setX(150.5);
         cached->setY(70);
@@ -219,15 +219,15 @@ public:
 TEST_F(DamageTest, CachedSubtreesAreDrawnOnlyWhenTheyChange) {
     struct Case {
         const char* name;
-        std::function<void(Sprite&)> cache;
+        std::function<void(DrawingContainer&)> cache;
     } cases[] = {
-        {"cacheAsBitmap", [](Sprite& s) { s.setCacheAsBitmap(true); }},
-        {"glow", [](Sprite& s) { s.setFilters({glow(4)}); }},
+        {"cacheAsBitmap", [](DrawingContainer& s) { s.setCacheAsBitmap(true); }},
+        {"glow", [](DrawingContainer& s) { s.setFilters({glow(4)}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Stage stage(kWidth, kHeight);
-        auto holder = std::make_shared<Sprite>();
+        auto holder = std::make_shared<DrawingContainer>();
         auto content = std::make_shared<CountingShape>();
         content->graphics().beginFill(0x336699);
         content->graphics().drawRect(0, 0, 30, 20);

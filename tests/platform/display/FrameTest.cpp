@@ -4,7 +4,7 @@
 
 #include "DisplayTestSupport.h"
 #include "platform/display/DisplayEvent.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace platform::testing {
 namespace {
@@ -21,8 +21,8 @@ protected:
 };
 
 TEST_F(FrameTest, EnterFrameReachesListenersOnAndOffStageAtTheStageRate) {
-    auto onStage = named<Sprite>("on");
-    auto offStage = named<Sprite>("off");
+    auto onStage = named<DrawingContainer>("on");
+    auto offStage = named<DrawingContainer>("off");
     stage().addChild(onStage);
     std::vector<std::string> log;
     count(*onStage, DisplayEvent::ENTER_FRAME, log);
@@ -42,8 +42,8 @@ TEST_F(FrameTest, EnterFrameReachesListenersOnAndOffStageAtTheStageRate) {
 }
 
 TEST_F(FrameTest, AListenerMayDestroyObjectsStillWaitingForTheirTick) {
-    auto first = named<Sprite>("first");
-    auto second = std::make_shared<Sprite>();
+    auto first = named<DrawingContainer>("first");
+    auto second = std::make_shared<DrawingContainer>();
     int secondTicks = 0;
     first->addEventListener(DisplayEvent::ENTER_FRAME, [&](Event&) { second.reset(); });
     second->addEventListener(DisplayEvent::ENTER_FRAME, [&](Event&) { ++secondTicks; });
@@ -53,8 +53,8 @@ TEST_F(FrameTest, AListenerMayDestroyObjectsStillWaitingForTheirTick) {
 }
 
 TEST_F(FrameTest, RenderFollowsEnterFrameOnceAfterInvalidate) {
-    auto shown = named<Sprite>("shown");
-    auto hidden = named<Sprite>("offstage");
+    auto shown = named<DrawingContainer>("shown");
+    auto hidden = named<DrawingContainer>("offstage");
     stage().addChild(shown);
     std::vector<std::string> log;
     count(*shown, DisplayEvent::ENTER_FRAME, log);
@@ -72,22 +72,22 @@ TEST_F(FrameTest, RenderFollowsEnterFrameOnceAfterInvalidate) {
 // With nothing listening and nothing invalidated no tick is scheduled; a listener or an
 // invalidate() brings ticks back on the stage's grid (every 50 ms), for as long as needed.
 TEST_F(FrameTest, AnIdleStageSchedulesNoFrameTicks) {
-    auto sprite = named<Sprite>("s");
-    stage().addChild(sprite);
+    auto drawing = named<DrawingContainer>("s");
+    stage().addChild(drawing);
     headless().advance(120);
     EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
 
     std::vector<std::string> log;
-    count(*sprite, DisplayEvent::ENTER_FRAME, log);
+    count(*drawing, DisplayEvent::ENTER_FRAME, log);
     EXPECT_EQ(loop().nextFrameDue(), 150);
     headless().advance(100);
     EXPECT_EQ(log.size(), 2u);  // at 150 and 200
-    sprite->removeEventListeners(DisplayEvent::ENTER_FRAME);
+    drawing->removeEventListeners(DisplayEvent::ENTER_FRAME);
     headless().advance(50);  // 270: the tick at 250 finds nobody listening
     EXPECT_EQ(log.size(), 2u);
     EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
 
-    count(*sprite, DisplayEvent::RENDER, log);
+    count(*drawing, DisplayEvent::RENDER, log);
     headless().advance(25);  // 295
     stage().invalidate();
     EXPECT_EQ(loop().nextFrameDue(), 300);
@@ -96,7 +96,7 @@ TEST_F(FrameTest, AnIdleStageSchedulesNoFrameTicks) {
     EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
 
     // Changes on a stage without a window need no drawing, so no ticks go on for them.
-    sprite->setX(40);
+    drawing->setX(40);
     headless().advance(500);
     EXPECT_EQ(loop().nextFrameDue(), std::nullopt);
 }

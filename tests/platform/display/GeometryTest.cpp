@@ -3,7 +3,7 @@
 #include "DisplayTestSupport.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Shape.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace platform::testing {
 namespace {
@@ -36,9 +36,9 @@ protected:
         stage().addChild(parent);
         stage().addChild(sibling);
     }
-    std::shared_ptr<Sprite> parent = named<Sprite>("parent");
+    std::shared_ptr<DrawingContainer> parent = named<DrawingContainer>("parent");
     std::shared_ptr<Shape> child = named<Shape>("child");
-    std::shared_ptr<Sprite> sibling = named<Sprite>("sibling");
+    std::shared_ptr<DrawingContainer> sibling = named<DrawingContainer>("sibling");
 };
 
 TEST_F(GeometryTest, BoundsInSeveralTargetSpaces) {
@@ -97,7 +97,7 @@ TEST_F(GeometryTest, CurvesAndEmptyObjectsHaveTightBounds) {
     circle->graphics().drawCircle(10, 10, 5);
     expectRect(circle->getBounds(nullptr), 5, 5, 10, 10);
 
-    auto empty = std::make_shared<Sprite>();
+    auto empty = std::make_shared<DrawingContainer>();
     empty->setX(7);
     empty->setY(8);
     stage().addChild(empty);
@@ -109,7 +109,7 @@ TEST_F(GeometryTest, BitmapHitsByPixelWithShapeFlagAndByBoundsWithout) {
     // 4 × 4: left half opaque, right half transparent; shown at (50, 50) scaled 2.
     auto pixels = std::make_shared<PixelBuffer>(4, 4, true, 0x00000000);
     pixels->fillRect({0, 0, 2, 4}, 0xFFFF0000);
-    auto holder = named<Sprite>("holder");
+    auto holder = named<DrawingContainer>("holder");
     auto bitmap = std::make_shared<Bitmap>(pixels);
     holder->addChild(bitmap);
     holder->setX(50);

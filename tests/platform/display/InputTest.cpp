@@ -7,7 +7,7 @@
 #include "platform/display/Keyboard.h"
 #include "platform/display/PointerEvent.h"
 #include "platform/display/Shape.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/TextEvent.h"
 #include "platform/display/TouchEvent.h"
 #include "platform/testing/InputInjector.h"
@@ -17,8 +17,8 @@ namespace {
 
 using Entries = std::vector<EventRecord::Entry>;
 
-std::shared_ptr<Sprite> panel(const char* name, Rect r) {
-    auto s = named<Sprite>(name);
+std::shared_ptr<DrawingContainer> panel(const char* name, Rect r) {
+    auto s = named<DrawingContainer>(name);
     s->graphics().beginFill(0x808080);
     s->graphics().drawRect(0, 0, r.width, r.height);
     s->setX(r.x);
@@ -43,9 +43,9 @@ protected:
     }
     std::string targetName(double x, double y) { return stage().input().targetAt(x, y)->name(); }
 
-    std::shared_ptr<Sprite> box = named<Sprite>("box");
-    std::shared_ptr<Sprite> a = panel("a", {0, 0, 60, 40});
-    std::shared_ptr<Sprite> b = panel("b", {40, 0, 60, 40});
+    std::shared_ptr<DrawingContainer> box = named<DrawingContainer>("box");
+    std::shared_ptr<DrawingContainer> a = panel("a", {0, 0, 60, 40});
+    std::shared_ptr<DrawingContainer> b = panel("b", {40, 0, 60, 40});
     EventRecord record;
     std::optional<InputInjector> inject;
 };
@@ -183,7 +183,7 @@ TEST_F(InputTest, TargetsHonourVisibilityAndPointerFlags) {
 // Hit testing skips subtrees by bounds it keeps between moves: every kind of change that
 // moves a subtree's bounds must be seen by the next hit.
 TEST_F(InputTest, HitsFollowChangesMadeSinceTheLastHit) {
-    auto inner = named<Sprite>("inner");
+    auto inner = named<DrawingContainer>("inner");
     auto deep = panel("deep", {0, 0, 10, 10});
     inner->addChild(deep);
     box->addChild(inner);

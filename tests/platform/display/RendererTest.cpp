@@ -4,7 +4,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Shape.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/gfx/GlowFilter.h"
 
 namespace platform::testing {
@@ -38,8 +38,8 @@ std::shared_ptr<Shape> filledRect(std::uint32_t rgb, Rect r) {
 }
 
 // A container for the tree under test: render() leaves the root's own settings out.
-std::shared_ptr<Sprite> root(std::shared_ptr<DisplayObject> content) {
-    auto r = std::make_shared<Sprite>();
+std::shared_ptr<DrawingContainer> root(std::shared_ptr<DisplayObject> content) {
+    auto r = std::make_shared<DrawingContainer>();
     r->addChild(std::move(content));
     return r;
 }
@@ -104,8 +104,8 @@ TEST(RendererTest, SmoothingSamplesBilinearlyOnlyWhenBothAskForIt) {
 }
 
 TEST(RendererTest, AlphaAndColourTransformsComposeThroughNesting) {
-    auto outer = std::make_shared<Sprite>();
-    auto inner = std::make_shared<Sprite>();
+    auto outer = std::make_shared<DrawingContainer>();
+    auto inner = std::make_shared<DrawingContainer>();
     ColorTransform tint;
     tint.redMultiplier = 0.5;
     tint.blueOffset = 100;
@@ -129,17 +129,17 @@ TEST(RendererTest, AlphaAndColourTransformsComposeThroughNesting) {
 }
 
 TEST(RendererTest, ContainerAlphaAppliesToTheCompositeNotToEachChild) {
-    auto pair = std::make_shared<Sprite>();
+    auto pair = std::make_shared<DrawingContainer>();
     pair->addChild(filledRect(0xFF0000, {0, 0, 3, 1}));
     pair->addChild(filledRect(0xFF0000, {1, 0, 3, 1}));  // overlaps pixels 1 and 2
     pair->setAlpha(0.5);
     auto single = filledRect(0x0000FF, {0, 1, 4, 1});
-    auto fadedParent = std::make_shared<Sprite>();
+    auto fadedParent = std::make_shared<DrawingContainer>();
     fadedParent->setAlpha(0.5);
     single->setAlpha(0.5);
     fadedParent->addChild(single);
 
-    auto scene = std::make_shared<Sprite>();
+    auto scene = std::make_shared<DrawingContainer>();
     scene->addChild(pair);
     scene->addChild(fadedParent);
     auto target = std::make_shared<PixelBuffer>(4, 2, false, kWhite);
@@ -155,7 +155,7 @@ TEST(RendererTest, InvisibleObjectsAndZeroAlphaDrawNothing) {
     hidden->setVisible(false);
     auto transparent = filledRect(0x00FF00, {0, 0, 2, 2});
     transparent->setAlpha(0);
-    auto scene = std::make_shared<Sprite>();
+    auto scene = std::make_shared<DrawingContainer>();
     scene->addChild(hidden);
     scene->addChild(transparent);
     auto target = image(2, 2);
@@ -257,7 +257,7 @@ TEST(RendererTest, PixelSnappingRoundsPlainTranslationsOnly) {
 }
 
 TEST(RendererTest, PixelBufferDrawOfADisplayObjectUsesItsTree) {
-    auto scene = std::make_shared<Sprite>();
+    auto scene = std::make_shared<DrawingContainer>();
     scene->setX(50);  // the object's own placement is the caller's business
     scene->addChild(filledRect(0x00FF00, {0, 0, 1, 1}));
     auto target = image(2, 2);

@@ -8,26 +8,21 @@ namespace {
 
 class StageTest : public DisplayTest {};
 
-TEST_F(StageTest, WindowTransformFitsTheDesignSizeByScaleModeAndAlignment) {
+TEST_F(StageTest, WindowTransformStretchesTheDesignSizeOverTheWindow) {
     struct Case {
-        StageScaleMode mode;
-        StageAlign align;
-        Matrix expected;  // for a 400 × 300 window over the 200 × 100 stage
+        int width, height;
+        Matrix expected;  // over the 200 × 100 stage
     };
     const Case cases[] = {
-        {StageScaleMode::ExactFit, StageAlign::TopLeft, {2, 0, 0, 3, 0, 0}},
-        {StageScaleMode::ShowAll, StageAlign::TopLeft, {2, 0, 0, 2, 0, 0}},
-        {StageScaleMode::ShowAll, StageAlign::Center, {2, 0, 0, 2, 0, 50}},
-        {StageScaleMode::NoBorder, StageAlign::Center, {3, 0, 0, 3, -100, 0}},
-        {StageScaleMode::NoScale, StageAlign::BottomRight, {1, 0, 0, 1, 200, 200}},
+        {400, 300, {2, 0, 0, 3, 0, 0}},
+        {200, 100, {1, 0, 0, 1, 0, 0}},
+        {100, 400, {0.5, 0, 0, 4, 0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.mode) * 10 + static_cast<int>(c.align));
-        stage().setScaleMode(c.mode);
-        stage().setAlign(c.align);
-        EXPECT_EQ(stage().windowTransform(400, 300), c.expected);
+        SCOPED_TRACE(c.width * 1000 + c.height);
+        EXPECT_EQ(stage().windowTransform(c.width, c.height), c.expected);
         Point window = c.expected.apply(Point{30, 40});
-        Point back = stage().windowToStage(window, 400, 300);
+        Point back = stage().windowToStage(window, c.width, c.height);
         EXPECT_NEAR(back.x, 30, 1e-9);
         EXPECT_NEAR(back.y, 40, 1e-9);
     }

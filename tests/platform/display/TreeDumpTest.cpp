@@ -8,7 +8,7 @@
 #include "platform/core/Error.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Shape.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/TreeDump.h"
 #include "platform/testing/TempDir.h"
 
@@ -25,7 +25,7 @@ class TreeDumpTest : public DisplayTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
-        auto panel = named<Sprite>("panel");
+        auto panel = named<DrawingContainer>("panel");
         panel->setX(10);
         panel->setY(20.5);
         panel->setScaleX(2);
@@ -51,7 +51,7 @@ TEST_F(TreeDumpTest, DescribesEachObjectInChildOrder) {
     nlohmann::json expected = nlohmann::json::parse(R"({
       "class": "Stage", "name": "", "x": 0, "y": 0, "scaleX": 1, "scaleY": 1, "alpha": 1,
       "visible": true, "width": 60, "height": 40, "children": [
-        {"class": "Sprite", "name": "panel", "x": 10, "y": 20.5, "scaleX": 2, "scaleY": 1,
+        {"class": "DrawingContainer", "name": "panel", "x": 10, "y": 20.5, "scaleX": 2, "scaleY": 1,
          "alpha": 0.5, "visible": true, "width": 60, "height": 40, "children": [
            {"class": "Shape", "name": "box", "x": 0, "y": 0, "scaleX": 1, "scaleY": 1, "alpha": 1,
             "visible": true, "colorTransform": {"redMultiplier": 0, "greenMultiplier": 0, "blueMultiplier": 0,

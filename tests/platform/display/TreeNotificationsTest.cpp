@@ -2,7 +2,7 @@
 
 #include "DisplayTestSupport.h"
 #include "platform/display/DisplayEvent.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 namespace platform::testing {
 namespace {
@@ -17,9 +17,9 @@ protected:
         DisplayTest::SetUp();
         for (auto* o : {parent.get(), child.get(), grandchild.get()}) record.listen(*o, kTreeEvents);
     }
-    std::shared_ptr<Sprite> parent = named<Sprite>("parent");
-    std::shared_ptr<Sprite> child = named<Sprite>("child");
-    std::shared_ptr<Sprite> grandchild = named<Sprite>("grandchild");
+    std::shared_ptr<DrawingContainer> parent = named<DrawingContainer>("parent");
+    std::shared_ptr<DrawingContainer> child = named<DrawingContainer>("child");
+    std::shared_ptr<DrawingContainer> grandchild = named<DrawingContainer>("grandchild");
     EventRecord record;
 };
 
@@ -73,7 +73,7 @@ TEST_F(TreeNotificationsTest, RemovalIsAnnouncedWhileStillInPlace) {
     stage().addChild(parent);
     parent->addChild(child);
     Stage* stageSeen = nullptr;
-    DisplayObjectContainer* parentSeen = nullptr;
+    DisplayContainer* parentSeen = nullptr;
     child->addEventListener(DisplayEvent::REMOVED_FROM_STAGE, [&](Event&) {
         stageSeen = child->stage();
         parentSeen = child->parent();
@@ -84,7 +84,7 @@ TEST_F(TreeNotificationsTest, RemovalIsAnnouncedWhileStillInPlace) {
 }
 
 TEST_F(TreeNotificationsTest, MovingBetweenParentsOnStageLeavesAndRejoins) {
-    auto other = named<Sprite>("other");
+    auto other = named<DrawingContainer>("other");
     stage().addChild(parent);
     stage().addChild(other);
     parent->addChild(child);
@@ -109,9 +109,9 @@ TEST_F(TreeNotificationsTest, ListenerRemovingTheObjectOnArrivalLeavesAConsisten
 }
 
 TEST_F(TreeNotificationsTest, DestroyedParentClearsTheBackPointersOfSurvivingChildren) {
-    std::shared_ptr<Sprite> survivor = named<Sprite>("survivor");
+    std::shared_ptr<DrawingContainer> survivor = named<DrawingContainer>("survivor");
     {
-        auto temporary = std::make_shared<Sprite>();
+        auto temporary = std::make_shared<DrawingContainer>();
         stage().addChild(temporary);
         temporary->addChild(survivor);
         stage().removeChild(*temporary);

@@ -4,7 +4,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/display/PointerEvent.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/host/InputScript.h"
@@ -69,7 +69,7 @@ class ScriptPlayerTest : public testing::ManualClockTest {};
 TEST_F(ScriptPlayerTest, PlaysEachCommandAtItsTime) {
     testing::HeadlessStage headless;
     Stage& stage = headless.stage();
-    auto target = std::make_shared<Sprite>();
+    auto target = std::make_shared<DrawingContainer>();
     target->graphics().beginFill(0xFF0000);
     target->graphics().drawRect(0, 0, 50, 50);
     target->graphics().endFill();
@@ -82,7 +82,7 @@ TEST_F(ScriptPlayerTest, PlaysEachCommandAtItsTime) {
     player.on("getdata", [&](const InputScript::Command& c) { ran.push_back("getdata@" + std::to_string(c.atMs)); });
     player.setScreenshotWriter([](const std::string&) { throw Error("disk full"); });
     auto field = std::make_shared<TextField>();
-    field->setType(TextFieldType::Input);
+    field->setMode(TextFieldMode::Input);
     field->setX(100);
     stage.addChild(field);
     stage.setFocus(field.get());

@@ -7,7 +7,7 @@
 #include "platform/core/Event.h"
 #include "platform/host/AudioDevice.h"
 #include "platform/host/Sound.h"
-#include "platform/host/SoundChannel.h"
+#include "platform/host/SoundPlayback.h"
 #include "platform/host/SoundMixer.h"
 #include "platform/io/FileUrl.h"
 #include "platform/testing/FileContent.h"
@@ -90,9 +90,9 @@ protected:
         return sound;
     }
     // Counts the channel's "soundComplete" notifications.
-    static std::shared_ptr<int> countEnds(SoundChannel& channel) {
+    static std::shared_ptr<int> countEnds(SoundPlayback& channel) {
         auto ends = std::make_shared<int>(0);
-        channel.addEventListener(SoundChannel::SOUND_COMPLETE, [ends](Event&) { ++*ends; });
+        channel.addEventListener(SoundPlayback::SOUND_COMPLETE, [ends](Event&) { ++*ends; });
         return ends;
     }
 
@@ -171,7 +171,7 @@ TEST_P(SoundTest, StopCancelsTheEnd) {
 
 TEST_P(SoundTest, ForgottenChannelPlaysToItsEnd) {
     auto sound = loaded(tone().string());
-    std::weak_ptr<SoundChannel> channel = sound->play();
+    std::weak_ptr<SoundPlayback> channel = sound->play();
     advance(299);
     ASSERT_FALSE(channel.expired());
     EXPECT_TRUE(channel.lock()->active());
@@ -296,7 +296,7 @@ TEST_F(SoundMixerTest, WithoutAnAudioDeviceSoundsStillLoadAndEndOnTime) {
     ASSERT_TRUE(loop().runUntil([&] { return complete; }, 5000));
     auto channel = sound.play();
     bool ended = false;
-    channel->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) { ended = true; });
+    channel->addEventListener(SoundPlayback::SOUND_COMPLETE, [&](Event&) { ended = true; });
     advance(200);
     EXPECT_TRUE(ended);
     SoundMixer::select(SoundMixer::Kind::Silent);

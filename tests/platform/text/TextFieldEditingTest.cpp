@@ -16,7 +16,7 @@ protected:
         TextTest::SetUp();
         Clipboard::current().setText("");
         field_ = addField(20, 20, 200, 30);
-        field_->setType(TextFieldType::Input);
+        field_->setMode(TextFieldMode::Input);
         field_->addEventListener("change", [this](Event&) { ++changes_; });
     }
 
@@ -229,7 +229,7 @@ TEST_F(TextEditingTest, ListenersCanRefuseTypedText) {
 }
 
 TEST_F(TextEditingTest, DisplayFieldsCanBeSelectedAndCopiedButNotEdited) {
-    field().setType(TextFieldType::Dynamic);
+    field().setMode(TextFieldMode::Display);
     field().setText("read only");
     focus();
     EXPECT_EQ(stage().focus(), field_.get());

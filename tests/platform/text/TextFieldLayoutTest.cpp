@@ -70,20 +70,20 @@ TEST(TextFieldLayoutTest, WidthAndHeightSetTheBoxNotTheScale) {
     EXPECT_EQ(field.scaleY(), 1);
 }
 
-TEST(TextFieldLayoutTest, AutoSizeFitsTheBoxAndKeepsTheEdgeItNames) {
-    for (auto autoSize : {TextFieldAutoSize::Left, TextFieldAutoSize::Center, TextFieldAutoSize::Right}) {
-        SCOPED_TRACE(textFieldAutoSizeName(autoSize));
+TEST(TextFieldLayoutTest, FitFollowsTheTextAndKeepsTheEdgeItNames) {
+    for (auto fit : {TextFit::Left, TextFit::Center, TextFit::Right}) {
+        SCOPED_TRACE(textFitName(fit));
         TextField field;
         field.setX(100);
         field.setWidth(200);
         field.setHeight(100);
         field.setText("fit me");
-        field.setAutoSize(autoSize);
+        field.setFit(fit);
         double w = field.boxWidth();
         EXPECT_NEAR(w, field.textWidth() + 4, 1);
         EXPECT_NEAR(field.boxHeight(), field.textHeight() + 4, 1);
-        double expectedX = autoSize == TextFieldAutoSize::Left     ? 100
-                           : autoSize == TextFieldAutoSize::Center ? 100 + (200 - w) / 2
+        double expectedX = fit == TextFit::Left     ? 100
+                           : fit == TextFit::Center ? 100 + (200 - w) / 2
                                                                    : 300 - w;
         EXPECT_NEAR(field.x(), expectedX, 0.01);
 
@@ -92,20 +92,20 @@ TEST(TextFieldLayoutTest, AutoSizeFitsTheBoxAndKeepsTheEdgeItNames) {
         field.setText("fit me, and more words");
         double grown = field.boxWidth();
         EXPECT_GT(grown, w);
-        double edge = autoSize == TextFieldAutoSize::Left     ? field.x()
-                      : autoSize == TextFieldAutoSize::Center ? field.x() + grown / 2
+        double edge = fit == TextFit::Left     ? field.x()
+                      : fit == TextFit::Center ? field.x() + grown / 2
                                                               : field.x() + grown;
-        double kept = autoSize == TextFieldAutoSize::Left ? left : autoSize == TextFieldAutoSize::Center ? centre : right;
+        double kept = fit == TextFit::Left ? left : fit == TextFit::Center ? centre : right;
         EXPECT_NEAR(edge, kept, 0.01);
     }
 }
 
-TEST(TextFieldLayoutTest, AutoSizeWithWordWrapOnlyFollowsTheHeight) {
+TEST(TextFieldLayoutTest, FitWithWordWrapOnlyFollowsTheHeight) {
     TextField field;
     field.setWidth(100);
     field.setHeight(10);
     field.setWordWrap(true);
-    field.setAutoSize(TextFieldAutoSize::Left);
+    field.setFit(TextFit::Left);
     field.setText("several words that cannot fit on one line of a narrow box");
     EXPECT_EQ(field.boxWidth(), 100);
     EXPECT_GT(field.numLines(), 2);
@@ -200,16 +200,16 @@ TEST(TextFieldLayoutTest, DefaultTextFormatKeepsWhatItLeavesUnset) {
 TEST(TextFieldLayoutTest, NamedMembersReachTheField) {
     auto field = std::make_shared<TextField>();
     field->set("text", "hello");
-    field->set("type", "input");
+    field->set("mode", "input");
     field->set("textColor", 0x123456);
-    field->set("autoSize", "left");
+    field->set("fit", "left");
     field->set("maxChars", 3);
     EXPECT_EQ(field->className(), "TextField");
-    EXPECT_EQ(field->type(), TextFieldType::Input);
+    EXPECT_EQ(field->mode(), TextFieldMode::Input);
     EXPECT_EQ(field->get("text").toString(), "hello");
     EXPECT_EQ(field->get("length").toInt(), 5);
     EXPECT_EQ(field->get("textColor").toInt(), 0x123456);
-    EXPECT_EQ(field->get("autoSize").toString(), "left");
+    EXPECT_EQ(field->get("fit").toString(), "left");
     EXPECT_GT(field->get("textWidth").toNumber(), 0);
     EXPECT_EQ(field->get("numLines").toInt(), 1);
 

@@ -132,19 +132,19 @@ TEST(TextFieldRenderTest, AlignmentMovesTheInkWithinTheBox) {
     EXPECT_GT(centres[2], 260);
 }
 
-TEST(TextFieldRenderTest, AntiAliasModesOfEmbeddedFontsDrawDifferently) {
+TEST(TextFieldRenderTest, HintedAndSmoothGlyphsOfEmbeddedFontsDrawDifferently) {
     auto normal = fieldInFont("Smooth edges", "DejaVu Serif", 13);
     normal->setEmbedFonts(true);
     auto advanced = fieldInFont("Smooth edges", "DejaVu Serif", 13);
     advanced->setEmbedFonts(true);
-    advanced->setAntiAliasType(AntiAliasType::Advanced);
+    advanced->setGlyphSmoothing(GlyphSmoothing::Smooth);
     EXPECT_GT(inkPixels(*renderField(*advanced)), 20);
     EXPECT_FALSE(sameImage(*renderField(*normal), *renderField(*advanced)));
 }
 
 TEST_F(TextTest, TheCaretShowsOnlyWhileAnInputFieldHasFocus) {
     auto f = addField(0, 0, 100, 30);
-    f->setType(TextFieldType::Input);
+    f->setMode(TextFieldMode::Input);
     auto unfocused = renderField(*f);
     EXPECT_EQ(inkPixels(*unfocused), 0);
     stage().setFocus(f.get());

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Scene.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/Stage.h"
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/PixelBuffer.h"
@@ -24,7 +24,7 @@ namespace {
 
 using testing::readFile;
 
-std::shared_ptr<DisplayObject> child(const DisplayObjectContainer& parent, const char* name) {
+std::shared_ptr<DisplayObject> child(const DisplayContainer& parent, const char* name) {
     auto found = parent.getChildByName(name);
     EXPECT_TRUE(found) << name;
     return found;
@@ -35,9 +35,9 @@ class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override { scene_viewer::Scene::build(stage_.stage()); }
 
-    Sprite& puck() {
-        auto card = std::dynamic_pointer_cast<DisplayObjectContainer>(child(stage_.stage(), "dragCard"));
-        return dynamic_cast<Sprite&>(*child(*card, "puck"));
+    DrawingContainer& puck() {
+        auto card = std::dynamic_pointer_cast<DisplayContainer>(child(stage_.stage(), "dragCard"));
+        return dynamic_cast<DrawingContainer&>(*child(*card, "puck"));
     }
 
     testing::HeadlessStage stage_;
@@ -48,16 +48,14 @@ TEST_F(SceneTest, SetsTheStageUp) {
     EXPECT_EQ(stage.stageWidth(), 1280);
     EXPECT_EQ(stage.stageHeight(), 800);
     EXPECT_EQ(stage.frameRate(), 30);
-    EXPECT_EQ(stage.scaleMode(), StageScaleMode::ExactFit);
-    EXPECT_EQ(stage.align(), StageAlign::TopLeft);
-    EXPECT_EQ(stage.quality(), StageQuality::Best);
+    EXPECT_EQ(stage.quality(), RenderQuality::Best);
     EXPECT_TRUE(stage.getChildByName("textPanel"));
 }
 
 TEST_F(SceneTest, AnimatesOnFrameTicks) {
     auto emblem = child(stage_.stage(), "emblem");
-    auto glowCard = std::dynamic_pointer_cast<DisplayObjectContainer>(child(stage_.stage(), "glowCard"));
-    auto orbiters = std::dynamic_pointer_cast<DisplayObjectContainer>(child(*glowCard, "orbiters"));
+    auto glowCard = std::dynamic_pointer_cast<DisplayContainer>(child(stage_.stage(), "glowCard"));
+    auto orbiters = std::dynamic_pointer_cast<DisplayContainer>(child(*glowCard, "orbiters"));
     ASSERT_TRUE(orbiters);
     const double start = emblem->rotation();
     stage_.advance(1000);  // 30 frame ticks
@@ -68,7 +66,7 @@ TEST_F(SceneTest, AnimatesOnFrameTicks) {
 }
 
 TEST_F(SceneTest, ThePuckDragsWithinItsFrameOnly) {
-    Sprite& puck = this->puck();
+    DrawingContainer& puck = this->puck();
     testing::InputInjector input(stage_.stage());
     const Point centre = puck.localToGlobal({42, 42});
     input.press(centre.x, centre.y);

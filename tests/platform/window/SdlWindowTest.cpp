@@ -151,7 +151,7 @@ TEST_F(SdlWindowTest, FrameTicksPresentTheStageScaledToTheWindow) {
     EXPECT_EQ(shownPixel(330, 210), 0xFFFF0000u);  // stage (660, 420)
     EXPECT_EQ(shownPixel(310, 210), 0xFF336699u);  // stage (620, 420)
 
-    // Exact fit scales x and y on their own: at 320 × 400 the stage's middle is at (160, 200).
+    // The stage stretches x and y on their own: at 320 × 400 the stage's middle is at (160, 200).
     SDL_SetWindowSize(window_->sdlWindow(), 320, 400);
     pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
     advance(40);

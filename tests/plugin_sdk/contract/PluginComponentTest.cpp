@@ -75,7 +75,7 @@ TEST_F(PluginComponentTest, SizeIsTheStoredOneNotTheDrawnOne) {
     EXPECT_EQ(plugin_->width(), 50);
     EXPECT_EQ(plugin_->height(), 40);
     EXPECT_EQ(plugin_->scaleX(), 1);  // sizing does not stretch the drawing
-    EXPECT_EQ(plugin_->Sprite::width(), 120);
+    EXPECT_EQ(plugin_->DrawingContainer::width(), 120);
 }
 
 TEST_F(PluginComponentTest, NamedMembersReachTheContract) {

@@ -4,7 +4,7 @@
 #include "platform/core/Time.h"
 #include "platform/display/Stage.h"
 #include "platform/gfx/ColorTransform.h"
-#include "platform/host/SoundChannel.h"
+#include "platform/host/SoundPlayback.h"
 #include "plugins/piano/KeyBoardSim.h"
 
 namespace plugins {

@@ -37,7 +37,7 @@ protected:
 // Collects one kind of notification of an object.
 struct Heard {
     std::vector<platform::Value> data;
-    void listenTo(platform::EventDispatcher& source, const char* type) {
+    void listenTo(platform::NotificationSource& source, const char* type) {
         source.addEventListener(type, [this](platform::Event& event) {
             if (const auto* piano = dynamic_cast<const MyEvent*>(&event)) data.push_back(piano->data);
         });

@@ -11,7 +11,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/EventLoop.h"
 #include "platform/display/Stage.h"
-#include "platform/host/SoundChannel.h"
+#include "platform/host/SoundPlayback.h"
 #include "platform/testing/LoopbackListener.h"
 #include "platform/testing/LoopbackPort.h"
 #include "platform/testing/TempDir.h"

@@ -6,7 +6,7 @@
 #include "platform/core/DynamicObject.h"
 #include "platform/display/PointerEvent.h"
 #include "platform/display/Shape.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/XmlDocument.h"
 #include "toolkit/bitmapui/HxBitmap.h"
@@ -130,7 +130,7 @@ TEST_F(HxBitmapTest, GlobalClickKeepsOneBitmapAtItsClickOpacity) {
 
 TEST_F(HxBitmapTest, HoverShowsTheTipAndDimsOnlyAwayFromTheClickOpacity) {
     struct Tips : ui::ITipDisplayer {
-        void init(const std::shared_ptr<platform::DisplayObjectContainer>&) override {}
+        void init(const std::shared_ptr<platform::DisplayContainer>&) override {}
         void setTipMsg(const std::string& title, const std::string& text, std::uint32_t) override {
             shown.push_back(title + "|" + text);
         }
@@ -176,7 +176,7 @@ TEST_F(HxBitmapTest, FailedLoadShowsAnEmptyPixelOrKeepsTheImage) {
 
 TEST_F(HxBitmapTest, StretchWithoutZoomFactorsDrawsNothingAndSparesTheRest) {
     // Stretched before any factor was set: the factors are not numbers.
-    auto parent = std::make_shared<platform::Sprite>();
+    auto parent = std::make_shared<platform::DrawingContainer>();
     auto bitmap = std::make_shared<HxBitmap>();
     bitmap->setZoomMode(HxBitmap::ZOOM_AUTO);
     bitmap->setBitmapData(patterned(10, 10));

@@ -31,11 +31,11 @@ using platform::Value;
 using platform::ValueList;
 
 // A host whose member the layout's listener names.
-class Host : public platform::Sprite {
+class Host : public platform::DrawingContainer {
 public:
     int okCalls = 0;
     static const platform::MemberTable& classMembers() {
-        static const auto table = platform::MemberTableOf<Host>("Host", &Sprite::classMembers())
+        static const auto table = platform::MemberTableOf<Host>("Host", &DrawingContainer::classMembers())
                                       .method("onOk", [](Host& h, const ValueList&) { ++h.okCalls; });
         return table;
     }
@@ -50,7 +50,7 @@ protected:
         SkinTest::SetUp();
         platform::SoundMixer::select(platform::SoundMixer::Kind::Silent);
     }
-    std::shared_ptr<HxButton> build(const std::string& xml, std::shared_ptr<platform::DisplayObjectContainer> host) {
+    std::shared_ptr<HxButton> build(const std::string& xml, std::shared_ptr<platform::DisplayContainer> host) {
         const auto document = platform::XmlDocument::parse(xml);
         return std::dynamic_pointer_cast<HxButton>(LayoutReader::getCompoentByXML(document.root(), host, "", "btn"));
     }

@@ -5,7 +5,7 @@
 
 #include "SkinFixtures.h"
 #include "platform/display/Bitmap.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/XmlDocument.h"
@@ -66,7 +66,7 @@ protected:
     std::shared_ptr<HxCharacter> build(const std::string& src, const std::string& more = "") {
         return std::dynamic_pointer_cast<HxCharacter>(LayoutReader::getCompoentByXML(
             platform::XmlDocument::parse("<HxCharacter src='" + src + "' " + more + "/>").root(),
-            std::make_shared<platform::Sprite>()));
+            std::make_shared<platform::DrawingContainer>()));
     }
     void writeBytes(const std::string& path, const platform::Bytes& bytes) {
         writeFile(path, std::string(bytes.begin(), bytes.end()));

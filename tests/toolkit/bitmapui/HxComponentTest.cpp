@@ -208,7 +208,7 @@ TEST_F(HxComponentTest, RelativePositionUsesTheParentsLogicalSize) {
 }
 
 TEST_F(HxComponentTest, AutoFixUsesTheBoundsOfEverythingShown) {
-    auto backdrop = std::make_shared<platform::Sprite>();
+    auto backdrop = std::make_shared<platform::DrawingContainer>();
     backdrop->graphics().beginFill(0x336699);
     backdrop->graphics().drawRect(0, 0, 600, 400);
     stage().addChild(backdrop);
@@ -222,15 +222,15 @@ TEST_F(HxComponentTest, AutoFixUsesTheBoundsOfEverythingShown) {
 }
 
 TEST_F(HxComponentTest, Add2MeAdoptsSiblingsWhosePositionLiesUnderIt) {
-    auto host = std::make_shared<platform::Sprite>();
+    auto host = std::make_shared<platform::DrawingContainer>();
     stage().addChild(host);
-    auto inside = std::make_shared<platform::Sprite>();
+    auto inside = std::make_shared<platform::DrawingContainer>();
     inside->setX(10);
     inside->setY(10);
-    auto alsoInside = std::make_shared<platform::Sprite>();
+    auto alsoInside = std::make_shared<platform::DrawingContainer>();
     alsoInside->setX(109);
     alsoInside->setY(60);
-    auto onRightEdge = std::make_shared<platform::Sprite>();
+    auto onRightEdge = std::make_shared<platform::DrawingContainer>();
     onRightEdge->setX(110);
     onRightEdge->setY(50);
     host->addChild(inside);
@@ -254,7 +254,7 @@ TEST_F(HxComponentTest, Add2MeAdoptsSiblingsWhosePositionLiesUnderIt) {
 }
 
 TEST_F(HxComponentTest, Add2MeWithoutParentWaitsUntilItIsOnStage) {
-    auto sibling = std::make_shared<platform::Sprite>();
+    auto sibling = std::make_shared<platform::DrawingContainer>();
     sibling->setX(20);
     sibling->setY(20);
     stage().addChild(sibling);

@@ -51,7 +51,7 @@ protected:
         waitFor([&] { return delivered; });
     }
     std::shared_ptr<HxImageBox> build(const std::string& xml, bool editor = false) {
-        const auto container = editor ? nullptr : std::make_shared<platform::Sprite>();
+        const auto container = editor ? nullptr : std::make_shared<platform::DrawingContainer>();
         return std::dynamic_pointer_cast<HxImageBox>(
             LayoutReader::getCompoentByXML(platform::XmlDocument::parse(xml).root(), container, "", "ib"));
     }

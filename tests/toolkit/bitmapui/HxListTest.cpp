@@ -167,19 +167,19 @@ TEST_F(HxListTest, RemovingAndPositionsOfItems) {
     list.addStuff(Value("early"), Value(ValueList{Value(1)}));  // before the mark skin: no mark
     list.setBitmapStyle("ui/arrow.png", "ui");
     list.addStuff(Value("sub"), Value(ValueList{Value(1)}));
-    auto sprite = std::make_shared<platform::Sprite>();
-    list.addStuff(Value(sprite), Value(7));
-    EXPECT_EQ(sprite->name(), "7");
+    auto drawing = std::make_shared<platform::DrawingContainer>();
+    list.addStuff(Value(drawing), Value(7));
+    EXPECT_EQ(drawing->name(), "7");
     EXPECT_EQ(list.content()->getChildAt(0), list.items()[0]);
     const auto wrapper = list.content()->getChildAt(1);
     ASSERT_NE(wrapper, list.items()[1]);
     const auto mark = std::dynamic_pointer_cast<HxBitmap>(
-        std::static_pointer_cast<platform::DisplayObjectContainer>(wrapper)->getChildAt(1));
+        std::static_pointer_cast<platform::DisplayContainer>(wrapper)->getChildAt(1));
     ASSERT_TRUE(mark);
     EXPECT_EQ(mark->x(), 90);
     EXPECT_EQ(mark->y(), 6);
 
-    EXPECT_EQ(list.getIndex(sprite.get()), 2);
+    EXPECT_EQ(list.getIndex(drawing.get()), 2);
     EXPECT_EQ(list.getIndex(nullptr), -1);
     list.setHover(2);  // not a text row
     EXPECT_EQ(list.index(), -1);

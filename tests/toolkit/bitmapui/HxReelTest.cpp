@@ -4,7 +4,7 @@
 
 #include "SkinFixtures.h"
 #include "platform/display/Bitmap.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/XmlDocument.h"
 #include "toolkit/bitmapui/HxFrameMovie.h"
@@ -32,7 +32,7 @@ protected:
         return int(((b->getPixel32(0, 0) >> 8) & 0xFF) - 20) / 25;
     }
     std::shared_ptr<HxReel> build(const std::string& xml, bool editor = false) {
-        const auto container = editor ? nullptr : std::make_shared<platform::Sprite>();
+        const auto container = editor ? nullptr : std::make_shared<platform::DrawingContainer>();
         return std::dynamic_pointer_cast<HxReel>(
             LayoutReader::getCompoentByXML(platform::XmlDocument::parse(xml).root(), container));
     }

@@ -34,8 +34,8 @@ protected:
         t->setupFromBitmapdata(*patterned(40, 30), *patterned(40, 20), 6, 4);
         return t;
     }
-    static std::shared_ptr<platform::Sprite> block(double w, double h) {
-        auto s = std::make_shared<platform::Sprite>();
+    static std::shared_ptr<platform::DrawingContainer> block(double w, double h) {
+        auto s = std::make_shared<platform::DrawingContainer>();
         s->graphics().beginFill(0xFF0000);
         s->graphics().drawRect(0, 0, w, h);
         s->graphics().endFill();

@@ -9,7 +9,7 @@
 #include "SkinFixtures.h"
 #include "ToolkitTest.h"
 #include "platform/display/Shape.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/XmlDocument.h"
 #include "toolkit/bitmapui/HxButton.h"
@@ -85,8 +85,8 @@ TEST_F(LayoutBoxTest, ChildResizeReplacesAndRemovedChildrenStopReporting) {
 // afterwards is not touched when the box goes (AddressSanitizer reports it otherwise) and a
 // child kept elsewhere no longer makes the box re-place.
 TEST_F(LayoutBoxTest, ChildrenLeavingAnyWayAreForgotten) {
-    using Leave = std::function<void(platform::DisplayObjectContainer&, platform::DisplayObject&)>;
-    platform::Sprite elsewhere;
+    using Leave = std::function<void(platform::DisplayContainer&, platform::DisplayObject&)>;
+    platform::DrawingContainer elsewhere;
     const std::vector<std::pair<const char*, Leave>> ways = {
         {"removeChild", [](auto& box, auto& child) { box.removeChild(child); }},
         {"removeChildAt", [](auto& box, auto& child) { box.removeChildAt(box.getChildIndex(child)); }},

@@ -25,7 +25,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 // A host container with the members a layout's root and elements look for.
-class TestHost : public platform::Sprite {
+class TestHost : public platform::DrawingContainer {
 public:
     int realWidth = 0, realHeight = 0;
     double flyX = 0, flyY = 0;
@@ -35,7 +35,7 @@ public:
     int okCalls = 0;
 
     static const platform::MemberTable& classMembers() {
-        static const auto table = platform::MemberTableOf<TestHost>("TestHost", &Sprite::classMembers())
+        static const auto table = platform::MemberTableOf<TestHost>("TestHost", &DrawingContainer::classMembers())
                                       .field("_realWidth", &TestHost::realWidth)
                                       .field("_realHeight", &TestHost::realHeight)
                                       .field("_flyX", &TestHost::flyX)
@@ -54,7 +54,7 @@ protected:
     const platform::MemberTable& members() const override { return classMembers(); }
 };
 
-class BindingHost : public platform::Sprite, public ui::IProBindingContainer {
+class BindingHost : public platform::DrawingContainer, public ui::IProBindingContainer {
 public:
     std::vector<std::shared_ptr<ui::IProBindingSupport>> binders;
     void addBinder(const std::shared_ptr<ui::IProBindingSupport>& binder) override { binders.push_back(binder); }
@@ -70,14 +70,14 @@ public:
 class LayoutReaderTest : public ToolkitTest {
 protected:
     // Builds the document and waits until its callback ran (or the reader went idle).
-    bool build(const std::string& url, const std::shared_ptr<platform::DisplayObjectContainer>& container,
+    bool build(const std::string& url, const std::shared_ptr<platform::DisplayContainer>& container,
                bool cached = false) {
         bool done = false;
         HxComponent::getComponentByURL(url, container, [&] { done = true; }, cached);
         loop().runUntil([&] { return done || !LayoutReader::busy(); }, 5000);
         return done;
     }
-    static std::vector<std::string> childNames(const platform::DisplayObjectContainer& c) {
+    static std::vector<std::string> childNames(const platform::DisplayContainer& c) {
         std::vector<std::string> names;
         for (const auto& child : c.children()) names.push_back(child->name());
         return names;
@@ -92,8 +92,8 @@ protected:
 TEST_F(LayoutReaderTest, SecondRequestWaitsAndIsBuiltIntoItsOwnContainer) {
     writeFile("a.xml", "<root>" + widget("one") + "</root>");
     writeFile("b.xml", "<root>" + widget("two") + "</root>");
-    auto first = std::make_shared<platform::Sprite>();
-    auto second = std::make_shared<platform::Sprite>();
+    auto first = std::make_shared<platform::DrawingContainer>();
+    auto second = std::make_shared<platform::DrawingContainer>();
     std::vector<std::string> order;
     HxComponent::getComponentByURL("a.xml", first, [&] {
         order.push_back("a");
@@ -150,7 +150,7 @@ TEST_F(LayoutReaderTest, FlyValuesAreStoredInsteadOfMovingTheHost) {
     EXPECT_EQ(host_->x(), 0);
     EXPECT_EQ(host_->y(), 0);
 
-    auto plain = std::make_shared<platform::Sprite>();  // no _flyX: the position applies
+    auto plain = std::make_shared<platform::DrawingContainer>();  // no _flyX: the position applies
     ASSERT_TRUE(build("fly.xml", plain));
     EXPECT_EQ(plain->x(), 30);
     EXPECT_EQ(plain->y(), 40);
@@ -173,7 +173,7 @@ TEST_F(LayoutReaderTest, IncludeInThirdPositionIsPlacedInOrder) {
 
     // The included document stays pooled: a second build takes it from memory.
     std::filesystem::remove(appDir_->file("parts/inc.xml"));
-    auto again = std::make_shared<platform::Sprite>();
+    auto again = std::make_shared<platform::DrawingContainer>();
     ASSERT_TRUE(build("main.xml", again));
     EXPECT_EQ(again->numChildren(), 6);
 }
@@ -195,7 +195,7 @@ TEST_F(LayoutReaderTest, NestedIncludeFailsTheDocumentAndTheNextOneStarts) {
     writeFile("main.xml", "<root>" + widget("w1") + "<HxInclude src='inc.xml'/>" + widget("w3") + "</root>");
     writeFile("next.xml", "<root>" + widget("n") + "</root>");
     bool mainDone = false, nextDone = false;
-    auto next = std::make_shared<platform::Sprite>();
+    auto next = std::make_shared<platform::DrawingContainer>();
     HxComponent::getComponentByURL("main.xml", host_, [&] { mainDone = true; });
     HxComponent::getComponentByURL("next.xml", next, [&] { nextDone = true; });
     waitFor([&] { return nextDone; });
@@ -265,7 +265,7 @@ TEST_F(LayoutReaderTest, CachedDocumentIsBuiltAtOnceWithoutTransfer) {
     writeFile("c.xml", "<root>" + widget("c") + "</root>");
     ASSERT_TRUE(build("c.xml", host_, true));
     std::filesystem::remove(appDir_->file("c.xml"));
-    auto again = std::make_shared<platform::Sprite>();
+    auto again = std::make_shared<platform::DrawingContainer>();
     bool done = false;
     HxComponent::getComponentByURL("c.xml", again, [&] { done = true; }, true);
     EXPECT_TRUE(done);  // before getComponentByURL returned

@@ -4,7 +4,7 @@
 
 #include "SkinFixtures.h"
 #include "platform/core/Error.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/XmlDocument.h"
 #include "toolkit/bitmapui/HxLoop.h"
@@ -68,7 +68,7 @@ TEST_F(MirrorTest, ChildrenStayAboveTheNineShapes) {
         "<HxMirrorBox file='files/box.png' cutx='7' cuty='7' width='100' height='60'>"
         "<HxShape name='first'/><HxBitmap name='second'/></HxMirrorBox>"));
     ASSERT_TRUE(box);
-    box->addChild(std::make_shared<platform::Sprite>());  // not a component
+    box->addChild(std::make_shared<platform::DrawingContainer>());  // not a component
     EXPECT_FALSE(box->resource());
     waitForLoads();
     ASSERT_TRUE(box->resource());
@@ -83,7 +83,7 @@ TEST_F(MirrorTest, ChildrenStayAboveTheNineShapes) {
     const std::string xml = box->parseToXML();
     EXPECT_EQ(xml.substr(xml.find('>') + 1, 7), "\n<HxSha");
     EXPECT_NE(xml.find("name='second'"), std::string::npos);
-    EXPECT_EQ(xml.find("Sprite"), std::string::npos);
+    EXPECT_EQ(xml.find("DrawingContainer"), std::string::npos);
 }
 
 TEST_F(MirrorTest, MirrorBarKeepsItsCapsAndTilesTheMiddle) {

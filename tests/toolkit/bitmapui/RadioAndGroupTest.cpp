@@ -5,7 +5,7 @@
 #include "SkinFixtures.h"
 #include "ToolkitTest.h"
 #include "platform/display/PointerEvent.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/display/Stage.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/XmlDocument.h"
@@ -25,20 +25,20 @@ class RadioAndGroupTest : public SkinTest {
 protected:
     platform::testing::InputInjector input() { return platform::testing::InputInjector(stage()); }
     // A 20 x 20 radio button at (x, 0) inside parent.
-    std::shared_ptr<HxRadioBtn> radio(platform::DisplayObjectContainer& parent, double x, const std::string& group) {
+    std::shared_ptr<HxRadioBtn> radio(platform::DisplayContainer& parent, double x, const std::string& group) {
         auto r = std::make_shared<HxRadioBtn>(HxRadioBtn::makeResource(*patterned(80, 20)));
         r->setX(x);
         r->setGroupName(group);
         parent.addChild(r);
         return r;
     }
-    std::shared_ptr<HxComponent> read(const std::string& xml, std::shared_ptr<platform::DisplayObjectContainer> host) {
+    std::shared_ptr<HxComponent> read(const std::string& xml, std::shared_ptr<platform::DisplayContainer> host) {
         return LayoutReader::getCompoentByXML(platform::XmlDocument::parse(xml).root(), host);
     }
 };
 
 TEST_F(RadioAndGroupTest, GroupMembersInTwoContainersExcludeEachOther) {
-    auto left = std::make_shared<platform::Sprite>(), right = std::make_shared<platform::Sprite>();
+    auto left = std::make_shared<platform::DrawingContainer>(), right = std::make_shared<platform::DrawingContainer>();
     right->setX(100);
     stage().addChild(left);
     stage().addChild(right);
@@ -68,7 +68,7 @@ TEST_F(RadioAndGroupTest, GroupMembersInTwoContainersExcludeEachOther) {
 
 TEST_F(RadioAndGroupTest, MembersFromTwoDocumentsShareTheirGroup) {
     addAtlas("", {{"ui/r.png", patterned(80, 20), {}}});
-    auto host = std::make_shared<platform::Sprite>();
+    auto host = std::make_shared<platform::DrawingContainer>();
     const auto first = std::dynamic_pointer_cast<HxRadioBtn>(read("<HxRadioBtn file='ui/r.png' group='doc' lable='A'/>", host));
     const auto second = std::dynamic_pointer_cast<HxRadioBtn>(read("<HxRadioBtn file='ui/r.png' group='doc'/>", host));
     ASSERT_TRUE(first && second);
@@ -92,7 +92,7 @@ TEST_F(RadioAndGroupTest, WithoutAGroupARadioToggles) {
 }
 
 TEST_F(RadioAndGroupTest, GroupTableOperations) {
-    auto parent = std::make_shared<platform::Sprite>();
+    auto parent = std::make_shared<platform::DrawingContainer>();
     const auto a = radio(*parent, 0, "g"), b = radio(*parent, 0, "g"), c = radio(*parent, 0, "g");
     b->setGroupName("h");
     EXPECT_EQ(HxRadioBtn::group("g").size(), 2u);
@@ -157,7 +157,7 @@ TEST_F(RadioAndGroupTest, ButtonGroupHearsEachClickOnce) {
 
 TEST_F(RadioAndGroupTest, ButtonGroupElementHoldsOnlyButtons) {
     addAtlas("", {{"ui/b.png", patterned(80, 20), {}}});
-    auto host = std::make_shared<platform::Sprite>();
+    auto host = std::make_shared<platform::DrawingContainer>();
     platform::testing::LogCapture log;
     const auto group = std::dynamic_pointer_cast<HxButtonGroup>(
         read("<HxButtonGroup itemNum='9'><HxButton file='ui/b.png'/><HxText textValue='x'/>"

@@ -4,7 +4,7 @@
 
 #include "SkinFixtures.h"
 #include "platform/core/Error.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "toolkit/bitmapui/ScaleBitmap.h"
 
@@ -133,7 +133,7 @@ TEST(ScaleBitmapTest, WithoutAGridTheViewIsScaled) {
 
 TEST(ScaleBitmapTest, DisposeReleasesOnlyItsOwnBuffers) {
     const auto atlasPicture = patterned(30, 30);
-    auto parent = std::make_shared<platform::Sprite>();
+    auto parent = std::make_shared<platform::DrawingContainer>();
     auto view = std::make_shared<ScaleBitmap>(atlasPicture);
     parent->addChild(view);
     view->dispose();

@@ -85,7 +85,7 @@ TEST_F(SkinLookupTest, FailedLoadArrivesWithoutPixels) {
 }
 
 struct RecordingTips : ui::ITipDisplayer {
-    void init(const std::shared_ptr<platform::DisplayObjectContainer>&) override {}
+    void init(const std::shared_ptr<platform::DisplayContainer>&) override {}
     void setTipMsg(const std::string& title, const std::string& text, std::uint32_t) override {
         shown = {title, text};
     }

@@ -1,6 +1,6 @@
 #include "TestComponents.h"
 
-#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/DisplayContainer.h"
 #include "toolkit/bitmapui/LayoutReader.h"
 
 namespace halvern::bitmapui::testing {

@@ -5,7 +5,7 @@
 #include "ToolkitTest.h"
 #include "platform/core/DynamicObject.h"
 #include "platform/core/Error.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/XmlDocument.h"
 #include "toolkit/bitmapui/HxStyle.h"
@@ -56,8 +56,8 @@ TEST_F(ToolkitContextTest, ResetForgetsServicesAnimationsPathsStyleAndAtlas) {
 TEST_F(ToolkitContextTest, ResetInsideADocumentsCompletionLeavesTheReaderSound) {
     writeFile("a.xml", "<root><TestWidget name='a'/></root>");
     writeFile("b.xml", "<root><TestWidget name='b'/></root>");
-    auto first = std::make_shared<platform::Sprite>();
-    auto second = std::make_shared<platform::Sprite>();
+    auto first = std::make_shared<platform::DrawingContainer>();
+    auto second = std::make_shared<platform::DrawingContainer>();
     bool secondDone = false;
     HxComponent::getComponentByURL("a.xml", first, [] {
         ToolkitContext::reset();

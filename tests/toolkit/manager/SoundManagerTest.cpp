@@ -6,7 +6,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/host/Sound.h"
-#include "platform/host/SoundChannel.h"
+#include "platform/host/SoundPlayback.h"
 #include "platform/host/SoundMixer.h"
 #include "platform/testing/ManualClockTest.h"
 #include "platform/testing/TempDir.h"
@@ -161,7 +161,7 @@ TEST_F(SoundManagerTest, AnEffectReplacedBeforeItLoadedStillPlaysToItsEnd) {
     const std::weak_ptr<platform::Sound> firstSound = sounds().soundOf(tap);
     sounds().playOnce(tap);  // the first has not loaded yet
     bool firstEnded = false;
-    platform::Subscription onEnd(first, first->addEventListener(platform::SoundChannel::SOUND_COMPLETE,
+    platform::Subscription onEnd(first, first->addEventListener(platform::SoundPlayback::SOUND_COMPLETE,
                                                                 [&](platform::Event&) { firstEnded = true; }));
     ASSERT_TRUE(loop().runUntil([&] {
         const auto sound = firstSound.lock();

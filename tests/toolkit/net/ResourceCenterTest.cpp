@@ -4,7 +4,7 @@
 
 #include "LoaderTestSupport.h"
 #include "platform/core/Event.h"
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "platform/testing/HttpTestServer.h"
 
 namespace halvern::net::testing {

@@ -5,7 +5,7 @@
 #include "LoaderTestSupport.h"
 #include "platform/core/Error.h"
 #include "platform/display/Bitmap.h"
-#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/DisplayContainer.h"
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/FileUrl.h"
@@ -25,7 +25,7 @@ platform::Bytes pngOf(int width, int height, std::uint32_t argb) {
 }
 
 platform::Bytes moduleFixture() {
-    std::ifstream in(std::string(TOOLKIT_NET_FIXTURE_DIR) + "/sprite.so", std::ios::binary);
+    std::ifstream in(std::string(TOOLKIT_NET_FIXTURE_DIR) + "/container.so", std::ios::binary);
     return platform::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -252,7 +252,7 @@ TEST_F(StepLoaderTest, UndecodableContentGetsTheSharedPlaceholder) {
     EXPECT_EQ(black->bitmapData()->width(), 512);
     EXPECT_EQ(black->bitmapData()->height(), 512);
     EXPECT_EQ(black->bitmapData()->getPixel32(100, 300), 0xFF000000u);
-    EXPECT_TRUE(calls.results[1].as<platform::DisplayObjectContainer>());
+    EXPECT_TRUE(calls.results[1].as<platform::DisplayContainer>());
     EXPECT_EQ(loader().getResByUrl("not-an-image.png"), calls.results[0]);  // pooled
 
     loader().deleteRes("not-an-image.png");  // never releases the shared picture

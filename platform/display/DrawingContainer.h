@@ -1,30 +1,30 @@
 #pragma once
 
-#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/DisplayContainer.h"
 #include "platform/display/Graphics.h"
 
 namespace platform {
 
 // A container with vector drawing of its own (drawn under its children) that can be
 // dragged with the pointer.
-class Sprite : public DisplayObjectContainer {
+class DrawingContainer : public DisplayContainer {
 public:
-    Sprite();
-    ~Sprite() override;
+    DrawingContainer();
+    ~DrawingContainer() override;
 
     Graphics& graphics() { return graphics_; }
     const Graphics& graphics() const { return graphics_; }
 
-    // Marks the sprite as a button: window back ends show a hand cursor over it.
+    // Marks the container as a button: window back ends show a hand cursor over it.
     bool buttonMode() const { return buttonMode_; }
     void setButtonMode(bool on) { buttonMode_ = on; }
     bool useHandCursor() const { return useHandCursor_; }
     void setUseHandCursor(bool use) { useHandCursor_ = use; }
 
     // Follows the pointer moves of the stage (this one's, else Stage::current()) until
-    // stopDrag. lockCenter puts the sprite's origin under the pointer, otherwise it keeps
-    // its offset from it. bounds, in the parent's space, limits the sprite's position.
-    // One sprite drags at a time; a new drag ends the previous one.
+    // stopDrag. lockCenter puts the container's origin under the pointer, otherwise it keeps
+    // its offset from it. bounds, in the parent's space, limits the container's position.
+    // One container drags at a time; a new drag ends the previous one.
     void startDrag(bool lockCenter = false, const Rect* bounds = nullptr);
     void stopDrag();
     bool dragging() const;

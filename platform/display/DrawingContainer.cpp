@@ -1,4 +1,4 @@
-#include "platform/display/Sprite.h"
+#include "platform/display/DrawingContainer.h"
 
 #include "platform/core/MemberTable.h"
 #include "platform/display/InputDispatcher.h"
@@ -6,37 +6,37 @@
 
 namespace platform {
 
-Sprite::Sprite() {
+DrawingContainer::DrawingContainer() {
     graphics_.setChangeListener([this] { touch(); });
 }
 
-Sprite::~Sprite() {
+DrawingContainer::~DrawingContainer() {
     if (dragStage_) dragStage_->input().stopDrag(*this);
 }
 
-void Sprite::startDrag(bool lockCenter, const Rect* bounds) {
+void DrawingContainer::startDrag(bool lockCenter, const Rect* bounds) {
     Stage* stage = this->stage() ? this->stage() : Stage::current();
     if (!stage) return;
     if (dragStage_ && dragStage_ != stage) dragStage_->input().stopDrag(*this);
     stage->input().startDrag(*this, lockCenter, bounds);
 }
 
-void Sprite::stopDrag() {
+void DrawingContainer::stopDrag() {
     if (dragStage_) dragStage_->input().stopDrag(*this);
 }
 
-bool Sprite::dragging() const { return dragStage_ != nullptr; }
+bool DrawingContainer::dragging() const { return dragStage_ != nullptr; }
 
-void Sprite::renderContent(cairo_t* cr, double alpha, bool smoothing) const { graphics_.draw(cr, alpha, smoothing); }
+void DrawingContainer::renderContent(cairo_t* cr, double alpha, bool smoothing) const { graphics_.draw(cr, alpha, smoothing); }
 
-std::optional<Rect> Sprite::contentBounds(bool includeStrokes) const { return graphics_.bounds(includeStrokes); }
+std::optional<Rect> DrawingContainer::contentBounds(bool includeStrokes) const { return graphics_.bounds(includeStrokes); }
 
-bool Sprite::hitTestContent(Point local) const { return graphics_.hitTest(local); }
+bool DrawingContainer::hitTestContent(Point local) const { return graphics_.hitTest(local); }
 
-const MemberTable& Sprite::classMembers() {
-    using S = Sprite;
+const MemberTable& DrawingContainer::classMembers() {
+    using S = DrawingContainer;
     static const auto table =
-        MemberTableOf<S>("Sprite", &DisplayObjectContainer::classMembers())
+        MemberTableOf<S>("DrawingContainer", &DisplayContainer::classMembers())
             .property("buttonMode", [](const S& s) { return s.buttonMode(); },
                       [](S& s, const Value& v) { s.setButtonMode(v.toBool()); })
             .property("useHandCursor", [](const S& s) { return s.useHandCursor(); },

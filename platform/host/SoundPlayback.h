@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "platform/core/EventLoop.h"
 
 namespace platform {
@@ -15,7 +15,7 @@ class SoundMixer;
 // sound started and forgotten plays to its end. The end is timed on the event loop:
 // "soundComplete" arrives exactly when the remaining length of the sound has passed, unless
 // stop() came first.
-class SoundChannel : public EventDispatcher {
+class SoundPlayback : public NotificationSource {
 public:
     static constexpr const char* SOUND_COMPLETE = "soundComplete";
 
@@ -29,14 +29,14 @@ public:
     // Playing, or waiting for its sound to finish loading.
     bool active() const { return state_ == State::Waiting || state_ == State::Playing; }
 
-    ~SoundChannel() override;
+    ~SoundPlayback() override;
 
 private:
     friend class Sound;
     struct Token {};
 
 public:
-    SoundChannel(Token, std::shared_ptr<SoundMixer> mixer, std::int64_t startMs, double volume);
+    SoundPlayback(Token, std::shared_ptr<SoundMixer> mixer, std::int64_t startMs, double volume);
 
 private:
     enum class State { Waiting, Playing, Ended, Stopped };

@@ -5,7 +5,7 @@
 namespace platform {
 
 // A display object that can be the target of pointer, touch and key input.
-class InteractiveObject : public DisplayObject {
+class InputTarget : public DisplayObject {
 public:
     // Whether the pointer can target this object itself (its children have mouseChildren).
     bool mouseEnabled() const { return mouseEnabled_; }
@@ -21,7 +21,7 @@ public:
     bool focusOnPress() const { return focusOnPress_; }
     void setFocusOnPress(bool takes) { focusOnPress_ = takes; }
 
-    InteractiveObject* asInteractive() override { return this; }
+    InputTarget* asInputTarget() override { return this; }
 
     static const MemberTable& classMembers();
 

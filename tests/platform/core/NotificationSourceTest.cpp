@@ -6,27 +6,27 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Event.h"
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "platform/core/Subscription.h"
 #include "platform/testing/LogCapture.h"
 
 using platform::Event;
-using platform::EventDispatcher;
+using platform::NotificationSource;
 using platform::EventPhase;
 using platform::Value;
 
 namespace {
 
 // A dispatcher with a parent, like a display object in a tree.
-class Node : public EventDispatcher {
+class Node : public NotificationSource {
 public:
     explicit Node(std::string name, Node* parent = nullptr) : name(std::move(name)), parent(parent) {}
     std::string name;
     Node* parent;
 
 protected:
-    std::vector<EventDispatcher*> eventAncestors() const override {
-        std::vector<EventDispatcher*> path;
+    std::vector<NotificationSource*> eventAncestors() const override {
+        std::vector<NotificationSource*> path;
         for (Node* n = parent; n; n = n->parent) path.push_back(n);
         return path;
     }
@@ -133,8 +133,8 @@ TEST_F(Chain, AncestorsSurviveBeingDroppedDuringDispatch) {
     child->parent = nullptr;
 }
 
-TEST(EventDispatcher, HigherPriorityFirstThenRegistrationOrder) {
-    EventDispatcher d;
+TEST(NotificationSource, HigherPriorityFirstThenRegistrationOrder) {
+    NotificationSource d;
     std::string order;
     d.addEventListener("x", [&](Event&) { order += 'a'; });
     d.addEventListener("x", [&](Event&) { order += 'b'; }, false, 5);
@@ -146,8 +146,8 @@ TEST(EventDispatcher, HigherPriorityFirstThenRegistrationOrder) {
     EXPECT_EQ(order, "bdace");
 }
 
-TEST(EventDispatcher, ListenersAreTheOnesPresentWhenTheEventArrives) {
-    EventDispatcher d;
+TEST(NotificationSource, ListenersAreTheOnesPresentWhenTheEventArrives) {
+    NotificationSource d;
     std::string order;
     platform::ListenerId second = 0;
     d.addEventListener("x", [&](Event&) {
@@ -163,8 +163,8 @@ TEST(EventDispatcher, ListenersAreTheOnesPresentWhenTheEventArrives) {
     EXPECT_EQ(order, "1n");
 }
 
-TEST(EventDispatcher, ListenerMayRemoveItselfWhileRunning) {
-    EventDispatcher d;
+TEST(NotificationSource, ListenerMayRemoveItselfWhileRunning) {
+    NotificationSource d;
     int calls = 0;
     platform::ListenerId id = 0;
     id = d.addEventListener("x", [&, big = std::string(100, 'x')](Event&) {
@@ -177,9 +177,9 @@ TEST(EventDispatcher, ListenerMayRemoveItselfWhileRunning) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST(EventDispatcher, ThrowingListenerIsLoggedAndOthersStillRun) {
+TEST(NotificationSource, ThrowingListenerIsLoggedAndOthersStillRun) {
     platform::testing::LogCapture log;
-    EventDispatcher d;
+    NotificationSource d;
     int after = 0;
     d.addEventListener("x", [](Event&) { throw std::runtime_error("boom"); });
     d.addEventListener("x", [](Event&) { throw 7; });
@@ -190,9 +190,9 @@ TEST(EventDispatcher, ThrowingListenerIsLoggedAndOthersStillRun) {
     EXPECT_EQ(log.lines().size(), 2u);
 }
 
-TEST(EventDispatcher, RemovalAndQueries) {
-    EventDispatcher d;
-    EventDispatcher other;
+TEST(NotificationSource, RemovalAndQueries) {
+    NotificationSource d;
+    NotificationSource other;
     const auto id = d.addEventListener("x", [](Event&) {});
     d.addEventListener("y", [](Event&) {});
     EXPECT_FALSE(other.removeEventListener(id));
@@ -206,8 +206,8 @@ TEST(EventDispatcher, RemovalAndQueries) {
     EXPECT_FALSE(d.hasEventListener("z"));
 }
 
-TEST(EventDispatcher, PreventDefaultIsReported) {
-    EventDispatcher d;
+TEST(NotificationSource, PreventDefaultIsReported) {
+    NotificationSource d;
     d.addEventListener("x", [](Event& e) { e.preventDefault(); });
     Event e("x");
     EXPECT_FALSE(d.dispatchEvent(e));
@@ -215,7 +215,7 @@ TEST(EventDispatcher, PreventDefaultIsReported) {
 }
 
 TEST(Subscription, RemovesItsListenerAndToleratesAGoneDispatcher) {
-    auto d = std::make_shared<EventDispatcher>();
+    auto d = std::make_shared<NotificationSource>();
     int calls = 0;
     {
         platform::Subscription s(d, d->addEventListener("x", [&](Event&) { ++calls; }));

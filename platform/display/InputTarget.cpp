@@ -1,13 +1,13 @@
-#include "platform/display/InteractiveObject.h"
+#include "platform/display/InputTarget.h"
 
 #include "platform/core/MemberTable.h"
 
 namespace platform {
 
-const MemberTable& InteractiveObject::classMembers() {
-    using I = InteractiveObject;
+const MemberTable& InputTarget::classMembers() {
+    using I = InputTarget;
     static const auto table =
-        MemberTableOf<I>("InteractiveObject", &DisplayObject::classMembers())
+        MemberTableOf<I>("InputTarget", &DisplayObject::classMembers())
             .property("mouseEnabled", [](const I& o) { return o.mouseEnabled(); },
                       [](I& o, const Value& v) { o.setMouseEnabled(v.toBool()); })
             .property("focusRect", [](const I& o) { return o.focusRect(); },

@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "platform/core/Error.h"
-#include "platform/host/ExtensionContext.h"
-#include "platform/host/StatusEvent.h"
+#include "platform/host/NativeExtension.h"
+#include "platform/host/StatusReport.h"
 #include "platform/testing/FakeExtension.h"
 #include "platform/testing/ManualClockTest.h"
 
@@ -19,22 +19,22 @@ struct Report {
     std::thread::id thread;
 };
 
-class ExtensionContextTest : public testing::ManualClockTest {
+class NativeExtensionTest : public testing::ManualClockTest {
 protected:
     void SetUp() override {
         ManualClockTest::SetUp();
-        previousFolder_ = ExtensionContext::extensionFolder();
-        ExtensionContext::setExtensionFolder(kFixtures / "extensions");
+        previousFolder_ = NativeExtension::extensionFolder();
+        NativeExtension::setExtensionFolder(kFixtures / "extensions");
     }
     void TearDown() override {
-        ExtensionContext::setExtensionFolder(previousFolder_);
+        NativeExtension::setExtensionFolder(previousFolder_);
         ManualClockTest::TearDown();
     }
 
     // Records every status report the context delivers.
-    void listen(ExtensionContext& context) {
-        context.addEventListener(StatusEvent::STATUS, [this](Event& event) {
-            auto& status = dynamic_cast<StatusEvent&>(event);
+    void listen(NativeExtension& context) {
+        context.addEventListener(StatusReport::STATUS, [this](Event& event) {
+            auto& status = dynamic_cast<StatusReport&>(event);
             reports_.push_back({status.code(), status.level(), std::this_thread::get_id()});
         });
     }
@@ -49,8 +49,8 @@ private:
     std::filesystem::path previousFolder_;
 };
 
-TEST_F(ExtensionContextTest, CallsPassStringAndIntegerArgumentsInOrder) {
-    auto context = ExtensionContext::create("com.test.Echo");
+TEST_F(NativeExtensionTest, CallsPassStringAndIntegerArgumentsInOrder) {
+    auto context = NativeExtension::create("com.test.Echo");
     ASSERT_TRUE(context);
     EXPECT_EQ(context->id(), "com.test.Echo");
     EXPECT_EQ(context->callFunction("echo", {"/docs/v.mp4", 60, "", -1}).toString(), "s:/docs/v.mp4|i:60|s:|i:-1");
@@ -58,8 +58,8 @@ TEST_F(ExtensionContextTest, CallsPassStringAndIntegerArgumentsInOrder) {
     EXPECT_THROW(context->callFunction("Star_Unknown"), Error);
 }
 
-TEST_F(ExtensionContextTest, ReportsFromAWorkerThreadArriveInOrderOnTheLoop) {
-    auto context = ExtensionContext::create("com.test.Echo");
+TEST_F(NativeExtensionTest, ReportsFromAWorkerThreadArriveInOrderOnTheLoop) {
+    auto context = NativeExtension::create("com.test.Echo");
     listen(*context);
     context->callFunction("reportFromThread", {"Received_Url", 5});
     ASSERT_TRUE(waitForReports(5));
@@ -71,8 +71,8 @@ TEST_F(ExtensionContextTest, ReportsFromAWorkerThreadArriveInOrderOnTheLoop) {
     }
 }
 
-TEST_F(ExtensionContextTest, ReportIsDeliveredLaterNotDuringTheCall) {
-    auto context = ExtensionContext::create("com.test.Echo");
+TEST_F(NativeExtensionTest, ReportIsDeliveredLaterNotDuringTheCall) {
+    auto context = NativeExtension::create("com.test.Echo");
     listen(*context);
     context->callFunction("report", {"Received_Permission_Status", "granted"});
     EXPECT_TRUE(reports_.empty());
@@ -81,8 +81,8 @@ TEST_F(ExtensionContextTest, ReportIsDeliveredLaterNotDuringTheCall) {
     EXPECT_EQ(reports_[0].level, "granted");
 }
 
-TEST_F(ExtensionContextTest, NoReportAfterDispose) {
-    auto context = ExtensionContext::create("com.test.Echo");
+TEST_F(NativeExtensionTest, NoReportAfterDispose) {
+    auto context = NativeExtension::create("com.test.Echo");
     listen(*context);
     context->callFunction("report", {"queued", "before dispose"});
     context->callFunction("reportFromThread", {"worker", 50});
@@ -94,9 +94,9 @@ TEST_F(ExtensionContextTest, NoReportAfterDispose) {
     EXPECT_TRUE(log().contains("after dispose"));
 }
 
-TEST_F(ExtensionContextTest, DroppingTheContextDisposesTheExtension) {
+TEST_F(NativeExtensionTest, DroppingTheContextDisposesTheExtension) {
     testing::FakeExtension fake("com.test.Fake");
-    auto context = ExtensionContext::create("com.test.Fake");
+    auto context = NativeExtension::create("com.test.Fake");
     ASSERT_TRUE(context);
     EXPECT_EQ(fake.contextsLive(), 1);
     EXPECT_TRUE(fake.report("queued", "x"));
@@ -105,7 +105,7 @@ TEST_F(ExtensionContextTest, DroppingTheContextDisposesTheExtension) {
     advance(10);  // the queued report finds its context gone
 }
 
-TEST_F(ExtensionContextTest, NoContextWhenTheExtensionIsMissingOrNoExtension) {
+TEST_F(NativeExtensionTest, NoContextWhenTheExtensionIsMissingOrNoExtension) {
     struct Case {
         const char* id;
         const char* logged;
@@ -117,18 +117,18 @@ TEST_F(ExtensionContextTest, NoContextWhenTheExtensionIsMissingOrNoExtension) {
     };
     for (const auto& c : cases) {
         log().clear();
-        EXPECT_EQ(ExtensionContext::create(c.id), nullptr) << c.id;
+        EXPECT_EQ(NativeExtension::create(c.id), nullptr) << c.id;
         EXPECT_TRUE(log().contains(c.logged)) << c.id;
     }
     // A module is a shared object but not an extension.
-    ExtensionContext::setExtensionFolder(kFixtures);
+    NativeExtension::setExtensionFolder(kFixtures);
     log().clear();
-    EXPECT_EQ(ExtensionContext::create("alpha"), nullptr);
+    EXPECT_EQ(NativeExtension::create("alpha"), nullptr);
     EXPECT_TRUE(log().contains("has no entry point vemo_extension_abi"));
 }
 
-TEST_F(ExtensionContextTest, FakeExtensionTakesThePlaceOfTheFile) {
-    std::shared_ptr<ExtensionContext> context;
+TEST_F(NativeExtensionTest, FakeExtensionTakesThePlaceOfTheFile) {
+    std::shared_ptr<NativeExtension> context;
     {
         testing::FakeExtension fake("com.test.Echo");
         fake.onCall("Star_CheckPermission", [&](const ExtensionArguments& args) {
@@ -136,7 +136,7 @@ TEST_F(ExtensionContextTest, FakeExtensionTakesThePlaceOfTheFile) {
             return Value(static_cast<double>(args.size()));
         });
         EXPECT_FALSE(fake.report("early", "no context yet"));
-        context = ExtensionContext::create("com.test.Echo");
+        context = NativeExtension::create("com.test.Echo");
         listen(*context);
         EXPECT_EQ(context->callFunction("Star_CheckPermission", {""}).toInt(), 1);
         EXPECT_TRUE(context->callFunction("Star_Vibrator", {1}).isNull());
@@ -152,7 +152,7 @@ TEST_F(ExtensionContextTest, FakeExtensionTakesThePlaceOfTheFile) {
         EXPECT_FALSE(fake.report("late", "disposed"));
     }
     // Without the fake, the identifier is the real file again.
-    context = ExtensionContext::create("com.test.Echo");
+    context = NativeExtension::create("com.test.Echo");
     ASSERT_TRUE(context);
     EXPECT_EQ(context->callFunction("echo", {7}).toString(), "i:7");
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 #include "platform/host/Extension.h"
 
 namespace platform {
@@ -14,9 +14,9 @@ namespace platform {
 class StatusRelay;
 
 // A native extension at work: made by identifier ("com.yoln.ZDev"), it calls the extension's
-// functions and sends its status reports as StatusEvent ("status") on the event loop.
+// functions and sends its status reports as StatusReport ("status") on the event loop.
 // Dispose (or destruction) disposes the extension; no report arrives after that.
-class ExtensionContext : public EventDispatcher {
+class NativeExtension : public NotificationSource {
 public:
     using Factory = std::function<std::unique_ptr<Extension>(ExtensionHost&)>;
 
@@ -31,9 +31,9 @@ public:
     static void unregisterBuiltIn(const std::string& id);
 
     // Null, with a log line saying why, when there is no such extension or it fails to load.
-    static std::shared_ptr<ExtensionContext> create(const std::string& id);
+    static std::shared_ptr<NativeExtension> create(const std::string& id);
 
-    ~ExtensionContext() override;
+    ~NativeExtension() override;
 
     const std::string& id() const { return id_; }
 
@@ -48,7 +48,7 @@ private:
     struct Token {};
 
 public:
-    ExtensionContext(Token, std::string id);  // made by create() only
+    NativeExtension(Token, std::string id);  // made by create() only
 
 private:
     static Factory findFactory(const std::string& id);

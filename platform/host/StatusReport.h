@@ -6,12 +6,12 @@
 
 namespace platform {
 
-// A native extension's status report, delivered on its ExtensionContext.
-class StatusEvent : public Event {
+// A native extension's status report, delivered on its NativeExtension.
+class StatusReport : public Event {
 public:
     static constexpr const char* STATUS = "status";
 
-    StatusEvent(std::string code, std::string level)
+    StatusReport(std::string code, std::string level)
         : Event(STATUS), code_(std::move(code)), level_(std::move(level)) {}
 
     const std::string& code() const { return code_; }

@@ -1,4 +1,4 @@
-#include "platform/core/EventDispatcher.h"
+#include "platform/core/NotificationSource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,29 +16,29 @@ ListenerId nextListenerId() {
     return ++counter;
 }
 
-void callGuarded(const EventDispatcher::Listener& listener, Event& event) {
+void callGuarded(const NotificationSource::Listener& listener, Event& event) {
     try {
         listener(event);
     } catch (const std::exception& e) {
-        trace("[EventDispatcher] listener for \"" + event.type() + "\" failed: " + e.what());
+        trace("[NotificationSource] listener for \"" + event.type() + "\" failed: " + e.what());
     } catch (...) {
-        trace("[EventDispatcher] listener for \"" + event.type() + "\" failed");
+        trace("[NotificationSource] listener for \"" + event.type() + "\" failed");
     }
 }
 
 // Holds the objects an event passes through for the length of its dispatch, so that a
 // listener that removes one from the tree cannot destroy it under the dispatch.
-std::vector<std::shared_ptr<Object>> keepAlive(const std::vector<EventDispatcher*>& path) {
+std::vector<std::shared_ptr<Object>> keepAlive(const std::vector<NotificationSource*>& path) {
     std::vector<std::shared_ptr<Object>> held;
     held.reserve(path.size());
-    for (EventDispatcher* d : path)
+    for (NotificationSource* d : path)
         if (auto owner = d->weak_from_this().lock()) held.push_back(std::move(owner));
     return held;
 }
 
 }  // namespace
 
-ListenerId EventDispatcher::addEventListener(std::string type, Listener listener, bool useCapture,
+ListenerId NotificationSource::addEventListener(std::string type, Listener listener, bool useCapture,
                                              int priority) {
     const ListenerId id = nextListenerId();
     // Kept sorted: higher priority first, then registration order.
@@ -49,7 +49,7 @@ ListenerId EventDispatcher::addEventListener(std::string type, Listener listener
     return id;
 }
 
-bool EventDispatcher::removeEventListener(ListenerId id) {
+bool NotificationSource::removeEventListener(ListenerId id) {
     const auto it = std::find_if(registrations_.begin(), registrations_.end(),
                                  [id](const Registration& r) { return r.id == id; });
     if (it == registrations_.end()) return false;
@@ -57,26 +57,26 @@ bool EventDispatcher::removeEventListener(ListenerId id) {
     return true;
 }
 
-void EventDispatcher::removeEventListeners(std::string_view type) {
+void NotificationSource::removeEventListeners(std::string_view type) {
     std::erase_if(registrations_, [type](const Registration& r) { return r.type == type; });
 }
 
-void EventDispatcher::removeAllEventListeners() { registrations_.clear(); }
+void NotificationSource::removeAllEventListeners() { registrations_.clear(); }
 
-bool EventDispatcher::hasEventListener(std::string_view type) const {
+bool NotificationSource::hasEventListener(std::string_view type) const {
     return std::any_of(registrations_.begin(), registrations_.end(),
                        [type](const Registration& r) { return r.type == type; });
 }
 
-bool EventDispatcher::willTrigger(std::string_view type) const {
+bool NotificationSource::willTrigger(std::string_view type) const {
     if (hasEventListener(type)) return true;
     const auto path = eventAncestors();
     return std::any_of(path.begin(), path.end(),
-                       [type](const EventDispatcher* d) { return d->hasEventListener(type); });
+                       [type](const NotificationSource* d) { return d->hasEventListener(type); });
 }
 
-bool EventDispatcher::dispatchEvent(Event& event) {
-    std::vector<EventDispatcher*> path = eventAncestors();
+bool NotificationSource::dispatchEvent(Event& event) {
+    std::vector<NotificationSource*> path = eventAncestors();
     path.insert(path.begin(), this);
     const auto held = keepAlive(path);
 
@@ -96,7 +96,7 @@ bool EventDispatcher::dispatchEvent(Event& event) {
     return !event.defaultPrevented();
 }
 
-bool EventDispatcher::dispatch(std::string type, Value payload) {
+bool NotificationSource::dispatch(std::string type, Value payload) {
     Event event(std::move(type), false, std::move(payload));
     const auto held = weak_from_this().lock();
     event.target_ = this;
@@ -106,7 +106,7 @@ bool EventDispatcher::dispatch(std::string type, Value payload) {
     return !event.defaultPrevented();
 }
 
-void EventDispatcher::deliver(Event& event, EventPhase phase) {
+void NotificationSource::deliver(Event& event, EventPhase phase) {
     const bool capture = phase == EventPhase::Capturing;
     // The listeners present now; ids let us skip any removed while earlier ones run.
     std::vector<std::pair<ListenerId, std::shared_ptr<Listener>>> present;

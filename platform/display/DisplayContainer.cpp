@@ -1,4 +1,4 @@
-#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/DisplayContainer.h"
 
 #include <algorithm>
 #include <string>
@@ -16,7 +16,7 @@ namespace {
 void collectSubtree(const std::shared_ptr<DisplayObject>& root,
                     std::vector<std::shared_ptr<DisplayObject>>& out) {
     out.push_back(root);
-    if (auto* container = dynamic_cast<DisplayObjectContainer*>(root.get())) {
+    if (auto* container = dynamic_cast<DisplayContainer*>(root.get())) {
         for (const auto& child : container->children()) collectSubtree(child, out);
     }
 }
@@ -28,7 +28,7 @@ void notify(DisplayObject& object, const char* type, bool bubbles) {
 
 }  // namespace
 
-DisplayObjectContainer::~DisplayObjectContainer() {
+DisplayContainer::~DisplayContainer() {
     // Children that outlive us (held elsewhere) must not point back at us or our stage.
     for (const auto& child : children_) {
         child->parent_ = nullptr;
@@ -38,26 +38,26 @@ DisplayObjectContainer::~DisplayObjectContainer() {
     }
 }
 
-std::shared_ptr<DisplayObject> DisplayObjectContainer::addChild(std::shared_ptr<DisplayObject> child) {
+std::shared_ptr<DisplayObject> DisplayContainer::addChild(std::shared_ptr<DisplayObject> child) {
     return insert(std::move(child), numChildren());
 }
 
-std::shared_ptr<DisplayObject> DisplayObjectContainer::addChildAt(std::shared_ptr<DisplayObject> child,
+std::shared_ptr<DisplayObject> DisplayContainer::addChildAt(std::shared_ptr<DisplayObject> child,
                                                                   int index) {
     checkIndex(index, numChildren());
     return insert(std::move(child), index);
 }
 
-std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChild(const DisplayObject& child) {
+std::shared_ptr<DisplayObject> DisplayContainer::removeChild(const DisplayObject& child) {
     return detach(childIndexOrThrow(child));
 }
 
-std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChildAt(int index) {
+std::shared_ptr<DisplayObject> DisplayContainer::removeChildAt(int index) {
     checkIndex(index, numChildren() - 1);
     return detach(index);
 }
 
-void DisplayObjectContainer::removeChildren(int begin, int end) {
+void DisplayContainer::removeChildren(int begin, int end) {
     int count = numChildren();
     if (end == INT_MAX) end = count - 1;
     if (count == 0 && begin == 0 && end == -1) return;
@@ -72,16 +72,16 @@ void DisplayObjectContainer::removeChildren(int begin, int end) {
     }
 }
 
-std::shared_ptr<DisplayObject> DisplayObjectContainer::getChildAt(int index) const {
+std::shared_ptr<DisplayObject> DisplayContainer::getChildAt(int index) const {
     checkIndex(index, numChildren() - 1);
     return children_[static_cast<size_t>(index)];
 }
 
-int DisplayObjectContainer::getChildIndex(const DisplayObject& child) const {
+int DisplayContainer::getChildIndex(const DisplayObject& child) const {
     return childIndexOrThrow(child);
 }
 
-void DisplayObjectContainer::setChildIndex(const DisplayObject& child, int index) {
+void DisplayContainer::setChildIndex(const DisplayObject& child, int index) {
     int from = childIndexOrThrow(child);
     checkIndex(index, numChildren() - 1);
     if (from == index) return;
@@ -92,11 +92,11 @@ void DisplayObjectContainer::setChildIndex(const DisplayObject& child, int index
     children_.insert(children_.begin() + index, std::move(moving));
 }
 
-void DisplayObjectContainer::swapChildren(const DisplayObject& a, const DisplayObject& b) {
+void DisplayContainer::swapChildren(const DisplayObject& a, const DisplayObject& b) {
     swapChildrenAt(childIndexOrThrow(a), childIndexOrThrow(b));
 }
 
-void DisplayObjectContainer::swapChildrenAt(int a, int b) {
+void DisplayContainer::swapChildrenAt(int a, int b) {
     checkIndex(a, numChildren() - 1);
     checkIndex(b, numChildren() - 1);
     if (a == b) return;
@@ -106,25 +106,25 @@ void DisplayObjectContainer::swapChildrenAt(int a, int b) {
     std::swap(children_[static_cast<size_t>(a)], children_[static_cast<size_t>(b)]);
 }
 
-bool DisplayObjectContainer::contains(const DisplayObject* object) const {
+bool DisplayContainer::contains(const DisplayObject* object) const {
     for (const DisplayObject* o = object; o; o = o->parent()) {
         if (o == this) return true;
     }
     return false;
 }
 
-std::shared_ptr<DisplayObject> DisplayObjectContainer::getChildByName(std::string_view name) const {
+std::shared_ptr<DisplayObject> DisplayContainer::getChildByName(std::string_view name) const {
     for (const auto& child : children_) {
         if (child->name() == name) return child;
     }
     return nullptr;
 }
 
-std::shared_ptr<DisplayObject> DisplayObjectContainer::insert(std::shared_ptr<DisplayObject> child, int index) {
+std::shared_ptr<DisplayObject> DisplayContainer::insert(std::shared_ptr<DisplayObject> child, int index) {
     if (!child) throw Error("addChild: the child is null");
     if (child.get() == this) throw Error("addChild: an object cannot be added as a child of itself");
     if (dynamic_cast<Stage*>(child.get())) throw Error("addChild: a stage cannot be added as a child");
-    if (auto* container = dynamic_cast<DisplayObjectContainer*>(child.get()); container && container->contains(this))
+    if (auto* container = dynamic_cast<DisplayContainer*>(child.get()); container && container->contains(this))
         throw Error("addChild: an object cannot be added to one of its own descendants");
 
     if (child->parent_ == this) {
@@ -154,7 +154,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::insert(std::shared_ptr<Di
     return child;
 }
 
-std::shared_ptr<DisplayObject> DisplayObjectContainer::detach(int index) {
+std::shared_ptr<DisplayObject> DisplayContainer::detach(int index) {
     auto child = children_[static_cast<size_t>(index)];
     // The removal notifications go out while the child is still in place.
     notify(*child, DisplayEvent::REMOVED, true);
@@ -179,28 +179,28 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::detach(int index) {
     return child;
 }
 
-int DisplayObjectContainer::indexOf(const DisplayObject& child) const {
+int DisplayContainer::indexOf(const DisplayObject& child) const {
     for (size_t i = 0; i < children_.size(); ++i) {
         if (children_[i].get() == &child) return static_cast<int>(i);
     }
     return -1;
 }
 
-void DisplayObjectContainer::checkIndex(int index, int limit) const {
+void DisplayContainer::checkIndex(int index, int limit) const {
     if (index < 0 || index > limit)
         throw Error("child index " + std::to_string(index) + " is out of range 0.." + std::to_string(limit));
 }
 
-int DisplayObjectContainer::childIndexOrThrow(const DisplayObject& child) const {
+int DisplayContainer::childIndexOrThrow(const DisplayObject& child) const {
     int index = indexOf(child);
     if (index < 0) throw Error("the object is not a child of this container");
     return index;
 }
 
-const MemberTable& DisplayObjectContainer::classMembers() {
-    using C = DisplayObjectContainer;
+const MemberTable& DisplayContainer::classMembers() {
+    using C = DisplayContainer;
     static const auto table =
-        MemberTableOf<C>("DisplayObjectContainer", &InteractiveObject::classMembers())
+        MemberTableOf<C>("DisplayContainer", &InputTarget::classMembers())
             .getter("numChildren", [](const C& o) { return o.numChildren(); })
             .property("mouseChildren", [](const C& o) { return o.mouseChildren(); },
                       [](C& o, const Value& v) { o.setMouseChildren(v.toBool()); })

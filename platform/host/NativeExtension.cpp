@@ -1,4 +1,4 @@
-#include "platform/host/ExtensionContext.h"
+#include "platform/host/NativeExtension.h"
 
 #include <map>
 #include <system_error>
@@ -16,7 +16,7 @@ using CreateEntry = void (*)(ExtensionHost&, std::unique_ptr<Extension>&);
 
 struct Settings {
     std::filesystem::path folder;
-    std::map<std::string, ExtensionContext::Factory, std::less<>> builtIns;
+    std::map<std::string, NativeExtension::Factory, std::less<>> builtIns;
 };
 
 std::filesystem::path besideExecutable() {
@@ -41,7 +41,7 @@ bool validIdentifier(const std::string& id) {
     return true;
 }
 
-ExtensionContext::Factory factoryFromFile(const std::string& id, const std::filesystem::path& file) {
+NativeExtension::Factory factoryFromFile(const std::string& id, const std::filesystem::path& file) {
     const std::string name = "extension " + id;
     auto image = SharedObject::openFile(file.string(), "extension");
     auto abi = reinterpret_cast<AbiEntry>(image.symbol(kExtensionAbiSymbol));
@@ -60,75 +60,75 @@ ExtensionContext::Factory factoryFromFile(const std::string& id, const std::file
 
 }  // namespace
 
-void ExtensionContext::setExtensionFolder(std::filesystem::path folder) {
+void NativeExtension::setExtensionFolder(std::filesystem::path folder) {
     settings().folder = std::move(folder);
 }
 
-std::filesystem::path ExtensionContext::extensionFolder() {
+std::filesystem::path NativeExtension::extensionFolder() {
     return settings().folder;
 }
 
-void ExtensionContext::registerBuiltIn(const std::string& id, Factory factory) {
+void NativeExtension::registerBuiltIn(const std::string& id, Factory factory) {
     settings().builtIns[id] = std::move(factory);
 }
 
-void ExtensionContext::unregisterBuiltIn(const std::string& id) {
+void NativeExtension::unregisterBuiltIn(const std::string& id) {
     settings().builtIns.erase(id);
 }
 
-ExtensionContext::Factory ExtensionContext::findFactory(const std::string& id) {
+NativeExtension::Factory NativeExtension::findFactory(const std::string& id) {
     if (auto found = settings().builtIns.find(id); found != settings().builtIns.end())
         return found->second;
     auto file = extensionFolder() / (id + ".so");
     if (!std::filesystem::exists(file)) {
-        trace("[ExtensionContext] no extension " + id + " (" + file.string() + " not found)");
+        trace("[NativeExtension] no extension " + id + " (" + file.string() + " not found)");
         return nullptr;
     }
     return factoryFromFile(id, file);
 }
 
-std::shared_ptr<ExtensionContext> ExtensionContext::create(const std::string& id) {
+std::shared_ptr<NativeExtension> NativeExtension::create(const std::string& id) {
     if (!validIdentifier(id)) {
-        trace("[ExtensionContext] invalid extension identifier \"" + id + "\"");
+        trace("[NativeExtension] invalid extension identifier \"" + id + "\"");
         return nullptr;
     }
     try {
         auto factory = findFactory(id);
         if (!factory) return nullptr;
-        auto context = std::make_shared<ExtensionContext>(Token{}, id);
+        auto context = std::make_shared<NativeExtension>(Token{}, id);
         return context->start(factory) ? context : nullptr;
     } catch (const std::exception& e) {
-        trace("[ExtensionContext] extension " + id + " not loaded: " + e.what());
+        trace("[NativeExtension] extension " + id + " not loaded: " + e.what());
         return nullptr;
     }
 }
 
-ExtensionContext::ExtensionContext(Token, std::string id) : id_(std::move(id)) {}
+NativeExtension::NativeExtension(Token, std::string id) : id_(std::move(id)) {}
 
-bool ExtensionContext::start(const Factory& factory) {
-    relay_ = std::make_shared<StatusRelay>(std::static_pointer_cast<ExtensionContext>(shared_from_this()));
+bool NativeExtension::start(const Factory& factory) {
+    relay_ = std::make_shared<StatusRelay>(std::static_pointer_cast<NativeExtension>(shared_from_this()));
     extension_ = factory(*relay_);
     if (!extension_) {
-        trace("[ExtensionContext] extension " + id_ + " not loaded: it made no extension object");
+        trace("[NativeExtension] extension " + id_ + " not loaded: it made no extension object");
         relay_->close();
         return false;
     }
     return true;
 }
 
-ExtensionContext::~ExtensionContext() {
+NativeExtension::~NativeExtension() {
     dispose();
 }
 
-Value ExtensionContext::callFunction(std::string_view function, const ExtensionArguments& args) {
+Value NativeExtension::callFunction(std::string_view function, const ExtensionArguments& args) {
     if (!extension_) {
-        trace("[ExtensionContext] " + id_ + ": call of " + std::string(function) + " after dispose");
+        trace("[NativeExtension] " + id_ + ": call of " + std::string(function) + " after dispose");
         return {};
     }
     return extension_->call(function, args);
 }
 
-void ExtensionContext::dispose() {
+void NativeExtension::dispose() {
     if (!extension_) return;
     // Closed first: reports the extension sends while it shuts down are dropped too.
     relay_->close();

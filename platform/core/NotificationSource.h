@@ -20,7 +20,7 @@ using ListenerId = std::uint64_t;  // identifies one registration; never reused 
 // present when the event reaches an object: one added meanwhile waits for the next event,
 // one removed meanwhile is not called. A listener that throws is logged and the others
 // still run.
-class EventDispatcher : public Object {
+class NotificationSource : public Object {
 public:
     using Listener = std::function<void(Event&)>;
 
@@ -46,7 +46,7 @@ public:
 protected:
     // The objects an event passes through on its way to this one, nearest first. Plain
     // dispatchers have none; display objects give their parent chain up to the stage.
-    virtual std::vector<EventDispatcher*> eventAncestors() const { return {}; }
+    virtual std::vector<NotificationSource*> eventAncestors() const { return {}; }
 
 private:
     struct Registration {

@@ -1,4 +1,4 @@
-#include "platform/host/SoundChannel.h"
+#include "platform/host/SoundPlayback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,18 +17,18 @@ double clampVolume(double volume) {
 
 }  // namespace
 
-SoundChannel::SoundChannel(Token, std::shared_ptr<SoundMixer> mixer, std::int64_t startMs,
+SoundPlayback::SoundPlayback(Token, std::shared_ptr<SoundMixer> mixer, std::int64_t startMs,
                            double volume)
     : mixer_(std::move(mixer)), startMs_(std::max<std::int64_t>(startMs, 0)),
       volume_(clampVolume(volume)) {}
 
-SoundChannel::~SoundChannel() {
+SoundPlayback::~SoundPlayback() {
     // A playing channel is owned by its end timer; it goes away playing only when the loop
     // drops its timers (reset), which must not be re-entered from here: stop the voice only.
     if (voice_ != 0) mixer_->stop(voice_);
 }
 
-void SoundChannel::begin(std::shared_ptr<const SoundClip> clip) {
+void SoundPlayback::begin(std::shared_ptr<const SoundClip> clip) {
     if (state_ != State::Waiting) return;
     clip_ = std::move(clip);
     state_ = State::Playing;
@@ -36,17 +36,17 @@ void SoundChannel::begin(std::shared_ptr<const SoundClip> clip) {
     startedAt_ = loop.now();
     startMs_ = std::min(startMs_, clip_->durationMs());
     voice_ = mixer_->start(clip_, startMs_, volume_);
-    auto self = std::static_pointer_cast<SoundChannel>(shared_from_this());
+    auto self = std::static_pointer_cast<SoundPlayback>(shared_from_this());
     end_ = loop.setTimeout(clip_->durationMs() - startMs_, [self] { self->finish(); });
 }
 
-void SoundChannel::abandon() {
+void SoundPlayback::abandon() {
     if (state_ != State::Waiting) return;
     state_ = State::Stopped;
     stoppedAt_ = startMs_;
 }
 
-void SoundChannel::finish() {
+void SoundPlayback::finish() {
     end_ = 0;
     state_ = State::Ended;
     mixer_->stop(voice_);
@@ -54,12 +54,12 @@ void SoundChannel::finish() {
     dispatch(SOUND_COMPLETE);
 }
 
-void SoundChannel::setVolume(double volume) {
+void SoundPlayback::setVolume(double volume) {
     volume_ = clampVolume(volume);
     if (voice_ != 0) mixer_->setVolume(voice_, volume_);
 }
 
-void SoundChannel::stop() {
+void SoundPlayback::stop() {
     if (state_ == State::Waiting) {
         abandon();
         return;
@@ -73,7 +73,7 @@ void SoundChannel::stop() {
     EventLoop::get().cancel(std::exchange(end_, 0));
 }
 
-std::int64_t SoundChannel::position() const {
+std::int64_t SoundPlayback::position() const {
     switch (state_) {
         case State::Waiting: return startMs_;
         case State::Stopped: return stoppedAt_;

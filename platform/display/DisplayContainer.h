@@ -5,19 +5,19 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display/InteractiveObject.h"
+#include "platform/display/InputTarget.h"
 
 namespace platform {
 
 // A display object with children, drawn in order (later ones on top). Adding a child that
 // has another parent moves it. Bad indices, a child that is not ours, and adding an
 // object to itself or to one of its descendants raise platform::Error.
-class DisplayObjectContainer : public InteractiveObject {
+class DisplayContainer : public InputTarget {
 public:
     using Children = std::vector<std::shared_ptr<DisplayObject>>;
 
-    DisplayObjectContainer() = default;
-    ~DisplayObjectContainer() override;
+    DisplayContainer() = default;
+    ~DisplayContainer() override;
 
     // Return the child added or removed.
     virtual std::shared_ptr<DisplayObject> addChild(std::shared_ptr<DisplayObject> child);
@@ -46,7 +46,7 @@ public:
     bool mouseChildren() const { return mouseChildren_; }
     void setMouseChildren(bool enabled) { mouseChildren_ = enabled; }
 
-    DisplayObjectContainer* asContainer() override { return this; }
+    DisplayContainer* asContainer() override { return this; }
 
     static const MemberTable& classMembers();
 
