@@ -13,6 +13,16 @@ namespace {
 
 constexpr const char* kBullet = "\xE2\x80\xA2";  // U+2022, three bytes
 constexpr std::size_t kBulletSize = 3;
+// Sizes come from layouts and HTML as they are written ("-1" read as unsigned is four
+// billion); pango refuses sizes past its 32-bit units. Larger than any screen a lesson
+// is shown on.
+constexpr double kLargestFontSize = 1000;
+
+// Font sizes and line spacings pango can take: NaN gives the smallest.
+double saneSize(double size) { return size >= 1 ? std::min(size, kLargestFontSize) : 1; }
+double saneSpacing(double pixels) {
+    return std::isfinite(pixels) ? std::clamp(pixels, -kLargestFontSize, kLargestFontSize) : 0;
+}
 
 double fromPango(int units) { return static_cast<double>(units) / PANGO_SCALE; }
 int toPango(double pixels) { return static_cast<int>(std::lround(pixels * PANGO_SCALE)); }
@@ -24,7 +34,7 @@ std::uint16_t channel(std::uint32_t rgb, int shift) {
 PangoFontDescription* describe(const TextFormat& f) {
     PangoFontDescription* d = pango_font_description_new();
     pango_font_description_set_family(d, f.font.value_or("sans-serif").c_str());
-    pango_font_description_set_absolute_size(d, std::max(1.0, f.size.value_or(12)) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(d, saneSize(f.size.value_or(12)) * PANGO_SCALE);
     pango_font_description_set_weight(d, f.bold.value_or(false) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(d, f.italic.value_or(false) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     return d;
@@ -53,7 +63,7 @@ void addRun(PangoAttrList* list, const TextFormat& f, const TextFormat& base, st
         addAttribute(list, pango_attr_foreground_new(channel(rgb, 16), channel(rgb, 8), channel(rgb, 0)), begin, end);
     }
     if (f.underline.value_or(false)) addAttribute(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), begin, end);
-    if (double spacing = f.letterSpacing.value_or(0); spacing != 0)
+    if (double spacing = saneSpacing(f.letterSpacing.value_or(0)); spacing != 0)
         addAttribute(list, pango_attr_letter_spacing_new(toPango(spacing)), begin, end);
 }
 
@@ -117,7 +127,7 @@ void TextLayout::build(const TextContent& content, const TextFormat& empty, cons
         pango_layout_set_width(layout, toPango(std::max(1.0, settings.wrapWidth)));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
-    pango_layout_set_spacing(layout, toPango(first.leading.value_or(0)));
+    pango_layout_set_spacing(layout, toPango(saneSpacing(first.leading.value_or(0))));
     // Pango stops at a NUL byte, which would leave the layout shorter than the text its
     // indices are taken from; a NUL shows as a space of the same length.
     if (!settings.password && text.find('\0') != std::string::npos) {
