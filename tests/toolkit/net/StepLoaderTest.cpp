@@ -7,10 +7,12 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayContainer.h"
 #include "platform/gfx/ImageCodec.h"
+#include "platform/gfx/PictureBudget.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/FileUrl.h"
 #include "platform/io/Signature.h"
 #include "platform/testing/HttpTestServer.h"
+#include "platform/testing/ScopedPictureBudget.h"
 #include "toolkit/net/XmlResult.h"
 
 namespace halvern::net::testing {
@@ -278,6 +280,29 @@ TEST_F(StepLoaderTest, DeleteResReleasesThePictureAndTheNextRequestFetchesAgain)
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
     EXPECT_EQ(second->bitmapData()->getPixel32(0, 0), 0xFFFF0000u);
+}
+
+TEST_F(StepLoaderTest, PicturesInUseStayWithinTheLoadersBudget) {
+    platform::testing::ScopedPictureBudget budget(platform::PictureBudget().picturePixels, 250);
+    for (const char* name : {"a.png", "b.png", "c.png"}) writeBytes(name, pngOf(10, 10, 0xFF00FF00));
+    Calls calls;
+    for (const char* name : {"a.png", "b.png", "c.png"}) loader().addLoad(name, calls.callback(name));
+    ASSERT_TRUE(waitForCalls(calls, 3));
+    std::map<std::string, std::shared_ptr<platform::Bitmap>> got;
+    for (std::size_t i = 0; i < 3; ++i) got[calls.order[i]] = calls.results[i].as<platform::Bitmap>();
+    EXPECT_EQ(got["a.png"]->bitmapData()->width(), 10);
+    EXPECT_EQ(got["b.png"]->bitmapData()->width(), 10);
+    // The third would make 300 pixels: refused by name, it gets the placeholder.
+    EXPECT_TRUE(loader().getResByUrl("c.png") == Value(got["c.png"]));
+    EXPECT_EQ(got["c.png"]->bitmapData()->width(), 512);
+    EXPECT_TRUE(log().contains("[StepLoader] c.png is refused: its 10 x 10 pixels do not fit beside the 200 pixels"));
+
+    // Released pictures give their room back.
+    loader().deleteRes("a.png");
+    loader().deleteRes("c.png");
+    loader().addLoad("c.png", calls.callback("again"));
+    ASSERT_TRUE(waitForCalls(calls, 4));
+    EXPECT_EQ(calls.results[3].as<platform::Bitmap>()->bitmapData()->width(), 10);
 }
 
 TEST_F(StepLoaderTest, OnlyTheFirstRequestDecidesTypeAndPooling) {
