@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <system_error>
 
 #include "VersionStore.h"
@@ -56,6 +57,15 @@ platform::Bytes signatureText(const platform::Bytes& content, const std::string&
     return {text.begin(), text.end()};
 }
 
+// Every file is checked before anything is written, so that a missing one leaves nothing behind.
+void requireReadable(const std::vector<PackedFile>& files) {
+    for (const auto& file : files) {
+        std::error_code error;
+        if (!fs::is_regular_file(file.source, error) || !std::ifstream(file.source, std::ios::binary))
+            throw Error("cannot read " + file.source.string() + " (for " + file.name + ")");
+    }
+}
+
 void renameOrFail(const fs::path& from, const fs::path& to) {
     std::error_code error;
     fs::rename(from, to, error);
@@ -88,6 +98,7 @@ fs::path Publisher::publish(const PublishRequest& request) const {
             throw Error("\"" + file.name + "\" has no \".\" in its name: clients skip such entries");
     }
     requireKeyForModules(request.files, request.privateKey);
+    requireReadable(request.files);
 
     const fs::path versionFolder = store_.versionFolder(request.appId, request.version);
     const bool exists = fs::is_directory(versionFolder);
@@ -131,6 +142,7 @@ std::vector<fs::path> Publisher::placeDownloads(const std::string& folder, const
             throw Error("\"" + file.name + "\" cannot name a download: a plain file name, not hidden");
     }
     requireKeyForModules(files, privateKey);
+    requireReadable(files);
     std::vector<fs::path> written;
     for (const auto& file : files) {
         const fs::path target = store_.root() / folder / file.name;

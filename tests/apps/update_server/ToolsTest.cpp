@@ -115,6 +115,32 @@ TEST_F(ToolsTest, PublishedVersionsAreServedUntilSigterm) {
     EXPECT_THAT(server.errors(), HasSubstr("GET /vidaroda/12/26/../../../etc/passwd 400"));
 }
 
+TEST_F(ToolsTest, AFailedPublicationLeavesNoStoreBehind) {
+    writeFile(work_.file("lesson.txt"), "第一课");
+    const fs::path fresh = work_.file("store");
+    const std::vector<std::vector<std::string>> failing = {
+        {"--appid", "12", "--ver", "3", "missing.txt"},                                // a file that is not there
+        {"--appid", "12", "--ver", "3", "--key", "no.key", "VEMO/VEMO.wexa=lesson.txt"},  // no key file
+        {"--download", "missing.so"},
+    };
+    for (auto arguments : failing) {
+        arguments.insert(arguments.begin(), {VEMO_PUBLISH, "--root", fresh.string()});
+        const auto result = ChildProcess::run(arguments, {work_.path()});
+        EXPECT_NE(result.exitCode, 0) << ::testing::PrintToString(arguments);
+        EXPECT_THAT(result.errors, HasSubstr("vemo-publish: ")) << ::testing::PrintToString(arguments);
+        EXPECT_FALSE(fs::exists(fresh)) << ::testing::PrintToString(arguments);
+    }
+    const auto missing = ChildProcess::run({VEMO_PUBLISH, "--root", fresh.string(), "--appid", "12", "--ver", "3",
+                                            "lesson.txt", "missing.txt"},
+                                           {work_.path()});
+    EXPECT_THAT(missing.errors, HasSubstr("cannot read missing.txt"));
+    // A publication that succeeds makes the store.
+    const auto made = ChildProcess::run({VEMO_PUBLISH, "--root", fresh.string(), "--appid", "12", "--ver", "3", "lesson.txt"},
+                                        {work_.path()});
+    EXPECT_EQ(made.exitCode, 0) << made.errors;
+    EXPECT_TRUE(fs::is_regular_file(fresh / "12" / "3" / "update.zip"));
+}
+
 TEST_F(ToolsTest, ServerStopsOnSigintAndRefusesBadOptions) {
     const int port = platform::testing::freeLoopbackPort();
     ChildProcess server({VEMO_UPDATE_SERVER, "--root", root_.path().string(), "--port", std::to_string(port)});
@@ -129,6 +155,7 @@ TEST_F(ToolsTest, ServerStopsOnSigintAndRefusesBadOptions) {
         {"--root", root_.path().string(), "--port", "0", "--rate", "0"},
         {"--root", root_.path().string(), "--port", "0", "--colour"},
         {"--root", root_.path().string(), "--port", "0", "--tls-cert", UPDATE_SERVER_TEST_DATA "/server.pem"},
+        {"--root", root_.file("not-there").string(), "--port", "0"},  // would serve only 404s
     };
     for (auto arguments : bad) {
         arguments.insert(arguments.begin(), VEMO_UPDATE_SERVER);
