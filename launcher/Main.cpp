@@ -320,8 +320,9 @@ void Main::repair() {
 
 void Main::onRepaired(platform::Bytes module, const std::string& signature) {
     dropLater(repair_);
-    if (!ModuleTrust(packaged_->publicKey).verify(module, signature)) {
-        platform::trace("[Main] repair failed: the downloaded module's signature does not hold");
+    // The download is named VEMO.so on the service: its signature must name the client module.
+    if (const auto why = ModuleTrust(packaged_->publicKey).refusal(module, signature, mainModulePath())) {
+        platform::trace("[Main] repair failed: the downloaded module " + *why);
         toast("修复失败，请卸载APP重新安装", 1);
         return;
     }

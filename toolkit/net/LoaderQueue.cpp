@@ -12,6 +12,7 @@
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/host/ModuleLoader.h"
 #include "platform/io/Json.h"
+#include "platform/io/ModuleSignature.h"
 #include "platform/io/TrustedCode.h"
 #include "platform/io/Utf8.h"
 #include "platform/io/XmlDocument.h"
@@ -199,12 +200,13 @@ bool LoaderQueue::fitsBudget(const std::string& address, const platform::Bytes& 
 }
 
 // A fetched module is code from outside: it starts only when "<address>.sig" holds under the
-// application's trusted key. Its signature is fetched on the same channel, whose transfer
-// has just ended; the queue stays on this address meanwhile.
+// application's trusted key for the module its address names. Its signature is fetched on
+// the same channel, whose transfer has just ended; the queue stays on this address meanwhile.
 void LoaderQueue::checkSignatureThenStart(const std::string& address, platform::Bytes bytes, ModuleDone done) {
     auto module = std::make_shared<platform::Bytes>(std::move(bytes));
     const auto judge = [address, module, done](const std::optional<std::string>& signature) {
-        if (const auto refusal = platform::TrustedCode::refusal(*module, signature)) {
+        const std::string name = platform::ModuleSignature::moduleName(address.substr(0, address.find_first_of("?#")));
+        if (const auto refusal = platform::TrustedCode::refusal(*module, signature, name)) {
             platform::trace("[StepLoader] the module " + address + " " + *refusal + "; it is not started");
             done({}, true);
             return;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "platform/io/ModuleSignature.h"
 #include "platform/io/Signature.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/LoopbackPort.h"
@@ -55,9 +56,17 @@ TEST_F(ToolsTest, SignKeygenSignAndVerify) {
 
     writeFile(work_.file("VEMO.wexa"), "client module");
     EXPECT_EQ(sign({"sign", "demo.priv", "VEMO.wexa"}).exitCode, 0);
-    EXPECT_TRUE(platform::Signature::verifyFile(work_.file("VEMO.wexa"), publicKey()));
+    const std::string module = "client module";
+    const std::vector<std::uint8_t> moduleBytes(module.begin(), module.end());
+    EXPECT_TRUE(platform::ModuleSignature::holds(moduleBytes, readFile(work_.file("VEMO.wexa.sig")), publicKey()));
+    EXPECT_EQ(platform::ModuleSignature::read(readFile(work_.file("VEMO.wexa.sig"))),
+              (platform::ModuleSignature::Claim{"VEMO", 0}));
     const auto valid = sign({"verify", "demo.pub", "VEMO.wexa"});
     EXPECT_EQ(valid.exitCode, 0) << valid.output;
+    EXPECT_THAT(valid.output, HasSubstr("valid signature of VEMO version 0"));
+    EXPECT_EQ(sign({"sign", "demo.priv", "VEMO.wexa", "--name", "Piano", "--ver", "26"}).exitCode, 0);
+    EXPECT_THAT(sign({"verify", "demo.pub", "VEMO.wexa"}).output, HasSubstr("valid signature of Piano version 26"));
+    EXPECT_NE(sign({"sign", "demo.priv", "VEMO.wexa", "--name", "a b"}).exitCode, 0);
 
     writeFile(work_.file("VEMO.wexa"), "client modulE");
     const auto tampered = sign({"verify", "demo.pub", "VEMO.wexa"});
@@ -94,8 +103,8 @@ TEST_F(ToolsTest, PublishedVersionsAreServedUntilSigterm) {
     const auto entries = testing::zipEntries(work_.file("fetched.zip"));
     EXPECT_EQ(entries.at("vemo/lessons/one.xml"), "<lesson/>");
     const std::string module = entries.at("vemo/VEMO.wexa");
-    EXPECT_TRUE(platform::Signature::verify(std::vector<std::uint8_t>(module.begin(), module.end()),
-                                            entries.at("vemo/VEMO.wexa.sig"), publicKey()));
+    EXPECT_TRUE(platform::ModuleSignature::holds(std::vector<std::uint8_t>(module.begin(), module.end()),
+                                                 entries.at("vemo/VEMO.wexa.sig"), publicKey()));
     EXPECT_EQ(client.Get("/download/VEMO.so")->body, "client module v26");
     EXPECT_EQ(client.Get("/download/VEMO.so.sig")->status, 200);
 

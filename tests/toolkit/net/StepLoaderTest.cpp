@@ -10,6 +10,7 @@
 #include "platform/gfx/PictureBudget.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/FileUrl.h"
+#include "platform/io/ModuleSignature.h"
 #include "platform/io/Signature.h"
 #include "platform/testing/HttpTestServer.h"
 #include "platform/testing/ScopedPictureBudget.h"
@@ -44,7 +45,8 @@ protected:
     void writeSignedModule(const std::string& name, const platform::Signature::KeyPair& keys) {
         const platform::Bytes module = moduleFixture();
         writeBytes(name, module);
-        write(name + ".sig", platform::Signature::sign(module, keys.privateKey) + "\n");
+        write(name + ".sig", platform::ModuleSignature::sign(module, {platform::ModuleSignature::moduleName(name), 0},
+                                                             keys.privateKey));
     }
 };
 
@@ -170,7 +172,10 @@ TEST_F(StepLoaderTest, ModulesStartOnlyWithTheTrustedKeysSignature) {
     writeSignedModule("signed.so", keys);
     writeSignedModule("foreign.so", stranger);
     writeBytes("bare.so", moduleFixture());
-    write("tampered.so.sig", platform::Signature::sign(moduleFixture(), keys.privateKey));
+    write("tampered.so.sig", platform::ModuleSignature::sign(moduleFixture(), {"tampered", 0}, keys.privateKey));
+    // Another module's signature beside its bytes, under a name of its own.
+    writeBytes("renamed.so", moduleFixture());
+    write("renamed.so.sig", platform::ModuleSignature::sign(moduleFixture(), {"signed", 0}, keys.privateKey));
     platform::Bytes tampered = moduleFixture();
     tampered.back() ^= 1;
     writeBytes("tampered.so", tampered);
@@ -181,7 +186,9 @@ TEST_F(StepLoaderTest, ModulesStartOnlyWithTheTrustedKeysSignature) {
     for (const Case& c : {Case{"signed.so", ""},
                           Case{"foreign.so", "[StepLoader] the module foreign.so has a wrong signature; it is not started"},
                           Case{"tampered.so", "[StepLoader] the module tampered.so has a wrong signature; it is not started"},
-                          Case{"bare.so", "[StepLoader] the module bare.so has no signature; it is not started"}}) {
+                          Case{"bare.so", "[StepLoader] the module bare.so has no signature; it is not started"},
+                          Case{"renamed.so", "[StepLoader] the module renamed.so is signed as the module signed, not "
+                                             "renamed; it is not started"}}) {
         SCOPED_TRACE(c.file);
         Calls calls;
         loader().addLoad(c.file, calls.callback("so"), true, StepLoader::TYPE_MODULE);
