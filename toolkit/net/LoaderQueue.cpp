@@ -181,7 +181,8 @@ void LoaderQueue::decode(const std::string& address, const HxLoadData& first, pl
 
 bool LoaderQueue::fitsBudget(const std::string& address, const platform::Bytes& bytes) {
     const auto size = platform::ImageCodec::size(bytes);
-    if (!size) return true;  // the decoder refuses it itself
+    // Unreadable or larger than one picture may be: the decoder refuses it itself.
+    if (!size || size->pixels() > platform::PictureBudget::current().picturePixels) return true;
     std::erase_if(decodedPictures_, [](const auto& picture) {
         const auto alive = picture.lock();
         return !alive || alive->released();
