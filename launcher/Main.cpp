@@ -216,6 +216,7 @@ void Main::onInstalled(const ArchiveUnpacker::Result& result) {
         case Outcome::NotAnArchive: showStatus("安装包已损坏，请重新安装客户端!"); return;
         case Outcome::UnsafeName: showStatus("安装包含有不安全的文件路径，已拒绝安装!"); return;
         case Outcome::TooLarge:
+        case Outcome::WrongVersion:  // only update archives are held to a version
         case Outcome::Damaged:
         case Outcome::Failed: showStatus("解压失败，请检查存储空间!"); return;
     }
