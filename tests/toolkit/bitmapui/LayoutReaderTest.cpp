@@ -312,12 +312,10 @@ TEST_F(LayoutReaderTest, RecordExportCarriesTheClassAndTheDeclaredKeys) {
     w->setName("w");
     w->setY(7);
     w->label = "L";
-    const platform::ValueMap record = w->parseToJson();
-    EXPECT_EQ(record.at("Class").toString(), "TestWidget");
-    EXPECT_EQ(record.at("y").toNumber(), 7);
-    EXPECT_EQ(record.at("moveAction").toNumber(), 0);
-    EXPECT_EQ(record.at("label").toString(), "L");
-    EXPECT_EQ(record.count("note"), 0u);
+    // The editor's note and the listener are layout text only.
+    EXPECT_EQ(recordText(w->parseToJson()),
+              recordText(R"({"Class": "TestWidget", "name": "w", "relx": "", "rely": "", "x": 0, "y": 7, "moveAction": 0,
+                             "label": "L", "width": 0, "height": 0, "file": ""})"));
 }
 
 TEST_F(LayoutReaderTest, ChildElementsGoThroughTheContainerAndTheEditor) {
