@@ -477,7 +477,7 @@ std::string HxButton::parseToXML() const {
 
 std::string HxButton::listenerCode() const {
     if (callbackName_.empty() || callbackName_ == "null") return {};
-    return callbackName_ + "(e:MouseEvent)";
+    return callbackName_;
 }
 
 void HxButton::unsetup() {

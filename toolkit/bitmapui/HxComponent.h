@@ -147,7 +147,7 @@ public:
 
 protected:
     const platform::MemberTable& members() const override;
-    // The handler signature the code export declares for the component; "" by default.
+    // The name of the pointer handler the code export writes a stub of; "" by default.
     virtual std::string listenerCode() const { return {}; }
     void runScript(const std::string& script);
     void invalidate();
