@@ -475,6 +475,11 @@ std::string HxButton::parseToXML() const {
     return HxComponent::parseToXML();
 }
 
+void HxButton::takeListener(const LayoutContext& context, ElementSteps::ListenerOwner owner) {
+    const Value fn = ElementSteps::lookupListener(context, callbackName_, owner);
+    if (fn.isFunction()) onClick_ = [fn](platform::Event& e) { fn.call({Value(e.type())}); };
+}
+
 std::string HxButton::listenerCode() const {
     if (callbackName_.empty() || callbackName_ == "null") return {};
     return callbackName_;
@@ -544,10 +549,7 @@ const ComponentSchema& HxButton::classSchema() {
             .recordKey("skinId", AttributeKind::Text, &B::data)
             .step(5, [](B& b, const LayoutContext& c) { b.init(c.projPath + b.data.toString(), c.nameString); })
             .step(11, [](B& b, const LayoutContext& c) { b.editorMode_ = c.forEditor(); })
-            .step(14, [](B& b, const LayoutContext& c) {
-                const Value fn = ElementSteps::lookupListener(c, b.callbackName_, ElementSteps::ListenerOwner::Button);
-                if (fn.isFunction()) b.onClick_ = [fn](platform::Event& e) { fn.call({Value(e.type())}); };
-            });
+            .step(14, [](B& b, const LayoutContext& c) { b.takeListener(c, ElementSteps::ListenerOwner::Button); });
     return schema;
 }
 

@@ -198,10 +198,7 @@ const ComponentSchema& HxRadioBtn::classSchema() {
             .recordKey("skinId", AttributeKind::Text, &R::data)
             .step(2, [](R& r, const LayoutContext& c) { r.init(c.projPath + r.data.toString(), c.nameString); })
             .step(7, [](R& r, const LayoutContext& c) { r.editorMode_ = c.forEditor(); })
-            .step(8, [](R& r, const LayoutContext& c) {
-                const Value fn = ElementSteps::lookupListener(c, r.callbackName_, ElementSteps::ListenerOwner::RadioButton);
-                if (fn.isFunction()) r.onClick_ = [fn](platform::Event& e) { fn.call({Value(e.type())}); };
-            });
+            .step(8, [](R& r, const LayoutContext& c) { r.takeListener(c, ElementSteps::ListenerOwner::RadioButton); });
     return schema;
 }
 
