@@ -45,11 +45,11 @@ void reportPercentiles(benchmark::State& state, std::vector<double>& latencies) 
 struct KeyLinkRig {
     keylink::LinkServer server{0, [](const std::string&) {}};
     keylink::NoteTranslator translator;
-    std::shared_ptr<plugins::PianoPlugin> piano;
+    std::shared_ptr<plugins::piano::PianoPlugin> piano;
 
     KeyLinkRig() {
-        plugins::PianoMedia::setFolder(PIANO_MEDIA_DIR);
-        piano = std::make_shared<plugins::PianoPlugin>();
+        plugins::piano::PianoMedia::setFolder(PIANO_MEDIA_DIR);
+        piano = std::make_shared<plugins::piano::PianoPlugin>();
         piano->setKeyLinkPort(server.port());
         piano->setupTeach();
         auto& loop = platform::EventLoop::get();
@@ -57,7 +57,7 @@ struct KeyLinkRig {
         loop.runUntil(
             [] {
                 for (int key = 1; key <= 88; ++key)
-                    if (!plugins::PianoSounds::sound(key)->loaded()) return false;
+                    if (!plugins::piano::PianoSounds::sound(key)->loaded()) return false;
                 return true;
             },
             60000);

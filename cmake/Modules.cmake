@@ -1,8 +1,11 @@
-# For code that ends up in a module. Without this, GCC makes the static locals of inline
+# For code that ends up in a module. A module exports only its entry points: its own
+# classes stay hidden, so two modules' classes of the same name can never resolve to each
+# other's. Without -fno-gnu-unique, GCC would still make the static locals of inline
 # functions (member tables, function-local singletons) process-wide unique symbols, and a
 # module whose class has the name of a class in a module loaded earlier would run that
 # module's code. Clang makes no such symbols.
 function(vemo_module_code target)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -fno-gnu-unique)
   endif()
@@ -33,4 +36,11 @@ function(vemo_forbid_libraries target)
   add_test(NAME ${target}_loads_only_what_it_uses
            COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> "-DFORBIDDEN=${ARGN}"
                    -P ${PROJECT_SOURCE_DIR}/cmake/LoadedLibraries.cmake)
+endfunction()
+
+# A test that fails when the module file exports more than the entry points named.
+function(vemo_check_module_exports target)
+  add_test(NAME ${target}_exports_only_its_entry_points
+           COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:${target}> "-DALLOWED=${ARGN}"
+                   -P ${PROJECT_SOURCE_DIR}/cmake/ModuleExports.cmake)
 endfunction()

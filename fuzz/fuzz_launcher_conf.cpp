@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "launcher/ConfigFile.h"
+#include "platform/io/ConfigFile.h"
 #include "launcher/PackagedConfig.h"
 #include "launcher/UpdateLimits.h"
 #include "launcher/VersionText.h"
@@ -26,7 +26,7 @@ const platform::Directory& folder() {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-void readSettings(const launcher::ConfigFile& conf) {
+void readSettings(const platform::ConfigFile& conf) {
     for (const char* setting : kSettings) {
         (void)conf.has(setting);
         const std::string text = conf.text(setting);
@@ -47,7 +47,7 @@ void readSettings(const launcher::ConfigFile& conf) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::setUpProcess();
     const std::string_view text = fuzzing::textOf(data, size);
-    auto conf = launcher::ConfigFile::fromText(folder(), "main.conf", text);
+    auto conf = platform::ConfigFile::fromText(folder(), "main.conf", text);
     if (!conf) return 0;
     if (const auto packaged = launcher::PackagedConfig::from(*conf)) {
         fuzzing::require(!packaged->documentsUrl.empty(), "a packaged configuration names its documentsUrl");
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the update client does after each version: raise ver and write the file back.
     const std::string oldVer = conf->text("ver");
     conf->setText("ver", std::to_string(std::int64_t(launcher::VersionText::wholeNumber(oldVer)) + 1));
-    const auto reread = launcher::ConfigFile::fromText(folder(), "main.conf", conf->toText());
+    const auto reread = platform::ConfigFile::fromText(folder(), "main.conf", conf->toText());
     fuzzing::require(reread.has_value(), "a rewritten configuration reads back");
     fuzzing::require(reread->text("ver") == conf->text("ver"), "a rewrite keeps the raised version");
     for (const char* setting : kSettings)

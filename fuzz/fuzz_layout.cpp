@@ -1,7 +1,7 @@
 // The layout reader on any document text: first element by element (getCompoentByXML,
 // for a host container and for the editor), then as a whole document fetched by the step
-// loader from a file (root attributes, includes, the failure rule). Shared reader and
-// loader state is reset after each input.
+// loader from a file (root attributes, includes, and a child element that builds nothing
+// failing the whole document). Shared reader and loader state is reset after each input.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

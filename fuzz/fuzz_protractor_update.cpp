@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One stage for the whole run (making one per input cost more than the replay), kept
     // to the process's end.
     static platform::testing::HeadlessStage& stage = *new platform::testing::HeadlessStage(900, 800);
-    auto protractor = std::make_shared<plugins::Test5>();
+    auto protractor = std::make_shared<plugins::protractor::Test5>();
     stage->addChild(protractor);
     try {
         protractor->update(fuzzing::bytesOf(data, size));
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // One record per tick; a record that waits is retried, so the ticks are bounded.
     for (int tick = 0; tick < 4000 && protractor->queuedRecords() > 0; ++tick)
-        stage.advance(plugins::Test5::kReplayIntervalMs);
+        stage.advance(plugins::protractor::Test5::kReplayIntervalMs);
     (void)protractor->getData();
     // Small: drawing a record is what is under test, not filling pixels.
     platform::PixelBuffer target(64, 64);

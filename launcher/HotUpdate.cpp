@@ -4,7 +4,7 @@
 
 #include "launcher/ArchiveUnpacker.h"
 #include "launcher/ArchiveUnpackerJob.h"
-#include "launcher/ConfigFile.h"
+#include "platform/io/ConfigFile.h"
 #include "launcher/UpdateReply.h"
 #include "launcher/VersionText.h"
 #include "platform/core/Error.h"
@@ -88,13 +88,13 @@ void HotUpdate::start() {
 bool HotUpdate::readConfiguration() {
     const platform::Directory folder = isAndroid_ ? platform::StandardFolders::documentsDirectory()
                                                   : platform::StandardFolders::applicationDirectory();
-    auto conf = ConfigFile::read(folder, mainConfPath_);
+    auto conf = platform::ConfigFile::read(folder, mainConfPath_);
     if (!conf) {
         // Silence here would leave the launcher waiting forever; an error lets it try the backup.
         fail("no readable configuration " + mainConfPath_);
         return false;
     }
-    mainConf_ = std::make_unique<ConfigFile>(std::move(*conf));
+    mainConf_ = std::make_unique<platform::ConfigFile>(std::move(*conf));
     localVersion_ = mainConf_->number("ver");
     if (mainConf_->has("baseVersion")) baseVersion_ = mainConf_->number("baseVersion");
     if (mainConf_->has("mainName")) mainName_ = mainConf_->text("mainName");

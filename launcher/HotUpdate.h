@@ -16,6 +16,7 @@
 #include "platform/io/ZipLimits.h"
 
 namespace platform {
+class ConfigFile;
 class HttpTransfer;
 struct HttpFailure;
 struct HttpResponse;
@@ -24,7 +25,6 @@ struct HttpResponse;
 namespace launcher {
 
 class ArchiveUnpackerJob;
-class ConfigFile;
 
 // The hot update client: reads the installed main.conf (or mainlocal.conf in backup mode),
 // asks the update service which versions are newer, downloads each version's zip files
@@ -109,7 +109,7 @@ private:
     std::string documentsUrl_;
     bool backup_;
     std::string mainConfPath_;
-    std::unique_ptr<ConfigFile> mainConf_;
+    std::unique_ptr<platform::ConfigFile> mainConf_;
     std::int32_t localVersion_ = 0;
     std::int32_t baseVersion_;
     std::string mainName_;

@@ -2,7 +2,7 @@
 
 #include "launcher/ArchiveUnpacker.h"
 #include "launcher/ArchiveUnpackerJob.h"
-#include "launcher/ConfigFile.h"
+#include "platform/io/ConfigFile.h"
 #include "launcher/HotUpdate.h"
 #include "launcher/InstallerCountdown.h"
 #include "launcher/MainModuleDownload.h"
@@ -162,7 +162,7 @@ void Main::readPackagedConfig() {
     documentUrl_ = packaged_->documentsUrl;
     docAppId_ = packaged_->appId;
     appMainVer_ = packaged_->ver;
-    const auto installed = ConfigFile::read(documents(), documentUrl_ + "/main.conf");
+    const auto installed = platform::ConfigFile::read(documents(), documentUrl_ + "/main.conf");
     if (!installed) {
         platform::trace("[Main] no installed main.conf: first installation");
         install();

@@ -1,6 +1,6 @@
 #include "launcher/PackagedConfig.h"
 
-#include "launcher/ConfigFile.h"
+#include "platform/io/ConfigFile.h"
 #include "platform/core/Log.h"
 #include "platform/io/Directory.h"
 
@@ -19,12 +19,12 @@ std::uint64_t megabytes(std::int32_t setting, std::uint64_t fallback) {
 }  // namespace
 
 std::optional<PackagedConfig> PackagedConfig::read(const platform::Directory& application) {
-    const auto conf = ConfigFile::read(application, "main.conf");
+    const auto conf = platform::ConfigFile::read(application, "main.conf");
     if (!conf) return std::nullopt;
     return from(*conf);
 }
 
-std::optional<PackagedConfig> PackagedConfig::from(const ConfigFile& conf) {
+std::optional<PackagedConfig> PackagedConfig::from(const platform::ConfigFile& conf) {
     PackagedConfig config;
     config.documentsUrl = conf.text("documentsUrl");
     if (config.documentsUrl.empty()) {

@@ -7,12 +7,11 @@
 #include "platform/io/ZipLimits.h"
 
 namespace platform {
+class ConfigFile;
 class Directory;
-}
+}  // namespace platform
 
 namespace launcher {
-
-class ConfigFile;
 
 // The launcher's settings from the packaged, read-only main.conf of the application
 // directory: the client's folder and ids, and the settings of this build's services.
@@ -28,7 +27,7 @@ struct PackagedConfig {
     // Nothing (logged) when main.conf is missing, is not XML or names no documentsUrl.
     static std::optional<PackagedConfig> read(const platform::Directory& application);
     // The settings of a main.conf already read; nothing (logged) when it names no documentsUrl.
-    static std::optional<PackagedConfig> from(const ConfigFile& conf);
+    static std::optional<PackagedConfig> from(const platform::ConfigFile& conf);
     // "https://" + host unless the setting names its own scheme (a LAN server without TLS).
     static std::string withScheme(const std::string& host, const std::string& defaultScheme);
 };

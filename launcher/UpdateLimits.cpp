@@ -1,19 +1,19 @@
 #include "launcher/UpdateLimits.h"
 
-#include "launcher/ConfigFile.h"
+#include "platform/io/ConfigFile.h"
 
 namespace launcher {
 namespace {
 
 template <class T>
-void override(const ConfigFile& conf, const char* setting, T& limit) {
+void override(const platform::ConfigFile& conf, const char* setting, T& limit) {
     const std::int32_t value = conf.number(setting);
     if (value > 0) limit = static_cast<T>(value);
 }
 
 }  // namespace
 
-UpdateLimits UpdateLimits::from(const ConfigFile& conf) {
+UpdateLimits UpdateLimits::from(const platform::ConfigFile& conf) {
     UpdateLimits limits;
     override(conf, "maxReplyBytes", limits.maxReplyBytes);
     override(conf, "maxReplyVersions", limits.maxReplyVersions);

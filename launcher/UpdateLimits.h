@@ -2,9 +2,11 @@
 
 #include <cstdint>
 
-namespace launcher {
-
+namespace platform {
 class ConfigFile;
+}
+
+namespace launcher {
 
 // Bounds on what one update query may cost, so that a broken or hostile update service
 // costs seconds and a little memory rather than minutes, gigabytes and a worn-out disk.
@@ -17,7 +19,7 @@ struct UpdateLimits {
     std::int64_t queryTimeoutMs = 30'000;
 
     // The defaults, overridden by the positive whole numbers the configuration holds.
-    static UpdateLimits from(const ConfigFile& conf);
+    static UpdateLimits from(const platform::ConfigFile& conf);
 };
 
 }  // namespace launcher

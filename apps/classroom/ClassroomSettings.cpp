@@ -1,6 +1,6 @@
 #include "apps/classroom/ClassroomSettings.h"
 
-#include "launcher/ConfigFile.h"
+#include "platform/io/ConfigFile.h"
 #include "platform/core/Log.h"
 
 namespace classroom {
@@ -14,7 +14,7 @@ std::optional<ClassroomSettings> refused(const std::string& why) {
 
 }  // namespace
 
-std::optional<ClassroomSettings> ClassroomSettings::from(const launcher::ConfigFile& mainConf) {
+std::optional<ClassroomSettings> ClassroomSettings::from(const platform::ConfigFile& mainConf) {
     ClassroomSettings settings;
     const auto broker = platform::MqttAddress::parse(mainConf.text("classroomBroker"));
     if (!broker) return refused("no usable classroomBroker");

@@ -5,7 +5,7 @@
 
 #include "platform/net/MqttClient.h"
 
-namespace launcher {
+namespace platform {
 class ConfigFile;
 }
 
@@ -26,7 +26,7 @@ struct ClassroomSettings {
 
     // Nothing (logged, without the password) when the file has no classroom settings or
     // one is not usable.
-    static std::optional<ClassroomSettings> from(const launcher::ConfigFile& mainConf);
+    static std::optional<ClassroomSettings> from(const platform::ConfigFile& mainConf);
     // How a client of this account reaches the broker.
     platform::MqttClientOptions clientOptions(std::string clientId) const;
 };

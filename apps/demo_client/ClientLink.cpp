@@ -5,7 +5,7 @@
 #include "apps/classroom/TeacherLink.h"
 #include "apps/demo_client/ClientSettings.h"
 #include "apps/demo_client/PluginArea.h"
-#include "launcher/ConfigFile.h"
+#include "platform/io/ConfigFile.h"
 #include "platform/core/Log.h"
 #include "platform/io/Directory.h"
 #include "platform/io/StandardFolders.h"
@@ -14,7 +14,7 @@ namespace demo_client {
 
 std::unique_ptr<ClientLink> ClientLink::create(const ClientSettings& client, std::shared_ptr<PluginArea> area,
                                                const platform::Directory& clientFolder, StateListener onState) {
-    auto mainConf = launcher::ConfigFile::read(platform::StandardFolders::applicationDirectory(), "main.conf");
+    auto mainConf = platform::ConfigFile::read(platform::StandardFolders::applicationDirectory(), "main.conf");
     if (!mainConf || mainConf->text("classroomBroker").empty()) return nullptr;
     // Only in memory: the command line's role and classroom are not written back.
     mainConf->setText(ClientSettings::kRoleKey, client.teacher ? "teacher" : "student");

@@ -2,4 +2,4 @@
 #include "platform/host/ModuleExport.h"
 #include "plugins/convex_lens/TuTouJing.h"
 
-std::shared_ptr<platform::Object> createModuleRoot() { return std::make_shared<plugins::TuTouJing>(); }
+std::shared_ptr<platform::Object> createModuleRoot() { return std::make_shared<plugins::convex_lens::TuTouJing>(); }

@@ -4,7 +4,7 @@
 
 #include "plugin_sdk/Int32.h"
 
-namespace plugins {
+namespace plugins::convex_lens {
 
 LensImage LensImage::forCandleAt(std::int32_t candleX, std::int32_t f) {
     using plugin_sdk::toInt32;
@@ -29,4 +29,4 @@ LensImage LensImage::forCandleAt(std::int32_t candleX, std::int32_t f) {
     return image;
 }
 
-}  // namespace plugins
+}  // namespace plugins::convex_lens

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace plugins {
+namespace plugins::convex_lens {
 
 // Where a thin converging lens forms the candle's image on the bench, in the bench's
 // pixels: the candle picture is 27 wide and the lens picture 19.
@@ -21,4 +21,4 @@ struct LensImage {
     static LensImage forCandleAt(std::int32_t candleX, std::int32_t f = kFocalLength);
 };
 
-}  // namespace plugins
+}  // namespace plugins::convex_lens

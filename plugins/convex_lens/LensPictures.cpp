@@ -3,7 +3,7 @@
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/PixelBuffer.h"
 
-namespace plugins {
+namespace plugins::convex_lens {
 namespace lens_pictures {
 extern const unsigned char kCandle[], kRail[], kLens[], kCandleImage[];
 extern const unsigned long kCandleSize, kRailSize, kLensSize, kCandleImageSize;
@@ -24,4 +24,4 @@ std::shared_ptr<platform::PixelBuffer> LensPictures::rail() { return decode(kRai
 std::shared_ptr<platform::PixelBuffer> LensPictures::lens() { return decode(kLens, kLensSize); }
 std::shared_ptr<platform::PixelBuffer> LensPictures::candleImage() { return decode(kCandleImage, kCandleImageSize); }
 
-}  // namespace plugins
+}  // namespace plugins::convex_lens

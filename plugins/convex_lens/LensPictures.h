@@ -6,7 +6,7 @@ namespace platform {
 class PixelBuffer;
 }
 
-namespace plugins {
+namespace plugins::convex_lens {
 
 // The bench's pictures, embedded in the module (drawn at build time): the candle (27
 // wide), the rail, the lens (19 wide) and the candle's image. Decoded on each call.
@@ -17,4 +17,4 @@ struct LensPictures {
     static std::shared_ptr<platform::PixelBuffer> candleImage();
 };
 
-}  // namespace plugins
+}  // namespace plugins::convex_lens

@@ -9,7 +9,7 @@
 #include "plugins/convex_lens/LensPictures.h"
 #include "toolkit/bitmapui/HxBitmap.h"
 
-namespace plugins {
+namespace plugins::convex_lens {
 namespace {
 
 using halvern::bitmapui::HxBitmap;
@@ -131,4 +131,4 @@ const platform::MemberTable& TuTouJing::classMembers() {
     return table;
 }
 
-}  // namespace plugins
+}  // namespace plugins::convex_lens

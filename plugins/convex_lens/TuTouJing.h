@@ -15,7 +15,7 @@ namespace platform {
 class Shape;
 }
 
-namespace plugins {
+namespace plugins::convex_lens {
 
 // The convex-lens bench: the user drags the candle along the rail, and the lens's image
 // of it is shown where and as large as a thin lens forms it: inverted and opaque when real,
@@ -73,4 +73,4 @@ private:
     plugin_sdk::RecordReplay<1> replay_;
 };
 
-}  // namespace plugins
+}  // namespace plugins::convex_lens

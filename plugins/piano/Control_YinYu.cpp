@@ -17,7 +17,7 @@
 #include "plugins/piano/RangeRules.h"
 #include "plugins/piano/UserData.h"
 
-namespace plugins {
+namespace plugins::piano {
 namespace {
 
 namespace rules = range_rules;
@@ -261,4 +261,4 @@ const platform::MemberTable& Control_YinYu::classMembers() {
     return table;
 }
 
-}  // namespace plugins
+}  // namespace plugins::piano

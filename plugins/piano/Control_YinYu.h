@@ -15,7 +15,7 @@ class Shape;
 class TextField;
 }  // namespace platform
 
-namespace plugins {
+namespace plugins::piano {
 
 class KeyBoardSim;
 class PictureButton;
@@ -90,4 +90,4 @@ private:
     platform::ListenerId moveListener_ = 0, releaseListener_ = 0, leaveListener_ = 0;
 };
 
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -16,7 +16,7 @@
 #include "plugins/piano/PianoTint.h"
 #include "plugins/piano/SoundStopTimer.h"
 
-namespace plugins {
+namespace plugins::piano {
 namespace {
 
 bool touchGestureSupport = false;
@@ -140,4 +140,4 @@ const platform::MemberTable& KeyBoardSim::classMembers() {
     return table;
 }
 
-}  // namespace plugins
+}  // namespace plugins::piano

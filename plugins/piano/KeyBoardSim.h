@@ -13,7 +13,7 @@ class Sound;
 class SoundPlayback;
 }  // namespace platform
 
-namespace plugins {
+namespace plugins::piano {
 
 // A playable strip of piano keys. Each key is a view named by its code (0 to 87) showing
 // its picture; a press plays "music/<code + 1>.MP3" and tints the key, a release (or the
@@ -77,4 +77,4 @@ private:
     int yanyin_ = 0;
 };
 
-}  // namespace plugins
+}  // namespace plugins::piano

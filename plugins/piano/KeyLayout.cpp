@@ -1,6 +1,6 @@
 #include "plugins/piano/KeyLayout.h"
 
-namespace plugins {
+namespace plugins::piano {
 namespace {
 
 using enum KeyPicture;
@@ -50,4 +50,4 @@ std::vector<KeyPlacement> layOutKeys(std::uint32_t length, std::uint32_t keycode
     return keys;
 }
 
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace plugins {
+namespace plugins::piano {
 
 // The pictures of the keys: white keys by where their black neighbours are (w0 none, w1 on
 // the right, w2 on both sides, w3 on the left) and the black key.
@@ -25,4 +25,4 @@ struct KeyPlacement {
 // black one.
 std::vector<KeyPlacement> layOutKeys(std::uint32_t length, std::uint32_t keycode);
 
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -3,7 +3,7 @@
 #include "platform/net/TcpSocket.h"
 #include "plugins/piano/KeyLinkMessage.h"
 
-namespace plugins {
+namespace plugins::piano {
 
 KeyLinkClient::KeyLinkClient(Handler handler)
     : handler_(std::move(handler)), socket_(platform::TcpSocket::create()) {
@@ -29,4 +29,4 @@ void KeyLinkClient::onData() {
     for (std::string_view message : KeyLinkMessage::split(received)) handler_(message);
 }
 
-}  // namespace plugins
+}  // namespace plugins::piano

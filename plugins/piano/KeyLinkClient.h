@@ -11,7 +11,7 @@ namespace platform {
 class TcpSocket;
 }
 
-namespace plugins {
+namespace plugins::piano {
 
 // The piano's side of the key link on the teacher's device: connects once to the local
 // service, greets it with "Hello" (a 16-bit length and the UTF-8 text) and hands every
@@ -37,4 +37,4 @@ private:
     std::shared_ptr<platform::TcpSocket> socket_;
 };
 
-}  // namespace plugins
+}  // namespace plugins::piano

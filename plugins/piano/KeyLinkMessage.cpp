@@ -4,7 +4,7 @@
 
 #include "platform/io/NumberText.h"
 
-namespace plugins {
+namespace plugins::piano {
 
 std::optional<KeyLinkMessage> KeyLinkMessage::parse(std::string_view text) {
     const auto comma = text.find(',');
@@ -31,4 +31,4 @@ std::vector<std::string_view> KeyLinkMessage::split(std::string_view received) {
     return messages;
 }
 
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace plugins {
+namespace plugins::piano {
 
 // One key link message: "status,note[,more]". 144 presses and 128 releases the key
 // note - 43; other statuses, and keys outside 1 to 88, are not key messages.
@@ -21,4 +21,4 @@ struct KeyLinkMessage {
     static std::vector<std::string_view> split(std::string_view received);
 };
 
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -2,7 +2,7 @@
 
 #include "platform/core/Event.h"
 
-namespace plugins {
+namespace plugins::piano {
 
 // The piano's notifications: "keyBchange" with the list [key number, millisecond clock,
 // 1 press or 0 release], and "userdata" with a UserData (as UserData::toValue).
@@ -16,4 +16,4 @@ public:
     platform::Value data;
 };
 
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -9,7 +9,7 @@
 #include "toolkit/bitmapui/HxMirrorBox.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
 
-namespace plugins {
+namespace plugins::piano {
 
 PianoBackground::PianoBackground() {
     addEventListener(platform::DisplayEvent::ADDED_TO_STAGE, [this](platform::Event& event) {
@@ -44,4 +44,4 @@ void PianoBackground::layOut() {
     body_->setSize(std::uint32_t(width_ - 10), 340);
 }
 
-}  // namespace plugins
+}  // namespace plugins::piano

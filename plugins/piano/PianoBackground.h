@@ -10,7 +10,7 @@ class HxMirrorBox;
 class HxMirrorLoop;
 }  // namespace halvern::bitmapui
 
-namespace plugins {
+namespace plugins::piano {
 
 // The piano's stretchable background: a top band 115 high over the whole width (a mirror
 // loop of the picture BitmapBg cut at 35), and below it, at (5, 100), a body 10 narrower
@@ -42,4 +42,4 @@ private:
     bool built_ = false;
 };
 
-}  // namespace plugins
+}  // namespace plugins::piano

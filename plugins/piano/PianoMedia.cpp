@@ -11,7 +11,7 @@
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/PixelBuffer.h"
 
-namespace plugins {
+namespace plugins::piano {
 namespace {
 
 std::optional<std::filesystem::path>& chosenFolder() {
@@ -51,4 +51,4 @@ std::string PianoMedia::musicAddress(int keyNumber) {
     return (folder() / "music" / (std::to_string(keyNumber) + ".MP3")).string();
 }
 
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -8,7 +8,7 @@ namespace platform {
 class PixelBuffer;
 }
 
-namespace plugins {
+namespace plugins::piano {
 
 // The piano's media: the folder "Piano" beside the module file, holding the pictures
 // (<name>.png) and the sounds ("music/<key number>.MP3"). Pictures are decoded once and
@@ -26,4 +26,4 @@ public:
     static std::string musicAddress(int keyNumber);
 };
 
-}  // namespace plugins
+}  // namespace plugins::piano

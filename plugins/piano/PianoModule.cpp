@@ -2,4 +2,4 @@
 #include "platform/host/ModuleExport.h"
 #include "plugins/piano/PianoPlugin.h"
 
-std::shared_ptr<platform::Object> createModuleRoot() { return std::make_shared<plugins::PianoPlugin>(); }
+std::shared_ptr<platform::Object> createModuleRoot() { return std::make_shared<plugins::piano::PianoPlugin>(); }

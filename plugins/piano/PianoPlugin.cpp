@@ -20,7 +20,7 @@
 #include "plugins/piano/SoundStopTimer.h"
 #include "plugins/piano/UserData.h"
 
-namespace plugins {
+namespace plugins::piano {
 namespace {
 
 double clock() { return double(platform::getTimer()); }
@@ -202,4 +202,4 @@ const platform::MemberTable& PianoPlugin::classMembers() {
     return table;
 }
 
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -13,7 +13,7 @@ class SoundPlayback;
 class DrawingContainer;
 }  // namespace platform
 
-namespace plugins {
+namespace plugins::piano {
 
 class Control_YinYu;
 class KeyLinkClient;
@@ -95,4 +95,4 @@ private:
     plugin_sdk::RecordReplay<6> replay_;
 };
 
-}  // namespace plugins
+}  // namespace plugins::piano

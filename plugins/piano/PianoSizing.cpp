@@ -1,6 +1,6 @@
 #include "plugins/piano/PianoSizing.h"
 
-namespace plugins {
+namespace plugins::piano {
 
 PianoSizing PianoSizing::forOctaves(double octaves) {
     if (octaves <= 2) return {894, 860, 5, false, 0};
@@ -10,4 +10,4 @@ PianoSizing PianoSizing::forOctaves(double octaves) {
     return {width, width - 35, panelX, true, 5 - panelX};
 }
 
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace plugins {
+namespace plugins::piano {
 
 // Where the piano's parts go for the number of octaves the panel shows.
 struct PianoSizing {
@@ -15,4 +15,4 @@ struct PianoSizing {
     static PianoSizing forOctaves(double octaves);
 };
 
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -6,7 +6,7 @@
 #include "platform/host/SoundPlayback.h"
 #include "plugins/piano/PianoMedia.h"
 
-namespace plugins {
+namespace plugins::piano {
 namespace {
 
 std::array<std::shared_ptr<platform::Sound>, 88>& sounds() {
@@ -39,4 +39,4 @@ std::shared_ptr<platform::SoundPlayback> PianoSounds::play(int keyNumber) {
     return kept ? kept->play() : nullptr;
 }
 
-}  // namespace plugins
+}  // namespace plugins::piano

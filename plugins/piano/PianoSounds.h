@@ -7,7 +7,7 @@ class Sound;
 class SoundPlayback;
 }  // namespace platform
 
-namespace plugins {
+namespace plugins::piano {
 
 // The 88 key sounds, each loaded and decoded once and kept for the life of the process,
 // so that a press starts a sound that is already in memory. Loading runs off the event
@@ -24,4 +24,4 @@ public:
     static std::shared_ptr<platform::SoundPlayback> play(int keyNumber);
 };
 
-}  // namespace plugins
+}  // namespace plugins::piano

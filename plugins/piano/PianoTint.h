@@ -2,7 +2,7 @@
 
 #include "platform/gfx/ColorTransform.h"
 
-namespace plugins {
+namespace plugins::piano {
 
 // A key being played: red kept, green and blue taken away, half transparent.
 inline platform::ColorTransform pressedTint() {
@@ -13,4 +13,4 @@ inline platform::ColorTransform pressedTint() {
     return tint;
 }
 
-}  // namespace plugins
+}  // namespace plugins::piano

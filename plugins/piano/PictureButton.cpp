@@ -3,7 +3,7 @@
 #include "platform/display/Bitmap.h"
 #include "plugins/piano/PianoMedia.h"
 
-namespace plugins {
+namespace plugins::piano {
 
 PictureButton::PictureButton(const std::string& picture, std::string name) {
     setName(std::move(name));
@@ -13,4 +13,4 @@ PictureButton::PictureButton(const std::string& picture, std::string name) {
     addChild(image);
 }
 
-}  // namespace plugins
+}  // namespace plugins::piano

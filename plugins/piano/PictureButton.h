@@ -5,7 +5,7 @@
 
 #include "platform/display/DrawingContainer.h"
 
-namespace plugins {
+namespace plugins::piano {
 
 // A button that shows one of the piano's pictures at its natural size and is clicked
 // like any container.
@@ -14,4 +14,4 @@ public:
     explicit PictureButton(const std::string& picture, std::string name = {});
 };
 
-}  // namespace plugins
+}  // namespace plugins::piano

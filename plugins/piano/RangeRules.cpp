@@ -5,7 +5,7 @@
 
 #include "platform/io/NumberText.h"
 
-namespace plugins::range_rules {
+namespace plugins::piano::range_rules {
 namespace {
 
 struct Row {
@@ -50,4 +50,4 @@ double widened(double x, double rectWidth) {
 
 double narrowed(double rectWidth) { return std::max(kMinWidth, rectWidth - kOctaveWidth); }
 
-}  // namespace plugins::range_rules
+}  // namespace plugins::piano::range_rules

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace plugins {
+namespace plugins::piano {
 
 // The rules of the panel's range window, in miniature pixels: one octave is 66 wide, the
 // miniature 493, and the window snaps to the C of an octave (the first C at 19).
@@ -30,4 +30,4 @@ double widened(double x, double rectWidth);
 double narrowed(double rectWidth);
 
 }  // namespace range_rules
-}  // namespace plugins
+}  // namespace plugins::piano

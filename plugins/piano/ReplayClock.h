@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace plugins {
+namespace plugins::piano {
 
 // Maps the recording device's clock onto this one for replay. The two count from
 // unrelated starts, so the first key record received fixes the offset between them; from
@@ -24,4 +24,4 @@ private:
     std::optional<double> offset_;
 };
 
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -3,7 +3,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/host/SoundPlayback.h"
 
-namespace plugins {
+namespace plugins::piano {
 
 SoundStopTimer::SoundStopTimer(std::shared_ptr<platform::SoundPlayback> channel, std::int64_t delayMs) {
     platform::EventLoop::get().setTimeout(delayMs, [channel = std::move(channel)] {
@@ -11,4 +11,4 @@ SoundStopTimer::SoundStopTimer(std::shared_ptr<platform::SoundPlayback> channel,
     });
 }
 
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -7,7 +7,7 @@ namespace platform {
 class SoundPlayback;
 }
 
-namespace plugins {
+namespace plugins::piano {
 
 // Stops a sound channel once, a given time after it is made. The timer belongs to the
 // event loop: it runs to its end even when whatever made it is gone.
@@ -30,4 +30,4 @@ public:
     explicit KeyTime(std::shared_ptr<platform::SoundPlayback> channel) : SoundStopTimer(std::move(channel), kDelayMs) {}
 };
 
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -2,7 +2,7 @@
 
 #include "plugin_sdk/Int32.h"
 
-namespace plugins {
+namespace plugins::piano {
 
 UserData::Record UserData::toRecord() const {
     using plugin_sdk::toInt32;
@@ -24,4 +24,4 @@ UserData UserData::fromValue(const platform::Value& v) {
             v.get("yanyin_radio").toNumber(), v.get("yinyu_num").toNumber(), v.get("yinyu_x").toNumber()};
 }
 
-}  // namespace plugins
+}  // namespace plugins::piano

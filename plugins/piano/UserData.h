@@ -3,7 +3,7 @@
 #include "platform/core/Value.h"
 #include "plugin_sdk/RecordReplay.h"
 
-namespace plugins {
+namespace plugins::piano {
 
 // The record of one key event, settings change or close, as it is announced and as it
 // travels in blobs (each field truncated toward zero there).
@@ -28,4 +28,4 @@ struct UserData {
     bool operator==(const UserData&) const = default;
 };
 
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace plugins {
+namespace plugins::protractor {
 namespace {
 
 double clockwiseValue(double theta1, double theta2) {
@@ -24,4 +24,4 @@ AngleReading AngleReading::measure(platform::Point vertex, platform::Point first
     return reading;
 }
 
-}  // namespace plugins
+}  // namespace plugins::protractor

@@ -2,7 +2,7 @@
 
 #include "platform/gfx/Point.h"
 
-namespace plugins {
+namespace plugins::protractor {
 
 // The angle the protractor shows for a vertex and the ends of its two arms, in screen
 // coordinates (y grows downwards).
@@ -18,4 +18,4 @@ struct AngleReading {
     static AngleReading measure(platform::Point vertex, platform::Point firstEnd, platform::Point secondEnd);
 };
 
-}  // namespace plugins
+}  // namespace plugins::protractor

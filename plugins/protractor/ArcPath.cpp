@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace plugins {
+namespace plugins::protractor {
 
 ArcPath::ArcPath(platform::Point centre, double radius, double startDegrees, double sweepDegrees) {
     const double start = startDegrees * std::numbers::pi / 180;
@@ -26,4 +26,4 @@ ArcPath::ArcPath(platform::Point centre, double radius, double startDegrees, dou
     points_.push_back(centre);
 }
 
-}  // namespace plugins
+}  // namespace plugins::protractor

@@ -5,7 +5,7 @@
 
 #include "platform/gfx/Point.h"
 
-namespace plugins {
+namespace plugins::protractor {
 
 // The arc that marks the protractor's angle, drawn as lines only: from the centre out to
 // the start of the arc, one chord per degree of the sweep (the last one may cover less
@@ -23,4 +23,4 @@ private:
     std::vector<platform::Point> points_;
 };
 
-}  // namespace plugins
+}  // namespace plugins::protractor

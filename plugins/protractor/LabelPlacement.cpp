@@ -4,7 +4,7 @@
 
 #include "plugins/protractor/AngleReading.h"
 
-namespace plugins {
+namespace plugins::protractor {
 namespace {
 
 // Sines and cosines of the two arm directions; each 5(…) term below is half the sum of
@@ -61,4 +61,4 @@ std::optional<platform::Point> placeLabel(platform::Point vertex, const AngleRea
     return std::nullopt;
 }
 
-}  // namespace plugins
+}  // namespace plugins::protractor

@@ -4,7 +4,7 @@
 
 #include "platform/gfx/Point.h"
 
-namespace plugins {
+namespace plugins::protractor {
 
 struct AngleReading;
 
@@ -13,4 +13,4 @@ struct AngleReading;
 // matches; the label then stays where it was.
 std::optional<platform::Point> placeLabel(platform::Point vertex, const AngleReading& reading);
 
-}  // namespace plugins
+}  // namespace plugins::protractor

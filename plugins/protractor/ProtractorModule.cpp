@@ -2,4 +2,4 @@
 #include "platform/host/ModuleExport.h"
 #include "plugins/protractor/Test5.h"
 
-std::shared_ptr<platform::Object> createModuleRoot() { return std::make_shared<plugins::Test5>(); }
+std::shared_ptr<platform::Object> createModuleRoot() { return std::make_shared<plugins::protractor::Test5>(); }

@@ -14,7 +14,7 @@
 #include "plugins/protractor/ArcPath.h"
 #include "plugins/protractor/LabelPlacement.h"
 
-namespace plugins {
+namespace plugins::protractor {
 namespace {
 
 using platform::Point;
@@ -175,4 +175,4 @@ const platform::MemberTable& Test5::classMembers() {
     return table;
 }
 
-}  // namespace plugins
+}  // namespace plugins::protractor

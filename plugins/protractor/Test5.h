@@ -17,7 +17,7 @@ class Shape;
 class TextField;
 }  // namespace platform
 
-namespace plugins {
+namespace plugins::protractor {
 
 // The protractor: a first press marks the vertex, a second press fixes the first arm,
 // then the second arm follows the pointer with a small arc and a label giving the angle
@@ -95,4 +95,4 @@ private:
     std::vector<platform::Subscription> stageListeners_;
 };
 
-}  // namespace plugins
+}  // namespace plugins::protractor

@@ -116,11 +116,11 @@ int main(int argc, char** argv) {
     }
     std::ofstream out(argv[1]);
     out << "// Made by lens-pictures at build time: the bench's pictures as PNG bytes.\n";
-    out << "namespace plugins::lens_pictures {\n";
+    out << "namespace plugins::convex_lens::lens_pictures {\n";
     writeArray(out, "kCandle", png(27, 41, candle(false)));
     writeArray(out, "kRail", png(800, 14, rail));
     writeArray(out, "kLens", png(19, 100, lens));
     writeArray(out, "kCandleImage", png(27, 41, candle(true)));
-    out << "}  // namespace plugins::lens_pictures\n";
+    out << "}  // namespace plugins::convex_lens::lens_pictures\n";
     return out ? 0 : 1;
 }

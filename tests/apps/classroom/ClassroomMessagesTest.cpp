@@ -6,7 +6,7 @@
 #include "apps/classroom/CatchUp.h"
 #include "apps/classroom/ClassroomSettings.h"
 #include "apps/classroom/ControlMessage.h"
-#include "launcher/ConfigFile.h"
+#include "platform/io/ConfigFile.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TempDir.h"
 
@@ -20,7 +20,7 @@ Bytes text(const std::string& s) { return {s.begin(), s.end()}; }
 std::optional<ClassroomSettings> settingsOf(const std::string& mainConf) {
     const platform::testing::TempDir folder;
     const auto conf =
-        launcher::ConfigFile::fromText(platform::Directory(folder.path(), platform::Directory::Access::ReadOnly),
+        platform::ConfigFile::fromText(platform::Directory(folder.path(), platform::Directory::Access::ReadOnly),
                                        "main.conf", mainConf);
     return conf ? ClassroomSettings::from(*conf) : std::nullopt;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/ConfigFile.h"
+#include "platform/io/ConfigFile.h"
 #include "launcher/HotUpdate.h"
 #include "platform/core/Event.h"
 #include "platform/io/Directory.h"
@@ -77,7 +77,7 @@ protected:
     }
 
     std::string installedVer(const std::string& file = "main.conf") const {
-        auto conf = launcher::ConfigFile::read(documents(), "VEMO/" + file);
+        auto conf = platform::ConfigFile::read(documents(), "VEMO/" + file);
         return conf ? conf->text("ver") : "<missing>";
     }
     std::string lastQuery() const {
@@ -469,7 +469,7 @@ TEST(HotUpdateFileUrl, VadoBecomesVidarodaAndEachPartOfTheNameIsEncoded) {
 TEST(ConfigFileText, WhiteSpaceAroundATextSettingIsDroppedNotInside) {
     platform::testing::TempDir dir;
     const auto folder = platform::Directory::readOnly(dir.path());
-    const auto conf = launcher::ConfigFile::fromText(
+    const auto conf = platform::ConfigFile::fromText(
         folder, "main.conf",
         "<c>\n <updateURL>\n\t http://h/vado/ \r\n</updateURL><mainName> Main  Module.so </mainName>"
         "<blank> \n </blank><ver>\n 1025 \n</ver></c>");
@@ -487,7 +487,7 @@ TEST(ConfigFileText, WhiteSpaceAroundATextSettingIsDroppedNotInside) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{16, 16};
     setrlimit(RLIMIT_FSIZE, &limit);
-    auto conf = launcher::ConfigFile::read(dir, "VEMO/main.conf");
+    auto conf = platform::ConfigFile::read(dir, "VEMO/main.conf");
     conf->setText("downURL", std::string(4096, 'x'));
     std::_Exit(conf->save() ? 1 : 0);
 }

@@ -11,7 +11,7 @@
 #include "plugins/convex_lens/TuTouJing.h"
 #include "toolkit/bitmapui/HxBitmap.h"
 
-namespace plugins {
+namespace plugins::convex_lens {
 namespace {
 
 using platform::Bytes;
@@ -135,4 +135,4 @@ TEST_F(TuTouJingTest, AVirtualImageIsUprightMirroredAndHalfTransparent) {
 }
 
 }  // namespace
-}  // namespace plugins
+}  // namespace plugins::convex_lens

@@ -7,7 +7,7 @@
 #include "plugins/piano/KeyBoardSim.h"
 #include "plugins/piano/PictureButton.h"
 
-namespace plugins {
+namespace plugins::piano {
 namespace {
 
 class Control_YinYuTest : public testing::PianoFixture {
@@ -133,4 +133,4 @@ TEST_F(Control_YinYuTest, TheMiniatureShowsTheWholeKeyboardAtAFifteenth) {
 }
 
 }  // namespace
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -7,7 +7,7 @@
 #include "platform/host/SoundPlayback.h"
 #include "plugins/piano/KeyBoardSim.h"
 
-namespace plugins {
+namespace plugins::piano {
 namespace {
 
 class KeyBoardSimTest : public testing::PianoFixture {
@@ -111,4 +111,4 @@ TEST_F(KeyBoardSimTest, TouchPressPlaysLikeAMousePress) {
 }
 
 }  // namespace
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -12,7 +12,7 @@
 #include "plugin_sdk/BlobReader.h"
 #include "plugin_sdk/IPluginSDK.h"
 
-namespace plugins {
+namespace plugins::piano {
 namespace {
 
 using platform::testing::ChildProcess;
@@ -83,4 +83,4 @@ TEST_F(KeylinkIntoPianoTest, TypedLinesPlayThePianosKeys) {
 }
 
 }  // namespace
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -6,7 +6,7 @@
 #include "toolkit/bitmapui/HxMirrorBox.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
 
-namespace plugins {
+namespace plugins::piano {
 namespace {
 
 using PianoBackgroundTest = testing::PianoFixture;
@@ -33,4 +33,4 @@ TEST_F(PianoBackgroundTest, AWidthGivenBeforeTheStageIsAppliedWhenThePartsAreBui
 }
 
 }  // namespace
-}  // namespace plugins
+}  // namespace plugins::piano

@@ -13,7 +13,7 @@
 #include "plugins/piano/PianoMedia.h"
 #include "plugins/piano/UserData.h"
 
-namespace plugins::testing {
+namespace plugins::piano::testing {
 
 // A headless stage on the manual clock, with the built media.
 class PianoFixture : public ::testing::Test {
@@ -49,4 +49,4 @@ struct Heard {
     }
 };
 
-}  // namespace plugins::testing
+}  // namespace plugins::piano::testing

@@ -23,7 +23,7 @@
 #include "plugins/piano/PianoPlugin.h"
 #include "plugins/piano/PictureButton.h"
 
-namespace plugins {
+namespace plugins::piano {
 namespace {
 
 using platform::Bytes;
@@ -287,9 +287,9 @@ TEST_F(PianoPluginTest, WithoutAKeyLinkTheTeacherPlaysOn) {
 }
 
 }  // namespace
-}  // namespace plugins
+}  // namespace plugins::piano
 
-namespace plugins {
+namespace plugins::piano {
 namespace {
 
 TEST_F(PianoPluginTest, KeyLinkNotesDuringADragLeaveTheDragGoing) {
@@ -307,9 +307,9 @@ TEST_F(PianoPluginTest, KeyLinkNotesDuringADragLeaveTheDragGoing) {
 }
 
 }  // namespace
-}  // namespace plugins
+}  // namespace plugins::piano
 
-namespace plugins {
+namespace plugins::piano {
 namespace {
 
 // A host that loads the piano from memory has no folder beside the module: it points the
@@ -336,4 +336,4 @@ TEST(PianoMediaFolderTest, TheHostSetsTheFolderAndThePianoIsDrawnFromIt) {
 }
 
 }  // namespace
-}  // namespace plugins
+}  // namespace plugins::piano

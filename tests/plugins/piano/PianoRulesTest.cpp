@@ -5,7 +5,7 @@
 #include "plugins/piano/PianoSizing.h"
 #include "plugins/piano/RangeRules.h"
 
-namespace plugins {
+namespace plugins::piano {
 namespace {
 
 namespace rules = range_rules;
@@ -149,4 +149,4 @@ TEST(KeyLinkMessageTest, SplitsOneReadAtLineBreaks) {
 }
 
 }  // namespace
-}  // namespace plugins
+}  // namespace plugins::piano

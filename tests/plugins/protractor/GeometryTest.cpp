@@ -4,7 +4,7 @@
 #include "plugins/protractor/ArcPath.h"
 #include "plugins/protractor/LabelPlacement.h"
 
-namespace plugins {
+namespace plugins::protractor {
 namespace {
 
 using platform::Point;
@@ -91,4 +91,4 @@ TEST(LabelPlacementTest, TakesTheFirstMatchingRow) {
 }
 
 }  // namespace
-}  // namespace plugins
+}  // namespace plugins::protractor

@@ -12,7 +12,7 @@
 #include "plugin_sdk/BlobWriter.h"
 #include "plugins/protractor/Test5.h"
 
-namespace plugins {
+namespace plugins::protractor {
 namespace {
 
 using platform::Bytes;
@@ -253,4 +253,4 @@ TEST_F(Test5Test, HasTheDesignSizeAndTheLayersInOrder) {
 }
 
 }  // namespace
-}  // namespace plugins
+}  // namespace plugins::protractor

@@ -1,37 +1,37 @@
-#include "launcher/ConfigFile.h"
+#include "platform/io/ConfigFile.h"
 
-#include "launcher/VersionText.h"
+#include "platform/io/NumberText.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 
-namespace launcher {
+namespace platform {
 
-ConfigFile::ConfigFile(platform::Directory folder, std::string relativePath, platform::XmlDocument document)
+ConfigFile::ConfigFile(Directory folder, std::string relativePath, XmlDocument document)
     : folder_(std::move(folder)), relativePath_(std::move(relativePath)), document_(std::move(document)) {}
 
-std::optional<ConfigFile> ConfigFile::read(const platform::Directory& folder, std::string relativePath) {
+std::optional<ConfigFile> ConfigFile::read(const Directory& folder, std::string relativePath) {
     std::optional<std::string> text;
     try {
         text = folder.readText(relativePath);
-    } catch (const platform::Error& e) {
-        platform::trace("[ConfigFile] " + relativePath + ": " + e.what());
+    } catch (const Error& e) {
+        trace("[ConfigFile] " + relativePath + ": " + e.what());
         return std::nullopt;
     }
     if (!text) {
-        platform::trace("[ConfigFile] " + relativePath + " is missing in " + folder.nativePath());
+        trace("[ConfigFile] " + relativePath + " is missing in " + folder.nativePath());
         return std::nullopt;
     }
     return fromText(folder, std::move(relativePath), *text);
 }
 
-std::optional<ConfigFile> ConfigFile::fromText(const platform::Directory& folder, std::string relativePath,
+std::optional<ConfigFile> ConfigFile::fromText(const Directory& folder, std::string relativePath,
                                                std::string_view text) {
     try {
-        auto document = platform::XmlDocument::parse(text);
-        if (document.root().isNull()) throw platform::Error("no root element");
+        auto document = XmlDocument::parse(text);
+        if (document.root().isNull()) throw Error("no root element");
         return ConfigFile(folder, std::move(relativePath), std::move(document));
-    } catch (const platform::Error& e) {
-        platform::trace("[ConfigFile] " + relativePath + " is not a configuration: " + e.what());
+    } catch (const Error& e) {
+        trace("[ConfigFile] " + relativePath + " is not a configuration: " + e.what());
         return std::nullopt;
     }
 }
@@ -48,7 +48,12 @@ std::string ConfigFile::text(std::string_view setting) const {
     return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
-std::int32_t ConfigFile::number(std::string_view setting) const { return VersionText::wholeNumber(text(setting)); }
+std::int32_t ConfigFile::number(std::string_view setting) const {
+    const std::string value = text(setting);
+    // A dotted text is a version of the old form, not a number.
+    if (value.find('.') != std::string::npos) return 0;
+    return NumberText::toInt32(value);
+}
 
 void ConfigFile::setText(std::string_view setting, std::string_view value) {
     auto element = document_.root().child(setting);
@@ -62,10 +67,10 @@ bool ConfigFile::save() const {
     try {
         folder_.writeText(relativePath_, toText());
         return true;
-    } catch (const platform::Error& e) {
-        platform::trace("[ConfigFile] could not rewrite " + relativePath_ + ": " + e.what());
+    } catch (const Error& e) {
+        trace("[ConfigFile] could not rewrite " + relativePath_ + ": " + e.what());
         return false;
     }
 }
 
-}  // namespace launcher
+}  // namespace platform
