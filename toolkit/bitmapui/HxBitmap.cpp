@@ -72,12 +72,12 @@ const ComponentSchema& HxBitmap::classSchema() {
             .attribute("src", AttributeKind::Text, &B::src_, 1,
                        [](B& b, const Value& v, const LayoutContext& c) { b.init(v.toString(), c.nameString); })
             .recordKey("skinId", AttributeKind::Text, &B::src_)
-            .attribute("alpha", AttributeKind::Opacity, &B::defaultAlpha_, 7, [](B& b, const Value& v) { b.setDefaultAlpha(v.toNumber()); })
+            .attribute("alpha", AttributeKind::Opacity, &B::defaultAlpha_, 7, &B::setDefaultAlpha)
             .attribute("click_alpha", AttributeKind::Opacity, &B::clickAlpha_, 8, &B::clickAlpha_)
             .attribute("global_click", AttributeKind::Flag, &B::globalClick_, 6, &B::globalClick_)
             .size(5)
-            .attribute("zoom", AttributeKind::Number, &B::zoomX_, 2, [](B& b, const Value& v) { b.setZoom(v.toNumber()); })
-            .attribute("buttonMode", AttributeKind::Flag, &B::buttonMode_, 3, [](B& b, const Value& v) { b.setBeButton(v.toBool()); })
+            .attribute("zoom", AttributeKind::Number, &B::zoomX_, 2, &B::setZoom)
+            .attribute("buttonMode", AttributeKind::Flag, &B::buttonMode_, 3, &B::setBeButton)
             .attribute("script", AttributeKind::Text, &B::script_, 4, &B::script_)
             .step(9, [](B& b, const LayoutContext&) {
                 if (!b.script_.empty() || b.clickAlpha_ != b.defaultAlpha_) b.setBeButton(true);

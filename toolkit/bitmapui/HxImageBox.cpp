@@ -81,7 +81,8 @@ const ComponentSchema& HxImageBox::classSchema() {
             .attribute("shownum", AttributeKind::Int32, &B::showNum_, 4,
                        [](B& b, const Value& v) { b.setShowNum(v.toNumber() == 1); })
             .attributes(2,
-                        {{"bg", AttributeKind::Text, ofBackground([](const HxMirrorBox& m) { return m.data.toString(); }), optional},
+                        {{"bg", AttributeKind::Text, ofBackground([](const HxMirrorBox& m) { return m.data.toString(); }),
+                          optional},
                          {"cutx", AttributeKind::Uint32, ofBackground(&HxMirrorBox::cutX), optional},
                          {"cuty", AttributeKind::Uint32, ofBackground(&HxMirrorBox::cutY), optional}},
                         [](B& b, const platform::ValueList& v, const LayoutContext& c) {

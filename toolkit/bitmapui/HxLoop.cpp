@@ -47,7 +47,8 @@ const ComponentSchema& HxLoop::classSchema() {
                          {"cutsize1", AttributeKind::Int32, &L::cutSize1_},
                          {"cutsize2", AttributeKind::Int32, &L::cutSize2_}},
                         [](L& l, const platform::ValueList& v, const LayoutContext& c) {
-                            l.init(c.projPath + l.data.toString(), AttributeText::uint32(v[1]), AttributeText::uint32(v[2]), AttributeText::uint32(v[0]), c.nameString);
+                            l.init(c.projPath + l.data.toString(), AttributeText::uint32(v[1]), AttributeText::uint32(v[2]),
+                                   AttributeText::uint32(v[0]), c.nameString);
                         });
     return schema;
 }

@@ -40,7 +40,8 @@ const ComponentSchema& HxMirrorBox::classSchema() {
             .size(1)
             .attributes(3, {{"cutx", AttributeKind::Uint32, &B::cutx_}, {"cuty", AttributeKind::Uint32, &B::cuty_}},
                         [](B& b, const platform::ValueList& v, const LayoutContext& c) {
-                            b.init(c.projPath + b.data.toString(), AttributeText::uint32(v[0]), AttributeText::uint32(v[1]), c.nameString);
+                            b.init(c.projPath + b.data.toString(), AttributeText::uint32(v[0]), AttributeText::uint32(v[1]),
+                                   c.nameString);
                         })
             .attribute("file", AttributeKind::Text, [](const B& b) { return b.data.toString(); }, 2, &B::data)
             .recordKey("skinId", AttributeKind::Text, &B::data)
