@@ -111,7 +111,7 @@ void HxCharacter::onBytes(const Value& bytes) {
         case CharacterFile::Kind::Character:
             break;
     }
-    const auto sheet = platform::ImageCodec::decode(file.image);
+    const auto sheet = platform::ImageCodec::decode(file.image, path_);
     if (!sheet) {
         setSource(nullptr);
         return;
