@@ -155,6 +155,30 @@ TEST_F(PluginHostProgramTest, PairGetDataRelaysAtOnceAndUpdatesGoToTheStudent) {
     EXPECT_EQ(findNamed(trees["student"], "lbl")["text"], "108\u00B0");  // 45 at 47 ms, then 108 at 64 ms
 }
 
+// Resized, the copies keep their place side by side: the screenshot takes the new size and
+// the pointer reaches the copy that is now under it.
+TEST_F(PluginHostProgramTest, PairFollowsTheCopiesNewSize) {
+    const HostRun host = run({"--pair", "--size", "800x600"},
+                             "at 10 setsize 500 300\n"
+                             "at 20 click 600 150\n"  // on the student's copy, which begins at 508
+                             "at 30 click 700 150\n"
+                             "at 40 screenshot " + file("small.png") + "\n" +
+                             "at 40 dump " + file("pair.json") + "\n" +
+                             "at 50 setsize 600 700\n"
+                             "at 60 screenshot " + file("large.png") + "\n");
+    ASSERT_EQ(host.exitCode, 0) << host.err;
+    const auto small = readImage(dir_.file("small.png"));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(std::pair(small->width(), small->height()), std::pair(500 + 8 + 500, 300));
+    EXPECT_LT(darkestAround(*small, 650, 150), kDrawn);  // the arm the clicks drew
+    const auto trees = nlohmann::json::parse(readFile(dir_.file("pair.json")));
+    EXPECT_EQ(findNamed(trees["student"], "lineLayer")["width"], 101);
+    EXPECT_EQ(findNamed(trees["teacher"], "lineLayer")["width"], 0);
+    const auto large = readImage(dir_.file("large.png"));
+    ASSERT_TRUE(large);
+    EXPECT_EQ(std::pair(large->width(), large->height()), std::pair(600 + 8 + 600, 700));
+}
+
 TEST_F(PluginHostProgramTest, RefusesBadUse) {
     const struct {
         std::vector<std::string> arguments;
