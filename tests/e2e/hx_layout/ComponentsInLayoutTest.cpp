@@ -39,5 +39,26 @@ TEST_F(ComponentsInLayoutTest, ButtonsTakeTheirSizeIconTextAndClicks) {
     EXPECT_EQ(named(named(tree, "many"), "_body")["width"], 1);
 }
 
+TEST_F(ComponentsInLayoutTest, AFiveDirectionCharacterFacingRightStandsWhereItFacesLeft) {
+    // hx-sheet-pack's walker, five rows of 96 x 128 frames and no placements.
+    write("sheets.xml",
+          "<sheets><character name='media/five.hxc' Frame='4' Direction='5' FrameWidth='96' FrameHeight='128' "
+          "Time='150' MirrorDir='' compress='0' paint='walker'/></sheets>");
+    const auto packed = platform::testing::ChildProcess::run({HX_SHEET_PACK_PATH, file("sheets.xml"), root_.path().string()});
+    ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+    write("layouts/five.xml",
+          "<root nameString='demo'>"
+          "<HxCharacter name='right' x='200' src='media/five.hxc' defaultDir='-2' staticFrame='0'/>"
+          "<HxCharacter name='left' x='400' src='media/five.hxc' defaultDir='2' staticFrame='0'/>"
+          "</root>");
+    const auto result = run("layouts/five.xml", {"--headless", "--frames", "10", "--dump-tree", file("tree.json")});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const auto tree = this->tree("tree.json");
+    const auto right = named(named(tree, "right"), "_bmd"), left = named(named(tree, "left"), "_bmd");
+    EXPECT_EQ(std::pair(left["x"], left["scaleX"]), std::pair(nlohmann::json(0), nlohmann::json(1)));
+    // The left-hand row drawn flipped over the same 96 pixels right of the origin.
+    EXPECT_EQ(std::pair(right["x"], right["scaleX"]), std::pair(nlohmann::json(96), nlohmann::json(-1)));
+}
+
 }  // namespace
 }  // namespace e2e
