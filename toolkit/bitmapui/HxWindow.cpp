@@ -17,6 +17,10 @@ double coordinate(const std::optional<platform::Point>& p, bool xAxis) {
     return p ? (xAxis ? p->x : p->y) : 0;
 }
 
+// Grid points all at 0 cut no border off the image: nine cells of which only the last
+// holds pixels, which would draw the whole image in the bottom-right corner.
+bool cutsNothing(const platform::Rect& grid) { return grid.x == 0 && grid.y == 0 && grid.width == 0 && grid.height == 0; }
+
 }  // namespace
 
 HxWindow::HxWindow(std::shared_ptr<platform::PixelBuffer> bmd, std::optional<platform::Rect> r, std::uint32_t w,
@@ -145,7 +149,8 @@ void HxWindow::setBG(const std::shared_ptr<platform::PixelBuffer>& bmd, const st
     bg->setName("_bg");
     // Sized while still plainly scaled, the grid renders once, straight at the window's size.
     if (origWidth_ != width_ || origHeight_ != height_) bg->setSize(width_, height_);
-    bg->setScale9Grid(r);
+    // A grid that cuts nothing leaves the image whole, stretched over the window.
+    bg->setScale9Grid(r && !cutsNothing(*r) ? r : std::nullopt);
     bg->setCacheAsBitmap(true);
     bg_ = bg;
     HxComponent::addChildAt(bg_, 0);

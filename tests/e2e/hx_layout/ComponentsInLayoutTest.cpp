@@ -60,5 +60,17 @@ TEST_F(ComponentsInLayoutTest, AFiveDirectionCharacterFacingRightStandsWhereItFa
     EXPECT_EQ(std::pair(right["x"], right["scaleX"]), std::pair(nlohmann::json(96), nlohmann::json(-1)));
 }
 
+TEST_F(ComponentsInLayoutTest, ASkinFileWithoutGridPointsIsStretchedWhole) {
+    // A text's background from a file, not from the atlas, has its grid points all at 0:
+    // the 512 x 256 picture covers the 1024 x 512 text instead of filling one corner.
+    write("layouts/skin.xml",
+          "<root nameString='demo'><HxText name='note' width='1024' height='512' textValue='Hello' "
+          "bgComponent='ui/uiresource.png'/></root>");
+    const auto result = run("layouts/skin.xml", {"--headless", "--frames", "10", "--dump-tree", file("tree.json")});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const auto background = named(named(tree("tree.json"), "note"), "_bg");
+    EXPECT_EQ(std::pair(background["scaleX"], background["scaleY"]), std::pair(nlohmann::json(2), nlohmann::json(2)));
+}
+
 }  // namespace
 }  // namespace e2e

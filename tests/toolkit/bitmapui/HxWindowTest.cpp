@@ -80,6 +80,19 @@ TEST_F(HxWindowTest, AtlasEntryGridPointsReplaceTheElements) {
     EXPECT_EQ(window->leftupPoint()->x, 8);
 }
 
+TEST_F(HxWindowTest, GridPointsAllAtZeroStretchTheWholeImage) {
+    writePng("ui/plain.png", *patterned(30, 20));
+    const auto window = build("<HxWindow file='ui/plain.png' x1='0' y1='0' x2='0' y2='0' width='90' height='60'/>");
+    ASSERT_TRUE(window);
+    waitFor([&] { return window->background() != nullptr; });
+    const auto& bg = *window->background();
+    EXPECT_EQ(bg.bitmapData()->width(), 30);
+    EXPECT_EQ(std::pair(bg.scaleX(), bg.scaleY()), std::pair(3.0, 3.0));
+    window->setSize(60, 40);
+    EXPECT_EQ(std::pair(bg.scaleX(), bg.scaleY()), std::pair(2.0, 2.0));
+    EXPECT_NE(window->parseToXML().find("x1='0' y1='0' x2='0' y2='0'"), std::string::npos);
+}
+
 TEST_F(HxWindowTest, MissingSkinKeepsTheBackgroundAndAGridOutsideLeavesNone) {
     auto window = std::make_shared<HxWindow>(patterned(30, 30), Rect{10, 10, 10, 10}, 30, 30);
     const auto before = window->background();
