@@ -16,13 +16,6 @@ namespace {
 
 using platform::testing::TempDir;
 
-nlohmann::json named(const nlohmann::json& node, const std::string& name) {
-    if (node.value("name", "") == name) return node;
-    for (const auto& child : node.value("children", nlohmann::json::array()))
-        if (auto found = named(child, name); !found.is_null()) return found;
-    return nullptr;
-}
-
 class LensImageHostTest : public ::testing::Test {
 protected:
     // A student's bench that receives one blob holding the candle x, then is dumped and
