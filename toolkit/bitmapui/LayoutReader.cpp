@@ -34,10 +34,8 @@
 #include "toolkit/bitmapui/LayoutReaderState.h"
 #include "toolkit/bitmapui/NSEditor.h"
 #include "toolkit/bitmapui/ToolkitContext.h"
-#include "toolkit/manager/LanguageManager.h"
 #include "toolkit/net/StepLoader.h"
 #include "toolkit/net/XmlResult.h"
-#include "toolkit/ui/IProBindingContainer.h"
 
 namespace halvern::bitmapui {
 
@@ -319,6 +317,22 @@ std::shared_ptr<HxComponent> LayoutReader::getCompoentByXML(const XmlElement& xm
 
 void LayoutReader::setIncludeParser(IncludeHandler parser) { state().includeHandler = std::move(parser); }
 
+// HxComponent's face of the reader.
+void HxComponent::getComponentByURL(const std::string& url, std::shared_ptr<platform::DisplayContainer> container,
+                                    std::function<void()> onComplate, bool cached) {
+    LayoutReader::getComponentByURL(url, std::move(container), std::move(onComplate), cached);
+}
+
+std::shared_ptr<HxComponent> HxComponent::getCompoentByXML(const XmlElement& xml,
+                                                           std::shared_ptr<platform::DisplayContainer> container,
+                                                           const std::string& projPath, const std::string& nameString) {
+    return LayoutReader::getCompoentByXML(xml, std::move(container), projPath, nameString);
+}
+
+void HxComponent::setIncludeParser(std::function<void(const XmlElement& root)> parser) {
+    LayoutReader::setIncludeParser(std::move(parser));
+}
+
 void LayoutReader::registerElement(const std::string& elementName, const ComponentSchema& schema) {
     if (elementName == kInclude || elementName == kLib)
         throw platform::Error("[HxComponent] " + elementName + " is the reader's own element");
@@ -373,35 +387,5 @@ void LayoutReader::buildChildren(HxComponent& parent, const LayoutContext& conte
         if (const auto& editor = NSEditor::editor()) editor->configListener(child);
     }
 }
-
-Value LayoutReader::lookupListener(const LayoutContext& context, const std::string& name, ListenerOwner owner) {
-    if (name.empty() || name == "null" || !context.container) return {};
-    const auto& container = context.container;
-    if (!container->has(name)) {
-        const char* what = owner == ListenerOwner::Button ? "中发现所需要的按钮响应函数" : "中发现所需要的单选/复选框响应函数";
-        platform::trace("[HxComponent] 未在" + textForm(*container) + what + name);
-        return {};
-    }
-    if (const Value held = container->get(name); held.isFunction()) return held;
-    // A method of the container: called by name, without keeping the container alive.
-    std::weak_ptr<platform::DisplayContainer> weak = container;
-    return Value([weak, name](const platform::ValueList& args) -> Value {
-        const auto target = weak.lock();
-        return target ? target->call(name, args) : Value();
-    });
-}
-
-std::string LayoutReader::translated(const XmlElement& element, std::string_view idAttribute,
-                                     std::string_view textAttribute) {
-    const std::string translation = manager::LanguageManager::getTranslation(element.attribute(idAttribute));
-    return translation.empty() ? element.attribute(textAttribute) : translation;
-}
-
-void LayoutReader::registerBinder(const LayoutContext& context, const std::shared_ptr<ui::IProBindingSupport>& binder) {
-    if (const auto bindings = std::dynamic_pointer_cast<ui::IProBindingContainer>(context.container))
-        bindings->addBinder(binder);
-}
-
-std::string LayoutReader::textForm(const platform::Object& object) { return "[object " + object.className() + "]"; }
 
 }  // namespace halvern::bitmapui

@@ -15,7 +15,7 @@
 #include "platform/io/Utf8.h"
 #include "platform/io/XmlDocument.h"
 #include "toolkit/net/BackgroundJob.h"
-#include "toolkit/net/StepLoader.h"
+#include "toolkit/net/LoadType.h"
 #include "toolkit/net/TransferChannel.h"
 #include "toolkit/net/XmlResult.h"
 
@@ -137,13 +137,13 @@ void LoaderQueue::transferred(const std::string& address, platform::Bytes bytes)
         return;
     }
     const HxLoadData first = list->second.front();
-    if (first.type == StepLoader::TYPE_BITMAP || first.type == StepLoader::TYPE_MODULE) {
+    if (first.type == LoadType::BITMAP || first.type == LoadType::MODULE) {
         decode(address, first, std::move(bytes));
-    } else if (first.type == StepLoader::TYPE_STRING) {
+    } else if (first.type == LoadType::STRING) {
         finish(address, textOf(bytes));
-    } else if (first.type == StepLoader::TYPE_XML) {
+    } else if (first.type == LoadType::XML) {
         finish(address, parseXml(textOf(bytes)));
-    } else if (first.type == StepLoader::TYPE_JSON) {
+    } else if (first.type == LoadType::JSON) {
         finish(address, parseJson(textOf(bytes)));
     } else {
         finish(address, platform::Value(std::move(bytes)));
@@ -155,7 +155,7 @@ void LoaderQueue::decode(const std::string& address, const HxLoadData& first, pl
     auto done = [this, generation, address, type = first.type](platform::Value result, bool failure) {
         if (!stale(generation)) decoded(address, type, std::move(result), failure);
     };
-    if (first.type == StepLoader::TYPE_MODULE) {
+    if (first.type == LoadType::MODULE) {
         checkSignatureThenStart(address, std::move(bytes), done);
         return;
     }
@@ -214,7 +214,7 @@ void LoaderQueue::decoded(const std::string& address, const std::string& type, p
 }
 
 platform::Value LoaderQueue::placeholderFor(const std::string& type) {
-    if (type == StepLoader::TYPE_MODULE) {
+    if (type == LoadType::MODULE) {
         if (!emptyModule_) emptyModule_ = std::make_shared<platform::DrawingContainer>();
         return emptyModule_;
     }

@@ -9,6 +9,7 @@
 
 #include "platform/core/Value.h"
 #include "toolkit/net/HxLoadData.h"
+#include "toolkit/net/LoaderEvents.h"
 
 namespace platform {
 class Bitmap;
@@ -18,7 +19,6 @@ class DisplayContainer;
 namespace halvern::net {
 
 class BackgroundJob;
-class StepLoader;
 class TransferChannel;
 
 // The state every step loader shares: the pool, the waiting map, the in-flight marker,
@@ -32,9 +32,11 @@ public:
     ~LoaderQueue();
 
     // --- instances
-    StepLoader* current = nullptr;
-    StepLoader* progressTarget = nullptr;  // the first loader constructed
-    std::vector<std::unique_ptr<StepLoader>> owned;  // made by me()
+    // The step loaders: the current one, the first one constructed (it hears of progress),
+    // and those the queue owns (made by StepLoader::me).
+    LoaderEvents* current = nullptr;
+    LoaderEvents* progressTarget = nullptr;
+    std::vector<std::unique_ptr<LoaderEvents>> owned;
 
     // --- queue
     std::map<std::string, platform::Value, std::less<>> pool;

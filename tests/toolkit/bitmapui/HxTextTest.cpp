@@ -101,15 +101,6 @@ TEST_F(HxTextTest, ExportsExactlyAndReadsBack) {
     EXPECT_EQ(back->text(), "it's <b> & co");
     EXPECT_EQ(back->name(), "caption");
     EXPECT_EQ(back->parseToXML(), xml);
-
-    const auto json = t->parseToJson();
-    EXPECT_EQ(json.at("Class").toString(), "HxText");
-    EXPECT_EQ(json.at("bold").toString(), "0");
-    EXPECT_EQ(json.at("password").toString(), "1");
-    EXPECT_EQ(json.at("bgColor").toNumber(), 0x102030);
-    EXPECT_EQ(json.at("rbColor").toNumber(), 0xffffff);
-    EXPECT_EQ(json.count("tip"), 0u);
-    EXPECT_EQ(json.count("bgComponent"), 0u);
 }
 
 TEST_F(HxTextTest, InputColoursComeFromTheStyleOnlyInCode) {

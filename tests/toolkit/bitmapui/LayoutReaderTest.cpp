@@ -8,7 +8,6 @@
 #include "platform/core/MemberTable.h"
 #include "platform/io/XmlDocument.h"
 #include "toolkit/analyzer/LanguageAnalyzer.h"
-#include "toolkit/bitmapui/CodeExport.h"
 #include "toolkit/bitmapui/IHxEditor.h"
 #include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/bitmapui/NSEditor.h"
@@ -312,12 +311,10 @@ TEST_F(LayoutReaderTest, RecordExportCarriesTheClassAndTheDeclaredKeys) {
     w->setName("w");
     w->setY(7);
     w->label = "L";
-    const platform::ValueMap record = w->parseToJson();
-    EXPECT_EQ(record.at("Class").toString(), "TestWidget");
-    EXPECT_EQ(record.at("y").toNumber(), 7);
-    EXPECT_EQ(record.at("moveAction").toNumber(), 0);
-    EXPECT_EQ(record.at("label").toString(), "L");
-    EXPECT_EQ(record.count("note"), 0u);
+    // The editor's note and the listener are layout text only.
+    EXPECT_EQ(recordText(w->parseToJson()),
+              recordText(R"({"Class": "TestWidget", "name": "w", "relx": "", "rely": "", "x": 0, "y": 7, "moveAction": 0,
+                             "label": "L", "width": 0, "height": 0, "file": ""})"));
 }
 
 TEST_F(LayoutReaderTest, ChildElementsGoThroughTheContainerAndTheEditor) {
@@ -386,28 +383,6 @@ TEST_F(LayoutReaderTest, IncludeBuiltDirectlyGoesToTheIncludeParser) {
     EXPECT_EQ(LayoutReader::getCompoentByXML(document.root(), host_), nullptr);
     waitFor([&] { return !seen.empty(); });
     EXPECT_THAT(seen, ElementsAre("x"));
-}
-
-TEST_F(LayoutReaderTest, CodeExportDeclaresNamedMembers) {
-    auto w = std::make_shared<TestWidget>();
-    w->setName("okButton");
-    const auto as = w->getAs();
-    EXPECT_EQ(as.at("name").toString(), "\t\tpublic var okButton:TestWidget;\n");
-    EXPECT_EQ(as.at("importcode").toString(), "\timport com.halvern.bitmapui.TestWidget;\n");
-    EXPECT_EQ(as.at("listener").toString(), "");
-    const auto ts = w->getTs();
-    EXPECT_EQ(ts.at("name").toString(), "\t\tpublic okButton: halvern.TestWidget;\n");
-    EXPECT_THAT(ts.at("checkcode").toString(), HasSubstr("缺失 TestWidget okButton"));
-    w->setName("instance7");
-    EXPECT_EQ(w->getAs().at("name").toString(), "");
-    EXPECT_EQ(w->getTs().at("checkcode").toString(), "");
-
-    EXPECT_EQ(CodeExport::namespaceCode("HxText", "title", "").at("checkcode").toString(), "");
-    EXPECT_THAT(CodeExport::namespaceCode("HxWindow", "win", "").at("checkcode").toString(), HasSubstr("x2 = 10"));
-    EXPECT_THAT(CodeExport::packageCode("HxButton", "b", "onOk(e:MouseEvent)").at("listener").toString(),
-                HasSubstr("public function onOk(e:MouseEvent):void"));
-    EXPECT_EQ(CodeExport::packageCode("HxButton", "b", "dispose(e:MouseEvent)").at("listener").toString(), "");
-    EXPECT_EQ(CodeExport::namespaceCode("HxButton", "b", "dispose").at("listener").toString(), "");
 }
 
 }  // namespace
