@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LayoutProgram.h"
+#include "platform/testing/FileContent.h"
 
 namespace e2e {
 namespace {
@@ -70,6 +71,16 @@ TEST_F(ComponentsInLayoutTest, ASkinFileWithoutGridPointsIsStretchedWhole) {
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     const auto background = named(named(tree("tree.json"), "note"), "_bg");
     EXPECT_EQ(std::pair(background["scaleX"], background["scaleY"]), std::pair(nlohmann::json(2), nlohmann::json(2)));
+}
+
+TEST_F(ComponentsInLayoutTest, ATablesTitleMarkupIsExportedAsRead) {
+    write("layouts/table.xml",
+          "<root nameString='demo'><HxTable name='lessons'><TR text='&lt;b&gt;粗&lt;/b&gt;标题' width='120'/>"
+          "</HxTable></root>");
+    const auto result = run("layouts/table.xml", {"--headless", "--export-xml", file("table.xml")});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const std::string written = platform::testing::readFile(root_.file("table.xml"));
+    EXPECT_NE(written.find("text='&lt;b>粗&lt;/b>标题'"), std::string::npos) << written;
 }
 
 }  // namespace
