@@ -83,5 +83,18 @@ TEST_F(ComponentsInLayoutTest, ATablesTitleMarkupIsExportedAsRead) {
     EXPECT_NE(written.find("text='&lt;b>粗&lt;/b>标题'"), std::string::npos) << written;
 }
 
+TEST_F(ComponentsInLayoutTest, AWindowTooLargeForAPictureIsLeftOutAndTheRestIsBuilt) {
+    write("layouts/huge.xml",
+          "<root nameString='demo'><HxWindow name='huge' width='100000' height='100000' file='ui/panel.png'/>"
+          "<HxButton name='after' file='ui/button.png'/></root>");
+    const auto result = run("layouts/huge.xml", {"--headless", "--dump-tree", file("tree.json")});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_NE(log().find("[HxWindow] a window of 100000 x 100000 is larger than a picture can be"), std::string::npos)
+        << log();
+    const auto tree = this->tree("tree.json");
+    EXPECT_TRUE(named(tree, "huge").is_null());
+    EXPECT_FALSE(named(tree, "after").is_null());
+}
+
 }  // namespace
 }  // namespace e2e
