@@ -2,6 +2,8 @@
 // driven by a script, and read back from the tree dump and the log.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "LayoutProgram.h"
 #include "platform/testing/FileContent.h"
 
@@ -20,7 +22,10 @@ TEST_F(ComponentsInLayoutTest, ButtonsTakeTheirSizeIconTextAndClicks) {
           "<HxButton name='fallback' y='200' file='ui/button.png' lable='OK' labelID='no_such_key'/>"
           "<HxButton name='two' x='300' file='ui/tab.png' type='2' listener='onTwo'/>"
           "<HxButton name='many' x='300' y='100' file='ui/tab.png' type='3000000'/>"
+          "<HxButton name='fileIcon' y='300' width='160' height='48' file='ui/button.png' icon='ui/file_icon.png' "
+          "lable='OK'/>"
           "</root>");
+    write("ui/file_icon.png", platform::testing::readFile(std::filesystem::path(TOOLKIT_ASSETS) / "media/photos/night.png"));
     write("script.txt", "at 10 click 310 10\nat 20 dump " + file("tree.json") + "\n");
     const auto result = run("layouts/buttons.xml", {"--handlers", "onTwo", "--script", file("script.txt")});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
@@ -38,6 +43,11 @@ TEST_F(ComponentsInLayoutTest, ButtonsTakeTheirSizeIconTextAndClicks) {
     EXPECT_NE(log().find("[hx-layout] handler onTwo called"), std::string::npos) << log();
     // Three million frames asked of a 256-pixel skin: one per column.
     EXPECT_EQ(named(named(tree, "many"), "_body")["width"], 1);
+    // An icon file that arrives after the button was built stands beside the label.
+    const auto button = named(tree, "fileIcon");
+    const auto fileIcon = named(button, "_icon"), label = named(button, "_lable");
+    EXPECT_EQ(fileIcon["width"], 100);
+    EXPECT_EQ(label["x"], fileIcon["x"].get<double>() + 100);
 }
 
 TEST_F(ComponentsInLayoutTest, AFiveDirectionCharacterFacingRightStandsWhereItFacesLeft) {
