@@ -25,6 +25,12 @@ platform::testing::ChildProcess::Result LayoutProgram::run(const std::string& la
     return platform::testing::ChildProcess::run(argv, {.withoutDisplay = true});
 }
 
+platform::testing::ChildProcess::Result LayoutProgram::runElements(const std::string& elements,
+                                                                   std::vector<std::string> extra) const {
+    write("layouts/test.xml", "<root nameString='demo'>" + elements + "</root>");
+    return run("layouts/test.xml", std::move(extra));
+}
+
 std::string LayoutProgram::log() const { return platform::testing::readFile(root_.file("run.log")); }
 
 nlohmann::json LayoutProgram::tree(const std::string& relative) const {

@@ -24,6 +24,10 @@ protected:
     // hx-layout on the layout (a path under the root) with the atlas "ui/uiresource", its
     // log going to run.log.
     platform::testing::ChildProcess::Result run(const std::string& layout, std::vector<std::string> extra) const;
+    // The same for a layout of these elements in the atlas's name space (written as
+    // layouts/test.xml).
+    platform::testing::ChildProcess::Result runElements(const std::string& elements,
+                                                        std::vector<std::string> extra) const;
     std::string log() const;
     // A tree dump written under the root.
     nlohmann::json tree(const std::string& relative) const;
