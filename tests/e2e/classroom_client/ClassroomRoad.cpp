@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/io/AtomicFile.h"
+#include "platform/io/ModuleSignature.h"
 #include "platform/testing/ChildProcess.h"
 
 namespace classroom_road {
@@ -69,8 +70,10 @@ void ClassroomRoad::addModule(launcher_tests::TestArchive::Entries& entries, con
     const std::string code = readFile(file);
     entries.emplace_back(name, code);
     if (withSignature)
-        entries.emplace_back(name + ".sig", platform::Signature::sign(platform::Bytes(code.begin(), code.end()),
-                                                                     keys_.privateKey) + "\n");
+        entries.emplace_back(name + ".sig",
+                             platform::ModuleSignature::sign(platform::Bytes(code.begin(), code.end()),
+                                                             {platform::ModuleSignature::moduleName(name), 0},
+                                                             keys_.privateKey));
 }
 
 std::vector<std::string> ClassroomRoad::vemoArguments(const std::string& script, const std::vector<std::string>& options) {
