@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "plugins/piano/KeyLayout.h"
+#include "plugins/piano/KeyLinkLines.h"
 #include "plugins/piano/KeyLinkMessage.h"
 #include "plugins/piano/PianoSizing.h"
 #include "plugins/piano/RangeRules.h"
@@ -140,12 +141,20 @@ TEST(KeyLinkMessageTest, ReadsPressesAndReleasesOfKeysOnTheKeyboard) {
     }
 }
 
-TEST(KeyLinkMessageTest, SplitsOneReadAtLineBreaks) {
-    using V = std::vector<std::string_view>;
-    EXPECT_EQ(KeyLinkMessage::split("144,60,100"), V{"144,60,100"});
-    EXPECT_EQ(KeyLinkMessage::split("144,60,100\n128,60,0\n"), (V{"144,60,100", "128,60,0"}));
-    EXPECT_EQ(KeyLinkMessage::split("144,60\r\n128,60"), (V{"144,60", "128,60"}));
-    EXPECT_EQ(KeyLinkMessage::split(""), V{});
+TEST(KeyLinkLinesTest, KeepsALineThatAReadEndsInsideForTheNextRead) {
+    using V = std::vector<std::string>;
+    KeyLinkLines lines;
+    EXPECT_EQ(lines.take("144,60,100\n128,6"), V{"144,60,100"});
+    EXPECT_EQ(lines.partial(), "128,6");
+    EXPECT_EQ(lines.take("0,0\r\n\n144,"), V{"128,60,0"});
+    EXPECT_EQ(lines.take("83\n"), V{"144,83"});
+    EXPECT_EQ(lines.take(""), V{});
+    // A line that outgrows the limit is dropped up to its line break, however it arrives.
+    EXPECT_EQ(lines.take(std::string(KeyLinkLines::kMaxLine, '1')), V{});
+    EXPECT_EQ(lines.take("44,1"), V{});
+    EXPECT_TRUE(lines.partial().empty());
+    EXPECT_EQ(lines.take("0\n144,44\n"), V{"144,44"});
+    EXPECT_EQ(lines.take(std::string(KeyLinkLines::kMaxLine, '9') + "\n"), V{std::string(KeyLinkLines::kMaxLine, '9')});
 }
 
 }  // namespace
