@@ -29,7 +29,7 @@ KeyLinkClient::~KeyLinkClient() {
 
 void KeyLinkClient::connect(int port) {
     port_ = port;
-    lines_ = {};  // a line cut by a lost connection never ends
+    lines_ = platform::LineBuffer(kMaxMessage);  // a line cut by a lost connection never ends
     socket_->connect("127.0.0.1", port);
 }
 
@@ -43,7 +43,8 @@ bool KeyLinkClient::connected() const { return socket_->connected(); }
 
 void KeyLinkClient::onData() {
     const std::string received = socket_->readAvailableUTF();
-    for (const std::string& message : lines_.take(received)) handler_(message);
+    for (const platform::LineBuffer::Line& line : lines_.add(received))
+        if (!line.cut && !line.text.empty()) handler_(line.text);
 }
 
 void KeyLinkClient::onLost() {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/core/EventLoop.h"
-#include "plugins/piano/KeyLinkLines.h"
+#include "platform/io/LineBuffer.h"
 
 namespace platform {
 class TcpSocket;
@@ -20,11 +20,14 @@ namespace plugins::piano {
 // message received to the handler. The service may start after the piano or go away:
 // until stopRetrying(), a failed or lost connection is tried again, after kFirstRetryMs
 // and then twice as long each time, up to kLongestRetryMs. The piano works on without it.
+// Messages are lines: one that a read ends inside waits for the rest.
 class KeyLinkClient {
 public:
     static constexpr int kDefaultPort = 60881;
     static constexpr std::int64_t kFirstRetryMs = 500;
     static constexpr std::int64_t kLongestRetryMs = 4000;
+    // A message is a short line; a longer one is no message, however it arrives.
+    static constexpr std::size_t kMaxMessage = 256;
     using Handler = std::function<void(std::string_view message)>;
     // Told when the link comes up (true) and when it is lost (false).
     using StateHandler = std::function<void(bool up)>;
@@ -47,7 +50,7 @@ private:
     Handler handler_;
     StateHandler onState_;
     std::shared_ptr<platform::TcpSocket> socket_;
-    KeyLinkLines lines_;
+    platform::LineBuffer lines_{kMaxMessage};
     int port_ = kDefaultPort;
     bool retrying_ = true;
     bool up_ = false;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "plugins/piano/KeyLayout.h"
-#include "plugins/piano/KeyLinkLines.h"
 #include "plugins/piano/KeyLinkMessage.h"
 #include "plugins/piano/PianoSizing.h"
 #include "plugins/piano/RangeRules.h"
@@ -139,22 +138,6 @@ TEST(KeyLinkMessageTest, ReadsPressesAndReleasesOfKeysOnTheKeyboard) {
             EXPECT_EQ(std::pair(message->press, message->keyNumber), *c.key) << c.text;
         }
     }
-}
-
-TEST(KeyLinkLinesTest, KeepsALineThatAReadEndsInsideForTheNextRead) {
-    using V = std::vector<std::string>;
-    KeyLinkLines lines;
-    EXPECT_EQ(lines.take("144,60,100\n128,6"), V{"144,60,100"});
-    EXPECT_EQ(lines.partial(), "128,6");
-    EXPECT_EQ(lines.take("0,0\r\n\n144,"), V{"128,60,0"});
-    EXPECT_EQ(lines.take("83\n"), V{"144,83"});
-    EXPECT_EQ(lines.take(""), V{});
-    // A line that outgrows the limit is dropped up to its line break, however it arrives.
-    EXPECT_EQ(lines.take(std::string(KeyLinkLines::kMaxLine, '1')), V{});
-    EXPECT_EQ(lines.take("44,1"), V{});
-    EXPECT_TRUE(lines.partial().empty());
-    EXPECT_EQ(lines.take("0\n144,44\n"), V{"144,44"});
-    EXPECT_EQ(lines.take(std::string(KeyLinkLines::kMaxLine, '9') + "\n"), V{std::string(KeyLinkLines::kMaxLine, '9')});
 }
 
 }  // namespace
