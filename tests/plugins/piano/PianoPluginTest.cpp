@@ -183,12 +183,13 @@ TEST_F(PianoPluginTest, KeyLinkReleasesStopAndRestoreTheirOwnKeysOnly) {
 TEST_F(PianoPluginTest, AStudentReplaysAChordAndItsReleasesKeyByKey) {
     piano_->update(blobOf({{{17, 1, 1, 0, 132, 0}, {19, 1, 1, 0, 132, 0}, {21, 1, 1, 0, 132, 0}},
                            {{17, 200, 0, 0, 132, 0}, {19, 200, 0, 0, 132, 0}, {21, 300, 0, 0, 132, 0}}}));
+    auto tint = [&](int key) { return panel().key1->getSpByCode(std::uint32_t(key - 1))->colorTransform(); };
     stage_.advance(100);
-    for (int key : {17, 19, 21}) EXPECT_EQ(panel().key1->getSpByCode(std::uint32_t(key - 1))->colorTransform().greenMultiplier, 0);
+    for (int key : {17, 19, 21}) EXPECT_EQ(tint(key).greenMultiplier, 0) << key;
     stage_.advance(200);  // the releases are due
     EXPECT_EQ(piano_->queuedRecords(), 0u);
     for (int key : {17, 19, 21}) {
-        EXPECT_EQ(panel().key1->getSpByCode(std::uint32_t(key - 1))->colorTransform(), platform::ColorTransform()) << key;
+        EXPECT_EQ(tint(key), platform::ColorTransform()) << key;
         EXPECT_FALSE(piano_->channelOf(key)->active()) << key;
     }
 }
@@ -504,7 +505,8 @@ TEST(PianoMediaFolderTest, NoLinesForPicturesBeforeTheHostNamesTheFolder) {
     PianoMedia::setFolder(missing);
     auto lost = std::make_shared<PianoPlugin>();
     stage->addChild(lost);
-    EXPECT_EQ(aboutMissing(), std::vector<std::string>{"[PianoPlugin] the media folder " + missing + " cannot be read"});
+    const std::string once = "[PianoPlugin] the media folder " + missing + " cannot be read";
+    EXPECT_EQ(aboutMissing(), std::vector<std::string>{once});
 }
 
 }  // namespace
