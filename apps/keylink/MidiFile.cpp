@@ -2,6 +2,7 @@
 
 #include <smf.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -44,6 +45,9 @@ MidiFile MidiFile::read(const std::vector<std::uint8_t>& bytes, const std::strin
         file.events_.push_back({event->time_seconds,
                                 {event->midi_buffer, event->midi_buffer + event->midi_buffer_length}});
     }
+    // libsmf merges the tracks out of order for some odd files; what is played keeps time.
+    std::stable_sort(file.events_.begin(), file.events_.end(),
+                     [](const Event& a, const Event& b) { return a.seconds < b.seconds; });
     return file;
 }
 

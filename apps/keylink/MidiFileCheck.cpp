@@ -38,7 +38,9 @@ public:
             if (!quantity()) return "ends inside an event of " + track_;
             if (at_ >= size_) return "ends inside an event of " + track_;
             const std::uint8_t first = data_[at_];
-            if (first == 0xFF || first == 0xF0 || first == 0xF7) {
+            // The MIDI library stops the program on an escaped message (0xF7).
+            if (first == 0xF7) return "has an escaped message, which keylink does not read, in " + track_;
+            if (first == 0xFF || first == 0xF0) {
                 running = 0;  // meta events and system exclusive messages end a running status
                 if (const auto bad = metaOrSystemExclusive(first)) return bad;
                 continue;
@@ -106,11 +108,14 @@ std::optional<std::string> midiFileFault(const std::vector<std::uint8_t>& bytes)
     if (bytes.empty()) return "is empty";
     if (bytes.size() < kChunkHeader + kHeaderLength || chunkName(bytes, 0) != "MThd") return "has no MIDI header";
     const std::uint32_t headerLength = bigEndian(&bytes[4], 4);
-    if (headerLength < kHeaderLength || headerLength > bytes.size() - kChunkHeader) return "has a damaged header";
+    if (headerLength != kHeaderLength) return "has a damaged header";
     const std::uint32_t format = bigEndian(&bytes[8], 2);
     const std::uint32_t declared = bigEndian(&bytes[10], 2);
     if (format > 2) return "has an unknown format " + std::to_string(format);
-    if (bigEndian(&bytes[12], 2) == 0) return "has no time division";
+    if (format == 2) return "holds tracks of their own (format 2), which keylink does not play";
+    const std::uint32_t division = bigEndian(&bytes[12], 2);
+    if (division == 0) return "has no time division";
+    if (division & 0x8000) return "counts its time in frames a second, which keylink does not play";
     std::size_t at = kChunkHeader + headerLength;
     std::uint32_t tracks = 0;
     while (at < bytes.size()) {
@@ -127,6 +132,7 @@ std::optional<std::string> midiFileFault(const std::vector<std::uint8_t>& bytes)
     if (tracks == 0) return "has no track";
     if (tracks != declared)
         return "has " + std::to_string(tracks) + " tracks where its header says " + std::to_string(declared);
+    if (format == 0 && tracks != 1) return "has " + std::to_string(tracks) + " tracks in a file of one (format 0)";
     return std::nullopt;
 }
 

@@ -134,6 +134,7 @@ TEST(MidiFileTest, RefusesDamagedEventsBeforeTheLibraryReadsThem) {
         {std::string("\x00\xF0\x7F\x01", 4) + end, "ends inside an event of track 1"},
         {std::string("\x00\xFF\x2F\x01\x00", 5), "has a damaged end in track 1"},
         {end + note, "has bytes after the end of track 1"},
+        {std::string("\x00\xF7\x01\x02", 4) + end, "has an escaped message, which keylink does not read, in track 1"},
     };
     for (const auto& [track, why] : damaged) {
         try {
@@ -144,9 +145,35 @@ TEST(MidiFileTest, RefusesDamagedEventsBeforeTheLibraryReadsThem) {
         }
     }
     EXPECT_THROW(MidiFile::read(file(note + end, 2), "two.mid"), std::runtime_error);  // one track of two
+    // Headers the library cannot read: another length, independent tracks, frames a second.
+    const std::pair<std::size_t, std::uint8_t> headers[] = {{7, 7}, {9, 2}, {12, 0x81}};
+    for (const auto& [at, value] : headers) {
+        auto bytes = file(note + end);
+        bytes[at] = value;
+        EXPECT_THROW(MidiFile::read(bytes, "odd.mid"), std::runtime_error) << at;
+    }
     // Running status, system exclusive and meta events, as whole files use them.
     const std::string whole = note + std::string("\x00\x3E\x50\x00\xF0\x02\x01\xF7\x00\xFF\x01\x02hi", 14) + end;
     EXPECT_EQ(MidiFile::read(file(whole), "whole.mid").events().size(), 3u);
+}
+
+// Two tracks that the MIDI library merges out of time order (found by fuzzing): a program
+// change at tick 0 in the second track, one at tick 1 and a release at tick 481 in the first.
+TEST(MidiFileTest, EventsOfSeveralTracksComeInTimeOrder) {
+    const std::string bytes(
+        "MThd\0\0\0\6\0\1\0\2\x01\xE0"
+        "MTrk\0\0\0\x10\x01\xC0\x00\x83\x60\x80\x3C\x00\x00\xFF\x36\x00\x00\xFF\x2F\x00"
+        "MTrk\0\0\0\x10\x00\xC0\x00\x83\x60\xFF\x04\x00\x00\xFF\x33\x00\x00\xFF\x2F\x00",
+        62);
+    const auto events = MidiFile::read({bytes.begin(), bytes.end()}, "two.mid").events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].seconds, 0);
+    EXPECT_LT(events[1].seconds, events[2].seconds);
+    EXPECT_EQ(events[2].bytes[0], 0x80);
+    // One track is all a file of format 0 holds.
+    std::vector<std::uint8_t> formatZero(bytes.begin(), bytes.end());
+    formatZero[9] = 0;
+    EXPECT_THROW(MidiFile::read(formatZero, "zero.mid"), std::runtime_error);
 }
 
 TEST(MidiFilePlayerTest, AFileStartedInThePastSendsWhatIsDueAtOnce) {
