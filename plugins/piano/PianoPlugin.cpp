@@ -145,7 +145,7 @@ void PianoPlugin::addKeyLinkState() {
 void PianoPlugin::showKeyLinkState(bool up) {
     if (!keyLinkState_) return;
     keyLinkState_->setText(up ? kKeyLinkUp : kKeyLinkDown);
-    keyLinkState_->setTextColor(up ? 0x2E8B3A : 0x9A8A78);
+    keyLinkState_->setTextColor(up ? 0x9FE09A : 0xD4B38B);  // on the dark band: light green, or the captions' colour
 }
 
 bool PianoPlugin::keyLinkConnected() const { return keyLink_ && keyLink_->connected(); }

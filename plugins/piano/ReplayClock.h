@@ -28,13 +28,13 @@ public:
             offset_ = now - recordTime;
             historyBefore_ = recordTime;
         }
+        newest_ = recordTime;
     }
-    // Due once this clock has passed the record's mapped time. A record mapped more than
-    // kCatchUpMs ahead cannot have been the newest received (out of order, or a time that
-    // is no clock's): it is due at once rather than holding the queue.
+    // Due once this clock has passed the record's mapped time. A record later than the
+    // newest received is out of order (or its time is no clock's): it is due at once, so
+    // that nothing waits longer than kCatchUpMs after the last records came.
     bool due(double recordTime, double now) const {
-        const double mappedAhead = ahead(recordTime, now);
-        return mappedAhead < 0 || mappedAhead > kCatchUpMs;
+        return ahead(recordTime, now) < 0 || (newest_ && recordTime > *newest_);
     }
     // Older than the record the mapping last caught up to.
     bool history(double recordTime) const { return historyBefore_ && recordTime < *historyBefore_; }
@@ -46,6 +46,7 @@ private:
     double ahead(double recordTime, double now) const { return recordTime + offset_.value_or(now - recordTime) - now; }
 
     std::optional<double> offset_;
+    std::optional<double> newest_;
     std::optional<double> historyBefore_;
 };
 
