@@ -10,6 +10,7 @@
 namespace e2e {
 namespace {
 
+using platform::testing::ChildProcess;
 using platform::testing::readFile;
 
 using HxLayoutProgramTest = LayoutProgram;
