@@ -7,7 +7,6 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/PointerEvent.h"
 #include "platform/display/TouchEvent.h"
-#include "platform/host/SoundPlayback.h"
 #include "plugins/piano/KeyLayout.h"
 #include "plugins/piano/MyEvent.h"
 #include "plugins/piano/PianoMedia.h"

@@ -1,8 +1,7 @@
 #include "plugins/piano/PianoPlugin.h"
 
-#include <filesystem>
-
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/core/Log.h"
 #include "platform/core/MemberTable.h"
@@ -145,7 +144,8 @@ void PianoPlugin::addKeyLinkState() {
 void PianoPlugin::showKeyLinkState(bool up) {
     if (!keyLinkState_) return;
     keyLinkState_->setText(up ? kKeyLinkUp : kKeyLinkDown);
-    keyLinkState_->setTextColor(up ? 0x9FE09A : 0xD4B38B);  // on the dark band: light green, or the captions' colour
+    // On the dark band: light green, or the colour of the panel's captions.
+    keyLinkState_->setTextColor(up ? 0x9FE09A : 0xD4B38B);
 }
 
 bool PianoPlugin::keyLinkConnected() const { return keyLink_ && keyLink_->connected(); }

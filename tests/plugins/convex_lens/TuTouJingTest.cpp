@@ -118,18 +118,18 @@ TEST_F(TuTouJingTest, DraggingTheCandleRecordsEveryMoveAlongTheRail) {
 
 TEST_F(TuTouJingTest, ADragThatLeavesTheCandleEndsWhereTheButtonIsReleased) {
     auto& input = stage_.input();
-    input.pointerDown(180, 260);
-    input.pointerMove(600, 260);  // far past the rail's end: the candle stops at 380
-    input.pointerUp(600, 260);    // beside the candle
-    input.pointerMove(250, 260);
-    EXPECT_EQ(bench_->LaZhu()->x(), 380) << "the candle follows the pointer after the release";
-    EXPECT_EQ(bench_->getData(), blobOf({380}));
-
-    input.pointerDown(390, 260);
+    input.pointerDown(180, 260);  // grabbed 10 right of its x
     input.pointerMove(200, 260);
     input.pointerUp(150, 300);  // released without a move there: the candle is at 140
     EXPECT_EQ(bench_->LaZhu()->x(), 140);
     EXPECT_EQ(bench_->getData(), blobOf({190, 140}));
+
+    input.pointerDown(150, 260);
+    input.pointerMove(700, 260);  // far past the rail's end: the candle stops at 380
+    input.pointerUp(700, 260);    // beside the candle
+    input.pointerMove(250, 260);
+    EXPECT_EQ(bench_->LaZhu()->x(), 380) << "the candle follows the pointer after the release";
+    EXPECT_EQ(bench_->getData(), blobOf({380}));
 }
 
 TEST_F(TuTouJingTest, TheRailLimitsTheDrag) {
