@@ -30,37 +30,39 @@ protected:
         EXPECT_TRUE(platform::testing::waitUntilListening(port_)) << child->errors();
         return child;
     }
+    // keylink relaying the typed text to a piano that greets (keylink_ then runs it): what
+    // the piano got until keylink closed the link.
+    std::string relayTyped(const std::string& text, std::vector<std::string> arguments = {}) {
+        std::ofstream(dir_.file("typed.txt"), std::ios::binary | std::ios::trunc) << text;
+        ChildProcess::Options options;
+        options.standardInput = dir_.file("typed.txt");
+        arguments.insert(arguments.begin(), "--stdin");
+        keylink_ = start(arguments, options);
+        testing::PianoSocket piano(port_);
+        piano.greet();
+        return piano.readUntilClosed();
+    }
 
     int port_ = platform::testing::freeLoopbackPort();
     platform::testing::TempDir dir_;
+    std::unique_ptr<ChildProcess> keylink_;
 };
 
 TEST_F(KeylinkProgramTest, RelaysTypedLinesTransposedOnceAPianoGreets) {
-    std::ofstream(dir_.file("typed.txt")) << "144,60,100\n128,60,0\nnot a note\n176,64,127\n144,21,9";
-    ChildProcess::Options options;
-    options.standardInput = dir_.file("typed.txt");
-    auto keylink = start({"--stdin"}, options);
-    testing::PianoSocket piano(port_);
-    piano.greet();
-    EXPECT_EQ(piano.readUntilClosed(), "144,83,100\n128,83,0\n144,44,9\n");
-    EXPECT_EQ(keylink->waitForExit(), 0);
-    EXPECT_NE(keylink->errors().find("not a MIDI line: not a note"), std::string::npos) << keylink->errors();
+    EXPECT_EQ(relayTyped("144,60,100\n128,60,0\nnot a note\n176,64,127\n144,21,9"),
+              "144,83,100\n128,83,0\n144,44,9\n");
+    EXPECT_EQ(keylink_->waitForExit(), 0);
+    EXPECT_NE(keylink_->errors().find("not a MIDI line: not a note"), std::string::npos) << keylink_->errors();
 }
 
 TEST_F(KeylinkProgramTest, TheLogOptionSendsTheDebugLogToTheFile) {
-    std::ofstream(dir_.file("typed.txt")) << "not a note\n";
-    ChildProcess::Options options;
-    options.standardInput = dir_.file("typed.txt");
-    auto keylink = start({"--stdin", "--log", dir_.file("keylink.log").string()}, options);
-    testing::PianoSocket piano(port_);
-    piano.greet();
-    EXPECT_EQ(piano.readUntilClosed(), "");
-    EXPECT_EQ(keylink->waitForExit(), 0);
+    EXPECT_EQ(relayTyped("not a note\n", {"--log", dir_.file("keylink.log").string()}), "");
+    EXPECT_EQ(keylink_->waitForExit(), 0);
     std::stringstream log;
     log << std::ifstream(dir_.file("keylink.log")).rdbuf();
     EXPECT_NE(log.str().find("[keylink] listening on 127.0.0.1:" + std::to_string(port_)), std::string::npos) << log.str();
     EXPECT_NE(log.str().find("[keylink] not a MIDI line: not a note"), std::string::npos) << log.str();
-    EXPECT_EQ(keylink->errors().find("not a MIDI line"), std::string::npos) << keylink->errors();
+    EXPECT_EQ(keylink_->errors().find("not a MIDI line"), std::string::npos) << keylink_->errors();
 }
 
 TEST_F(KeylinkProgramTest, PlaysAMidiFileAsWrittenWithTranspose0) {
@@ -158,17 +160,11 @@ TEST_F(KeylinkProgramTest, EndsCleanlyOnASignalWhilePianosReadNothing) {
 }
 
 TEST_F(KeylinkProgramTest, ALineWithoutEndIsRefusedByItsStartAndTheNextOnesPlay) {
-    std::ofstream(dir_.file("typed.txt")) << std::string(3 << 20, '1') << "\n144,60,100\n";
-    ChildProcess::Options options;
-    options.standardInput = dir_.file("typed.txt");
-    auto keylink = start({"--stdin"}, options);
-    testing::PianoSocket piano(port_);
-    piano.greet();
-    EXPECT_EQ(piano.readUntilClosed(), "144,83,100\n");
-    EXPECT_EQ(keylink->waitForExit(), 0);
+    EXPECT_EQ(relayTyped(std::string(3 << 20, '1') + "\n144,60,100\n"), "144,83,100\n");
+    EXPECT_EQ(keylink_->waitForExit(), 0);
     const std::string refused = "[keylink] not a MIDI line: " + std::string(40, '1') + "... (longer than 1024 bytes)\n";
-    EXPECT_NE(keylink->errors().find(refused), std::string::npos) << keylink->errors().substr(0, 300);
-    EXPECT_LT(keylink->errors().size(), 4096u);
+    EXPECT_NE(keylink_->errors().find(refused), std::string::npos) << keylink_->errors().substr(0, 300);
+    EXPECT_LT(keylink_->errors().size(), 4096u);
 }
 
 // midi-gen writes the files the build and the demos need; every argument is checked first.
