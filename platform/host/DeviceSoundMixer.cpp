@@ -16,7 +16,15 @@ int mixerVolume(double volume) {
 
 }  // namespace
 
+DeviceSoundMixer::DeviceSoundMixer() {
+    Mix_SetPostMix([](void* self, Uint8*, int) {
+        auto* mixer = static_cast<DeviceSoundMixer*>(self);
+        mixer->heard_.store(mixer->started_.load());
+    }, this);
+}
+
 DeviceSoundMixer::~DeviceSoundMixer() {
+    Mix_SetPostMix(nullptr, nullptr);
     for (auto& [id, voice] : voices_) Mix_FreeChunk(voice.part);
 }
 
@@ -38,7 +46,10 @@ SoundMixer::VoiceId DeviceSoundMixer::start(const std::shared_ptr<const SoundCli
         trace(std::string("[SoundMixer] cannot play a sound: ") + Mix_GetError());
         return 0;
     }
+    SDL_LockAudio();
     int channel = playOnFreeChannel(part);
+    if (channel >= 0) started_.store(next_);
+    SDL_UnlockAudio();
     if (channel < 0) {
         trace(std::string("[SoundMixer] cannot play a sound: ") + Mix_GetError());
         Mix_FreeChunk(part);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 
 #include "platform/host/SoundMixer.h"
@@ -14,7 +15,7 @@ namespace platform {
 // from a later one that reuses its mixer channel.
 class DeviceSoundMixer : public SoundMixer {
 public:
-    DeviceSoundMixer() = default;
+    DeviceSoundMixer();
     DeviceSoundMixer(const DeviceSoundMixer&) = delete;
     DeviceSoundMixer& operator=(const DeviceSoundMixer&) = delete;
     ~DeviceSoundMixer() override;
@@ -24,6 +25,11 @@ public:
                   double volume) override;
     void setVolume(VoiceId voice, double volume) override;
     void stop(VoiceId voice) override;
+
+    // For measuring: the last voice started, and the last voice that has been mixed into a
+    // finished buffer of the device.
+    VoiceId lastStarted() const { return started_.load(); }
+    VoiceId lastHeard() const { return heard_.load(); }
 
 private:
     struct Voice {
@@ -36,6 +42,8 @@ private:
 
     std::map<VoiceId, Voice> voices_;
     VoiceId next_ = 1;
+    std::atomic<VoiceId> started_{0};
+    std::atomic<VoiceId> heard_{0};
 };
 
 }  // namespace platform
