@@ -185,6 +185,38 @@ void BM_PianoSoundsPlay(benchmark::State& state) {
     }
 }
 
+// A key's sound on a device mixer that has not opened the device yet (as after a silence),
+// to the first mixed buffer that holds it; "open_us" is the start itself, which opens the
+// device. Its peer is the same sound on a mixer whose device is open.
+void BM_FirstSoundAfterSilence(benchmark::State& state) {
+    rig();
+    const bool closed = state.range(0) == 1;
+    for (auto _ : state) {
+        std::vector<double> heard, starts;
+        for (int i = 0; i < 50; ++i) {
+            if (closed) {
+                platform::SoundMixer::select(platform::SoundMixer::Kind::Silent);
+                platform::SoundMixer::select(platform::SoundMixer::Kind::Device);
+            }
+            auto* mixer = deviceMixer();
+            if (!mixer) {
+                state.SkipWithError("no audio device");
+                return;
+            }
+            pauseBeforeNote();
+            const auto start = Clock::now();
+            auto channel = plugins::piano::PianoSounds::play(40);
+            starts.push_back(microseconds(Clock::now() - start));
+            const auto voice = mixer->lastStarted();
+            spinUntil([&] { return mixer->lastHeard() >= voice; });
+            heard.push_back(microseconds(Clock::now() - start));
+            if (channel) channel->stop();
+        }
+        reportPercentiles(state, heard, "mixed_");
+        reportPercentiles(state, starts, "open_");
+    }
+}
+
 // A bare SDL audio device of the same buffer size: counts the buffers begun and finished.
 class BareDevice {
 public:
@@ -274,6 +306,7 @@ void BM_LoopbackLineToNextBuffer(benchmark::State& state) {
 }
 
 BENCHMARK(BM_KeyLinkNoteToSound)->ArgName("sustain")->Arg(0)->Arg(1)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSoundAfterSilence)->ArgName("closed")->Arg(1)->Arg(0)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PianoSoundsPlay)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopbackLineToNextBuffer)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -289,6 +322,8 @@ int main(int argc, char** argv) {
                         "BM_KeyLinkNoteToSound/sustain:0#mixed_p99_us", "BM_LoopbackLineToNextBuffer#mixed_p99_us");
     reporter.printRatio("the same with every sound ringing 2 s past its release",
                         "BM_KeyLinkNoteToSound/sustain:1#mixed_p99_us", "BM_LoopbackLineToNextBuffer#mixed_p99_us");
+    reporter.printRatio("first sound after a silence (the device opened for it) to first mixed buffer, p99, vs device open",
+                        "BM_FirstSoundAfterSilence/closed:1#mixed_p99_us", "BM_FirstSoundAfterSilence/closed:0#mixed_p99_us");
     reporter.printRatio("key link note to sound start, p99, vs bare line", "BM_KeyLinkNoteToSound/sustain:0#start_p99_us",
                         "BM_LoopbackLineToNextBuffer#line_p99_us");
     return 0;
