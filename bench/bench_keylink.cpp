@@ -24,13 +24,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <random>
 #include <vector>
 
 #include "LinkServer.h"
 #include "NoteTranslator.h"
+#include "DiskAudio.h"
 #include "RatioReporter.h"
 #include "platform/core/EventLoop.h"
 #include "platform/host/AudioDevice.h"
@@ -313,9 +313,7 @@ BENCHMARK(BM_LoopbackLineToNextBuffer)->Iterations(1)->Repetitions(3)->UseRealTi
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Real mixing without speakers, unless the caller chose a driver.
-    setenv("SDL_AUDIODRIVER", "disk", 0);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
+    mixIntoTheDiskDriver();
     RatioReporter reporter;
     if (!runBenchmarks(argc, argv, reporter)) return 1;
     reporter.printRatio("key link note to first mixed buffer, p99, vs bare line and next buffer",

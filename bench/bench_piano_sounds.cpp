@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "DiskAudio.h"
 #include "RatioReporter.h"
 #include "platform/core/EventLoop.h"
 #include "platform/host/Sound.h"
@@ -54,8 +54,10 @@ void playEveryKey() {
     platform::EventLoop::get().runFor(200);
 }
 
-// Runs measure in a child process and returns the figures it wrote.
-std::vector<double> inChild(std::size_t count, const std::function<std::vector<double>()>& measure) {
+// Runs measure in a child process and returns the figures it wrote; none, with the
+// benchmark skipped, when the child failed.
+std::vector<double> inChild(benchmark::State& state, std::size_t count,
+                            const std::function<std::vector<double>()>& measure) {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) return {};
     const pid_t child = ::fork();
@@ -70,14 +72,15 @@ std::vector<double> inChild(std::size_t count, const std::function<std::vector<d
     const auto got = ::read(pipe_ends[0], figures.data(), count * sizeof(double));
     ::close(pipe_ends[0]);
     ::waitpid(child, nullptr, 0);
-    if (got != static_cast<ssize_t>(count * sizeof(double))) return {};
-    return figures;
+    if (got == static_cast<ssize_t>(count * sizeof(double))) return figures;
+    state.SkipWithError("the child failed");
+    return {};
 }
 
 // Opening the piano, as a host does, until every key's sound is ready.
 void BM_PianoOpen(benchmark::State& state) {
     for (auto _ : state) {
-        const auto figures = inChild(2, [] {
+        const auto figures = inChild(state, 2, [] {
             plugins::piano::PianoMedia::setFolder(PIANO_MEDIA_DIR);
             const auto start = Clock::now();
             auto piano = std::make_shared<plugins::piano::PianoPlugin>();
@@ -85,10 +88,7 @@ void BM_PianoOpen(benchmark::State& state) {
             waitForAllSounds();
             return std::vector<double>{milliseconds(opened - start), milliseconds(Clock::now() - start)};
         });
-        if (figures.empty()) {
-            state.SkipWithError("the child failed");
-            return;
-        }
+        if (figures.empty()) return;
         state.SetIterationTime(figures[1] / 1000);
         state.counters["open_ms"] = figures[0];
         state.counters["ready_ms"] = figures[1];
@@ -98,7 +98,7 @@ void BM_PianoOpen(benchmark::State& state) {
 // The 88 sounds alone: held once ready, and once every key has been played.
 void BM_SoundsHeld(benchmark::State& state) {
     for (auto _ : state) {
-        const auto figures = inChild(3, [] {
+        const auto figures = inChild(state, 3, [] {
             plugins::piano::PianoMedia::setFolder(PIANO_MEDIA_DIR);
             const double before = heapInUse();
             const auto start = Clock::now();
@@ -109,10 +109,7 @@ void BM_SoundsHeld(benchmark::State& state) {
             playEveryKey();
             return std::vector<double>{ready, held / kMiB, (heapInUse() - before) / kMiB};
         });
-        if (figures.empty()) {
-            state.SkipWithError("the child failed");
-            return;
-        }
+        if (figures.empty()) return;
         state.SetIterationTime(figures[0] / 1000);
         state.counters["held_MiB"] = figures[1];
         state.counters["held_after_playing_MiB"] = figures[2];
@@ -143,9 +140,7 @@ BENCHMARK(BM_ReadSoundFiles)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The sounds play into SDL's "disk" driver, unless the caller chose a driver.
-    setenv("SDL_AUDIODRIVER", "disk", 0);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
+    mixIntoTheDiskDriver();
     RatioReporter reporter;
     if (!runBenchmarks(argc, argv, reporter)) return 1;
     reporter.printRatio("every key's sound ready vs reading the 88 files", "BM_SoundsHeld", "BM_ReadSoundFiles");
