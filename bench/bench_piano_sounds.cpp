@@ -47,11 +47,12 @@ bool allSoundsReady() {
 
 void waitForAllSounds() { platform::EventLoop::get().runUntil(allSoundsReady, 60000); }
 
-// Plays every key once, stopped at once, and gives the loop a moment for what that starts.
+// Plays every key once, stopped at once, and gives the loop half a second for what that
+// starts and ends (a playing holds its decoder, about 70 KB, until the mixer frees it).
 void playEveryKey() {
     for (int key = 1; key <= 88; ++key)
         if (auto channel = plugins::piano::PianoSounds::play(key)) channel->stop();
-    platform::EventLoop::get().runFor(200);
+    platform::EventLoop::get().runFor(500);
 }
 
 // Runs measure in a child process and returns the figures it wrote; none, with the
