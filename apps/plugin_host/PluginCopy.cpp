@@ -40,7 +40,10 @@ PluginCopy::PluginCopy(const std::string& moduleFile, std::string label) : label
         root_->set(name, value);
     }
     resizeListener_ = platform::Subscription(
-        display_, display_->addEventListener(plugin_sdk::PluginComponent::RESIZE, [this](platform::Event&) { logResize(); }));
+        display_, display_->addEventListener(plugin_sdk::PluginComponent::RESIZE, [this](platform::Event&) {
+            logResize();
+            if (onResize_) onResize_();
+        }));
     closeListener_ = platform::Subscription(
         display_, display_->addEventListener(plugin_sdk::PluginComponent::CLOSE,
                                              [this](platform::Event&) { platform::trace(logPrefix() + "close"); }));
@@ -62,10 +65,17 @@ void PluginCopy::showOn(platform::Stage& stage, double width, double height, Rol
     addTo(stage);
     setSize(width, height);
     switchRole(role);
-    // A plug-in that draws nothing and was given no size keeps the stage's size.
-    const int stageWidth = static_cast<int>(std::ceil(this->width()));
-    const int stageHeight = static_cast<int>(std::ceil(this->height()));
-    if (stageWidth > 0 && stageHeight > 0) stage.setStageSize(stageWidth, stageHeight);
+    fitStage(stage);
+}
+
+// A plug-in that draws nothing and was given no size keeps the stage's size.
+bool PluginCopy::fitStage(platform::Stage& stage) const {
+    const int stageWidth = static_cast<int>(std::ceil(width()));
+    const int stageHeight = static_cast<int>(std::ceil(height()));
+    if (stageWidth <= 0 || stageHeight <= 0) return false;
+    if (stageWidth == stage.stageWidth() && stageHeight == stage.stageHeight()) return false;
+    stage.setStageSize(stageWidth, stageHeight);
+    return true;
 }
 
 std::optional<platform::Bytes> PluginCopy::getData() { return contract_->getData(); }

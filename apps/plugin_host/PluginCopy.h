@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ public:
     void switchRole(Role role);
     // All three on a stage of its own, which then takes the copy's size.
     void showOn(platform::Stage& stage, double width, double height, Role role);
+    // The stage takes the copy's size now; whether that changed it.
+    bool fitStage(platform::Stage& stage) const;
 
     std::optional<platform::Bytes> getData();
     // Raises platform::Error when the plug-in refuses the blob.
@@ -55,6 +58,8 @@ public:
 
     double width() const;
     double height() const;
+    // Called after every "resize" the plug-in announces (the size may be unchanged).
+    void onResize(std::function<void()> then) { onResize_ = std::move(then); }
     const std::string& label() const { return label_; }
     platform::DisplayObject& display() const { return *display_; }
     plugin_sdk::IPluginSDK& contract() const { return *contract_; }
@@ -71,6 +76,7 @@ private:
     platform::Subscription resizeListener_;
     platform::Subscription closeListener_;
     std::optional<std::pair<double, double>> loggedSize_;
+    std::function<void()> onResize_;
 };
 
 }  // namespace plugin_host

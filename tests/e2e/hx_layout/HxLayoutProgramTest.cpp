@@ -3,41 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
-#include "platform/testing/ChildProcess.h"
+#include "LayoutProgram.h"
 #include "platform/testing/FileContent.h"
-#include "platform/testing/TempDir.h"
 
 namespace e2e {
 namespace {
 
 using platform::testing::ChildProcess;
-using platform::testing::TempDir;
-
 using platform::testing::readFile;
 
-class HxLayoutProgramTest : public ::testing::Test {
-protected:
-    // A root with the example atlas and a layout of our own.
-    void SetUp() override {
-        std::filesystem::copy(std::filesystem::path(TOOLKIT_ASSETS) / "ui", root_.file("ui"),
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::create_directories(root_.file("layouts"));
-    }
-    void write(const std::string& relative, const std::string& text) const {
-        std::ofstream(root_.file(relative), std::ios::binary) << text;
-    }
-    ChildProcess::Result run(const std::string& layout, std::vector<std::string> extra) const {
-        std::vector<std::string> argv = {HX_LAYOUT_PATH, "--root", root_.path().string(), "--atlas", "ui/uiresource",
-                                         "--layout", layout, "--log", root_.file("run.log").string()};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        return ChildProcess::run(argv, {.withoutDisplay = true});
-    }
-    std::string log() const { return readFile(root_.file("run.log")); }
-
-    TempDir root_;
-};
+using HxLayoutProgramTest = LayoutProgram;
 
 TEST_F(HxLayoutProgramTest, ScriptClicksABitmapThatRunsItsScript) {
     write("layouts/click.xml",

@@ -14,13 +14,6 @@ namespace {
 
 using platform::testing::TempDir;
 
-nlohmann::json named(const nlohmann::json& node, const std::string& name) {
-    if (node.value("name", "") == name) return node;
-    for (const auto& child : node.value("children", nlohmann::json::array()))
-        if (auto found = named(child, name); !found.is_null()) return found;
-    return nullptr;
-}
-
 // The convex-lens bench and the piano hosted by plugin-host as a lesson would: a teacher's
 // copy whose blobs reach a student's copy.
 class TeachingPluginsHostTest : public ::testing::Test {

@@ -279,13 +279,16 @@ TEST_F(HxTextTest, DraggingUpChangesTheValue) {
         double max;
         double up;
         const char* shown;
+        const char* start = "5";
     } cases[] = {
         {10, 1, 0, NAN, 35, "8"},
         {10, 0.5, 2, 6, 30, "6.00"},  // 6.5 held at the maximum
         {10, 1, 0, NAN, -25, "3"},    // downward, truncated toward zero
+        {10, 0.5, 2, NAN, 30, "1.50", ""},  // an empty text counts from 0
+        {10, 1, 0, NAN, 20, "2", ""},
     };
     for (const auto& c : cases) {
-        const auto t = onStage(std::make_shared<HxText>("5"));
+        const auto t = onStage(std::make_shared<HxText>(c.start));
         t->setSize(50, 20);
         t->setY(100);
         t->openScrollValue(c.per, c.step, c.decimals, c.max);
