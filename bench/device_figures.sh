@@ -3,7 +3,7 @@
 # asserted). Built from a release build folder:
 #   memory  a teacher and a student linked through a loopback broker; the teacher opens
 #           and closes the piano ten times and the student follows. Prints the resident
-#           memory of both after each close.
+#           memory and the open descriptors of both after each close.
 #   cpu     a teacher's device alone in a window (under its own Xvfb), the piano open and
 #           nothing played. Prints the share of one core it takes over 20 s.
 # The devices' logs are left in BUILD_DIR/figures.
@@ -25,6 +25,7 @@ finish() {
 trap finish EXIT
 
 rss_mb() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+descriptors() { ls "/proc/$1/fd" | wc -l; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # The tool bar's piano button and the plug-in area's close button, in stage coordinates.
 piano_button="732 124"
@@ -87,12 +88,13 @@ memory)
   } >"$run/teacher.script"
   vemo teacher "$run/teacher.script"
   teacher=$!
-  echo "close  teacher MB  student MB"
+  echo "close  teacher MB  student MB  teacher fds  student fds"
   for i in $(seq 1 10); do
     wait_for_log "$out/teacher.log" 'plug-in Piano closed' "$i" "$teacher"
     wait_for_log "$out/student.log" 'plug-in Piano closed' "$i" "$student"
     sleep 1
-    printf '%5d  %10s  %10s\n' "$i" "$(rss_mb "$teacher")" "$(rss_mb "$student")"
+    printf '%5d  %10s  %10s  %11s  %11s\n' "$i" "$(rss_mb "$teacher")" "$(rss_mb "$student")" \
+      "$(descriptors "$teacher")" "$(descriptors "$student")"
   done
   ;;
 cpu)

@@ -96,8 +96,8 @@ void PluginArea::show(std::shared_ptr<platform::Object> root, const std::string&
 // that is larger, is scaled down into the area and centred in it.
 void PluginArea::fit() {
     if (!display_) return;
-    display_->setScaleX(1);
-    display_->setScaleY(1);
+    // Measured in the plug-in's own space, which its scale does not change: a refit that
+    // changes nothing moves nothing.
     const platform::Rect drawn = display_->getBounds(display_.get());
     const double width = std::max({contract_->width(), drawn.right(), 1.0});
     const double height = std::max({contract_->height(), drawn.bottom(), 1.0});
