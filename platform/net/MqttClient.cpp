@@ -89,12 +89,21 @@ struct MqttClient::Native {
                 rc = mosquitto_loop(handle, loopTimeoutMs, 1);
                 if (!accepted && std::chrono::steady_clock::now() - began > answerLimit) rc = MOSQ_ERR_KEEPALIVE;
             }
+            if (rc == MOSQ_ERR_SUCCESS && accepted) finishSending();
             // The library reports the end of most attempts itself, but not all of them.
             if (!lossReported && !stopRequested()) post([rc](MqttClient& client) { client.disconnectedOnLoop(rc); });
             if (accepted) delay = minDelay;
             if (waitOrStop(delay)) break;
             delay = std::min(delay * 2, maxDelay);
         }
+    }
+
+    // Stopping while connected: what was published last (a closing lesson's messages)
+    // leaves before the disconnect does, for at most a moment.
+    void finishSending() {
+        mosquitto_disconnect(handle);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (mosquitto_loop(handle, 50, 1) == MOSQ_ERR_SUCCESS && std::chrono::steady_clock::now() < until) {}
     }
 
     static void onConnect(mosquitto*, void* self, int rc) {
