@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -238,6 +241,139 @@ TEST_F(ClassroomClientRoadTest, TheStudentFollowsTheTeachersProtractorThroughThe
     EXPECT_TRUE(sawAngle) << "the student's copy showed the teacher's angle";
     EXPECT_TRUE(sawLinkUp) << "the status line shows the link";
     EXPECT_FALSE(followed.logged("stud3nt-pw"));
+}
+
+// --- the device through a school day: memory, signals, start-up
+
+constexpr const char* kOpenPiano = "click 732 124";
+constexpr const char* kClosePlugIn = "click 1170 124";
+
+// Waits in real time until the file holds the fragment count times.
+bool waitForLogCount(const std::filesystem::path& log, const std::string& fragment, int count,
+                     std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const std::string text = readFile(log);
+        int found = 0;
+        for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++found;
+        if (found >= count) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// What the running program's descriptors point at, but for the piano's sound files, which
+// the sound decoder reads for a moment on its own thread.
+std::vector<std::string> descriptorTargets(pid_t pid) {
+    std::vector<std::string> targets;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+        if (target.find("/plugins/Piano/music/") == std::string::npos) targets.push_back(std::move(target));
+    }
+    return targets;
+}
+
+// A teacher's device that opens and closes the piano ten times holds what it held after
+// the first time: one copy of the module's code and no descriptor more.
+TEST_F(ClassroomClientRoadTest, APianoOpenedTenTimesHoldsWhatItHeldAfterTheFirstTime) {
+    packageApp("<classroomRole>teacher</classroomRole>");
+    std::map<int, std::vector<std::string>> held;
+    for (const int opens : {1, 10}) {
+        std::string script;
+        for (int i = 0; i < opens; ++i)
+            script += "at " + std::to_string(200 + i * 600) + " " + kOpenPiano + "\nat " + std::to_string(500 + i * 600) +
+                      " " + kClosePlugIn + "\n";
+        script += "at 600000 dump " + work_.file("held.json").string() + "\n";  // keeps it running
+        appName_ = "app";
+        ChildProcess vemo(vemoArguments(script));
+        ASSERT_TRUE(waitForLogCount(logFile(), "plug-in Piano closed", opens, std::chrono::seconds(90))) << readFile(logFile());
+        held[opens] = descriptorTargets(vemo.pid());
+        vemo.signal(SIGTERM);
+        EXPECT_EQ(vemo.waitForExit(), 0) << readFile(logFile());
+        std::filesystem::remove(logFile());
+    }
+    const auto pianoImages = [](const std::vector<std::string>& targets) {
+        return std::count_if(targets.begin(), targets.end(),
+                             [](const std::string& t) { return t.find("memfd:Piano.so") != std::string::npos; });
+    };
+    EXPECT_EQ(pianoImages(held[1]), 1);
+    EXPECT_EQ(pianoImages(held[10]), 1);
+    EXPECT_EQ(held[10].size(), held[1].size()) << ::testing::PrintToString(held[1]) << "\n" << ::testing::PrintToString(held[10]);
+}
+
+// Each of the signals by which a system, a user or a closed terminal ends a program ends
+// vemo as its exit would, also once the piano has started the sound output.
+class SignalTable : public ClassroomClientRoadTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalTable, EndsVemoWithThePianoOpenAndExitCodeZero) {
+    packageApp("<classroomRole>teacher</classroomRole>");
+    ChildProcess vemo(vemoArguments(std::string("at 200 ") + kOpenPiano + "\nat 600000 dump " +
+                                    work_.file("held.json").string() + "\n"));
+    ASSERT_TRUE(waitForLog(logFile(), "plug-in Piano opened as teacher", std::chrono::seconds(90))) << readFile(logFile());
+    vemo.signal(GetParam());
+    EXPECT_EQ(vemo.waitForExit(), 0) << readFile(logFile());
+    const Run run{0, readFile(logFile())};
+    EXPECT_TRUE(run.loggedInOrder({"plug-in Piano opened as teacher",
+                                   std::string("[vemo] SIG") + sigabbrev_np(GetParam()) + ": stopping", "[vemo] exit code 0"}))
+        << run.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTable, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string("SIG") + sigabbrev_np(info.param); });
+
+// A teacher's device stopped by a signal in the middle of a lesson closes it: the student's
+// plug-in closes too.
+TEST_F(ClassroomClientRoadTest, ATeacherStoppedByASignalClosesTheStudentsPlugIn) {
+    platform::testing::MosquittoBroker broker({{"teacher", "t3acher-pw"}, {"student", "stud3nt-pw"}},
+                                              CLASSROOM_ACL_FILE);
+    const auto account = [&](const std::string& role, const std::string& password) {
+        return "<classroomBroker>" + broker.address() + "</classroomBroker><classroomName>demo</classroomName>"
+               "<classroomRole>" + role + "</classroomRole><classroomUser>" + role + "</classroomUser>"
+               "<classroomPassword>" + password + "</classroomPassword>";
+    };
+    const std::string holding = "at 600000 dump " + work_.file("held.json").string() + "\n";
+    appName_ = "student";
+    packageApp(account("student", "stud3nt-pw"));
+    const auto studentLog = logFile();
+    ChildProcess student(vemoArguments(holding));
+    ASSERT_TRUE(waitForLog(studentLog, "[VEMO.wexa] classroom link up", std::chrono::seconds(60))) << readFile(studentLog);
+
+    appName_ = "teacher";
+    packageApp(account("teacher", "t3acher-pw"));
+    ChildProcess teacher(vemoArguments("at 500 click 556 124\n" + holding));
+    ASSERT_TRUE(waitForLog(studentLog, "plug-in Protractor opened as student", std::chrono::seconds(60)))
+        << readFile(studentLog) << readFile(logFile());
+    teacher.signal(SIGTERM);
+    EXPECT_EQ(teacher.waitForExit(), 0) << readFile(logFile());
+    const Run taught{0, readFile(logFile())};
+    EXPECT_TRUE(taught.loggedInOrder({"plug-in Protractor opened as teacher", "[vemo] SIGTERM: stopping",
+                                      "blobs of Protractor relayed"}))
+        << taught.log;
+    EXPECT_TRUE(taught.logged("[vemo] exit code 0")) << taught.log;
+    EXPECT_TRUE(waitForLog(studentLog, "plug-in Protractor closed", std::chrono::seconds(20))) << readFile(studentLog);
+    student.signal(SIGTERM);
+    EXPECT_EQ(student.waitForExit(), 0) << readFile(studentLog);
+}
+
+// An application directory that is not there, or holds no packaged main.conf, is named on
+// the terminal and vemo ends at once with a failure instead of showing a blank window.
+TEST_F(ClassroomClientRoadTest, AMissingApplicationDirectoryOrMainConfIsNamedAndFails) {
+    std::filesystem::create_directories(work_.file("empty"));
+    const struct {
+        std::string folder;
+        std::string message;
+    } cases[] = {
+        {"/nonexistent", "vemo: the application directory /nonexistent does not exist"},
+        {work_.file("empty").string(), "vemo: the application directory " + work_.file("empty").string() + " has no main.conf"},
+    };
+    for (const auto& c : cases) {
+        const auto result = ChildProcess::run({VEMO_EXE, "--app-dir", c.folder, "--docs-dir", work_.file("docs").string(),
+                                               "--headless"},
+                                              {}, std::chrono::seconds(30));
+        EXPECT_EQ(result.exitCode, 1) << c.folder;
+        EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+    }
 }
 
 }  // namespace
