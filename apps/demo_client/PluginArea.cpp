@@ -90,6 +90,7 @@ void PluginArea::show(std::shared_ptr<platform::Object> root, const std::string&
     }
     fit();
     platform::trace("[VEMO.wexa] plug-in " + name + " opened as " + (teacher ? "teacher" : "student"));
+    dispatch(OPENED);
 }
 
 // A plug-in may keep a design size of its own: what it draws, or the size it reports when
@@ -118,6 +119,7 @@ void PluginArea::close() {
     display_.reset();
     contract_.reset();
     name_.clear();
+    dispatch(CLOSED);
 }
 
 const platform::MemberTable& PluginArea::classMembers() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <csignal>
 #include <cstring>
@@ -248,6 +250,16 @@ TEST_F(ClassroomClientRoadTest, TheStudentFollowsTheTeachersProtractorThroughThe
 constexpr const char* kOpenPiano = "click 732 124";
 constexpr const char* kClosePlugIn = "click 1170 124";
 
+// In a tree dump, the node of that name inside the node named parent.
+nlohmann::json named(const nlohmann::json& node, const std::string& name, const std::string& parent, bool inside = false) {
+    if (!node.is_object()) return nullptr;
+    if (inside && node.value("name", "") == name) return node;
+    const bool below = inside || node.value("name", "") == parent;
+    for (const auto& child : node.value("children", nlohmann::json::array()))
+        if (auto found = named(child, name, parent, below); !found.is_null()) return found;
+    return nullptr;
+}
+
 // Waits in real time until the file holds the fragment count times.
 bool waitForLogCount(const std::filesystem::path& log, const std::string& fragment, int count,
                      std::chrono::seconds limit) {
@@ -323,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalTable, ::testing::Values(SIGTERM, SIGINT
                          [](const auto& info) { return std::string("SIG") + sigabbrev_np(info.param); });
 
 // A teacher's device stopped by a signal in the middle of a lesson closes it: the student's
-// plug-in closes too.
+// plug-in closes too. The student's status line follows: the teacher opens the tools, the
+// tool in use by its name, and the teacher again once it has closed.
 TEST_F(ClassroomClientRoadTest, ATeacherStoppedByASignalClosesTheStudentsPlugIn) {
     platform::testing::MosquittoBroker broker({{"teacher", "t3acher-pw"}, {"student", "stud3nt-pw"}},
                                               CLASSROOM_ACL_FILE);
@@ -333,10 +346,14 @@ TEST_F(ClassroomClientRoadTest, ATeacherStoppedByASignalClosesTheStudentsPlugIn)
                "<classroomPassword>" + password + "</classroomPassword>";
     };
     const std::string holding = "at 600000 dump " + work_.file("held.json").string() + "\n";
+    std::string studentScript = holding;
+    for (int second = 1; second <= 60; ++second)
+        studentScript += "at " + std::to_string(second * 1000) + " dump " + work_.file("student-" + std::to_string(second) + ".json").string() + "\n";
     appName_ = "student";
     packageApp(account("student", "stud3nt-pw"));
     const auto studentLog = logFile();
-    ChildProcess student(vemoArguments(holding));
+    const auto studentEnd = work_.file("student-end.json");
+    ChildProcess student(vemoArguments(studentScript, {"--dump-tree", studentEnd.string()}));
     ASSERT_TRUE(waitForLog(studentLog, "[VEMO.wexa] classroom link up", std::chrono::seconds(60))) << readFile(studentLog);
 
     appName_ = "teacher";
@@ -344,6 +361,11 @@ TEST_F(ClassroomClientRoadTest, ATeacherStoppedByASignalClosesTheStudentsPlugIn)
     ChildProcess teacher(vemoArguments("at 500 click 556 124\n" + holding));
     ASSERT_TRUE(waitForLog(studentLog, "plug-in Protractor opened as student", std::chrono::seconds(60)))
         << readFile(studentLog) << readFile(logFile());
+    // One more dump of the student's screen, with the protractor open.
+    int dumped = 0;
+    while (std::filesystem::exists(work_.file("student-" + std::to_string(dumped + 1) + ".json"))) ++dumped;
+    ASSERT_TRUE(waitForLogCount(work_.file("student-" + std::to_string(dumped + 2) + ".json"), "statusText", 1,
+                                std::chrono::seconds(30)));
     teacher.signal(SIGTERM);
     EXPECT_EQ(teacher.waitForExit(), 0) << readFile(logFile());
     const Run taught{0, readFile(logFile())};
@@ -354,6 +376,17 @@ TEST_F(ClassroomClientRoadTest, ATeacherStoppedByASignalClosesTheStudentsPlugIn)
     EXPECT_TRUE(waitForLog(studentLog, "plug-in Protractor closed", std::chrono::seconds(20))) << readFile(studentLog);
     student.signal(SIGTERM);
     EXPECT_EQ(student.waitForExit(), 0) << readFile(studentLog);
+    const auto status = [](const std::string& dump) {
+        const auto text = named(nlohmann::json::parse(dump, nullptr, false), "textField", "statusText");
+        return text.is_object() ? text.value("text", "") : std::string("<no status>");
+    };
+    std::vector<std::string> shown;
+    for (int second = 1; second <= 60; ++second) {
+        const std::string dump = readFile(work_.file("student-" + std::to_string(second) + ".json"));
+        if (!dump.empty() && (shown.empty() || shown.back() != status(dump))) shown.push_back(status(dump));
+    }
+    shown.push_back(status(readFile(studentEnd)));
+    EXPECT_EQ(shown, (std::vector<std::string>{"工具由老师打开", "正在使用：量角器", "工具由老师打开"}));
 }
 
 // An application directory that is not there, or holds no packaged main.conf, is named on
