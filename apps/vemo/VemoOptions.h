@@ -25,6 +25,13 @@ public:
     std::optional<std::string> role() const;
     std::optional<std::string> classroom() const;
     std::optional<std::string> scriptFile() const { return options_.value("--script"); }
+    // The window's column of the screen, from --window-column I/N (1 ≤ I ≤ N): column I - 1
+    // of N; nothing when not given. Raises platform::Error for anything else.
+    struct WindowColumn {
+        int column = 0;
+        int columns = 1;
+    };
+    std::optional<WindowColumn> windowColumn() const;
 
 private:
     platform::ProgramOptions options_;

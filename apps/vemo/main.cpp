@@ -56,6 +56,10 @@ int run(const vemo::VemoOptions& options) {
     platform::WindowRequest request;
     request.headless = options.common().headless();
     request.title = "VEMO";
+    if (const auto place = options.windowColumn()) {
+        request.column = place->column;
+        request.columns = place->columns;
+    }
     const auto window = platform::WindowBackend::create(*stage, request);
 
     const auto launcher = std::make_shared<launcher::Main>();

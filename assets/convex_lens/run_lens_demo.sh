@@ -17,8 +17,9 @@ else
   {
     echo "at 0 move 180 260"
     echo "at 20 press 180 260"
-    for step in $(seq 1 20); do echo "at $((20 + step * 20)) move $((180 + step * 6)) 260"; done
-    echo "at 500 release 300 260"
+    # The candle ends at 330, well inside f (at 295): at f itself no image would show.
+    for step in $(seq 1 20); do echo "at $((20 + step * 20)) move $((180 + step * 8)) 260"; done
+    echo "at 500 release 340 260"
     echo "at 1500 screenshot $out/lens.png"
     echo "at 1500 dump $out/lens.json"
   } >"$out/script.txt"

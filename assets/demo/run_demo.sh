@@ -4,7 +4,7 @@
 # student's device, each installed and updated from the service into its own documents
 # folder. The teacher's script opens the protractor and measures an angle, plays the piano
 # from keylink, and drags the lens bench's candle; the student's device follows through
-# the broker. Two windows when there is a display; otherwise headless. Either way both
+# the broker. Two windows side by side when there is a display; otherwise headless. Either way both
 # screenshots are written and the number of relayed blobs is printed. Everything started
 # here is stopped on exit, also on failure.
 # usage: run_demo.sh BUILD_DIR [OUT_DIR]
@@ -47,10 +47,10 @@ fi
 
 windowed=
 if [[ -z "${VEMO_DEMO_HEADLESS:-}" && -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then windowed=yes; fi
-device() {  # device ROLE: vemo's options for that device
+device() {  # device ROLE COLUMN: vemo's options for that device, its window in that half of the screen
   local options=(--app-dir "$out/app-$1" --docs-dir "$run/docs-$1" --log "$out/$1.log"
                  --dump-tree "$out/$1-tree.json")
-  [[ -n "$windowed" ]] || options+=(--headless)
+  if [[ -n "$windowed" ]]; then options+=(--window-column "$2/2"); else options+=(--headless); fi
   printf '%s\n' "${options[@]}"
 }
 
@@ -59,7 +59,7 @@ device() {  # device ROLE: vemo's options for that device
 {
   for second in $(seq 1 300); do echo "at $((second * 1000)) screenshot $out/student.png"; done
 } >"$run/student.script"
-mapfile -t student_options < <(device student)
+mapfile -t student_options < <(device student 2)
 "$build/apps/vemo/vemo" "${student_options[@]}" --script "$run/student.script" >"$out/student.out" 2>&1 &
 student=$!
 started+=($student)
@@ -99,13 +99,12 @@ fi
   echo "at $((at + 440)) release 694 362"
   echo "at $((at + 2500)) screenshot $out/teacher.png"
 } >"$run/teacher.script"
-mapfile -t teacher_options < <(device teacher)
+mapfile -t teacher_options < <(device teacher 1)
 set +e
 "$build/apps/vemo/vemo" "${teacher_options[@]}" --script "$run/teacher.script" >"$out/teacher.out" 2>&1
 code=$?
 set -e
 # The student's next screenshot comes after the teacher's last blob.
-# (A headless vemo that has opened the sound device may not end on SIGTERM; stop() sees to it.)
 sleep 2.5
 stop "$student"
 

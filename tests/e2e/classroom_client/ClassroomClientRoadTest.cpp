@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstring>
 #include <map>
@@ -406,6 +407,41 @@ TEST_F(ClassroomClientRoadTest, AMissingApplicationDirectoryOrMainConfIsNamedAnd
                                               {}, std::chrono::seconds(30));
         EXPECT_EQ(result.exitCode, 1) << c.folder;
         EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+    }
+}
+
+// Two devices on one screen, as the demo shows a teacher and a student: each window in its
+// own half, side by side. A column that is not I/N is a usage error.
+TEST_F(ClassroomClientRoadTest, WindowColumnsPlaceTwoDevicesSideBySide) {
+    packageApp("<classroomRole>teacher</classroomRole>");
+    ChildProcess::Options windowed;
+    windowed.environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+    const auto place = [&](const std::string& column) {
+        std::vector<std::string> argv = vemoArguments("");
+        argv.erase(std::find(argv.begin(), argv.end(), "--headless"));
+        argv.erase(std::find(argv.begin(), argv.end(), "--script"), argv.end());
+        argv.insert(argv.end(), {"--run-for", "1", "--window-column", column});
+        const auto result = ChildProcess::run(argv, windowed, std::chrono::seconds(60));
+        std::smatch shown;
+        const std::string log = readFile(logFile()) + result.errors;
+        std::filesystem::remove(logFile());
+        EXPECT_TRUE(std::regex_search(log, shown, std::regex(R"(\[SdlWindow\] VEMO: (\d+) x (\d+) at (-?\d+), (-?\d+))")))
+            << log;
+        return shown.size() == 5 ? std::array<int, 4>{std::stoi(shown[1]), std::stoi(shown[2]), std::stoi(shown[3]),
+                                                      std::stoi(shown[4])}
+                                 : std::array<int, 4>{};
+    };
+    const auto left = place("1/2");
+    const auto right = place("2/2");
+    ASSERT_GT(left[1], 0);
+    EXPECT_NEAR(double(left[0]) / left[1], 1280.0 / 800, 0.01) << "the stage's proportions";
+    EXPECT_LE(left[2] + left[0], right[2]) << "side by side, not on top of each other";
+    EXPECT_EQ(left[3], right[3]);
+
+    for (const char* bad : {"3/2", "0/2", "1", "1/2x", "a/b"}) {
+        const auto result = ChildProcess::run({VEMO_EXE, "--app-dir", app().string(), "--headless", "--window-column", bad});
+        EXPECT_NE(result.exitCode, 0) << bad;
+        EXPECT_NE(result.errors.find("--window-column takes I/N"), std::string::npos) << bad << ": " << result.errors;
     }
 }
 
