@@ -5,22 +5,15 @@
 # usage: run_protractor_demo.sh BUILD_DIR [OUT_DIR]
 # environment: VEMO_DEMO_HEADLESS=1 to force headless
 set -euo pipefail
-build=$(realpath "$1")
-out=$(realpath -m "${2:-$build/demo-protractor}")
-mkdir -p "$out"
+source "$(dirname "$(realpath "$0")")/../demo/pair_demo.sh"
 
-host=("$build/apps/plugin_host/plugin-host" --pair --plugin "$build/plugins/Protractor.so" --log "$out/plugin-host.log")
-if [ -z "${VEMO_DEMO_HEADLESS:-}" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  "${host[@]}"
-else
+headless_script() {  # headless_script OUT_DIR
   # Two clicks lay the first arm from the vertex, the pointer then swings the second one.
-  {
-    echo "at 0 click 300 500"
-    echo "at 100 click 600 500"
-    for step in $(seq 1 10); do echo "at $((100 + step * 30)) move $((600 - step * 15)) $((500 + step * 26))"; done
-    echo "at 1500 screenshot $out/protractor.png"
-    echo "at 1500 dump $out/protractor.json"
-  } >"$out/script.txt"
-  "${host[@]}" --headless --script "$out/script.txt"
-  echo "run_protractor_demo: screenshot $out/protractor.png, tree $out/protractor.json"
-fi
+  echo "at 0 click 300 500"
+  echo "at 100 click 600 500"
+  for step in $(seq 1 10); do echo "at $((100 + step * 30)) move $((600 - step * 15)) $((500 + step * 26))"; done
+  echo "at 1500 screenshot $1/protractor.png"
+  echo "at 1500 dump $1/protractor.json"
+}
+
+pair_demo run_protractor_demo Protractor.so "$1" "${2:-$1/demo-protractor}"

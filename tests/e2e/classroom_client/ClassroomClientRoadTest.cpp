@@ -114,6 +114,14 @@ protected:
         return Run{result.exitCode, readFile(logFile()) + result.output + result.errors};
     }
 
+    // The packaged settings of a device in the classroom "demo" on that broker.
+    static std::string classroomAccount(const platform::testing::MosquittoBroker& broker, const std::string& role,
+                                        const std::string& password) {
+        return "<classroomBroker>" + broker.address() + "</classroomBroker><classroomName>demo</classroomName>"
+               "<classroomRole>" + role + "</classroomRole><classroomUser>" + role + "</classroomUser>"
+               "<classroomPassword>" + password + "</classroomPassword>";
+    }
+
     std::string appName_ = "app";
     platform::testing::TempDir work_;
     platform::testing::HttpTestServer server_;
@@ -194,24 +202,19 @@ bool waitForLog(const std::filesystem::path& log, const std::string& fragment, s
 TEST_F(ClassroomClientRoadTest, TheStudentFollowsTheTeachersProtractorThroughTheBroker) {
     platform::testing::MosquittoBroker broker({{"teacher", "t3acher-pw"}, {"student", "stud3nt-pw"}},
                                               CLASSROOM_ACL_FILE);
-    const auto account = [&](const std::string& role, const std::string& password) {
-        return "<classroomBroker>" + broker.address() + "</classroomBroker><classroomName>demo</classroomName>"
-               "<classroomRole>" + role + "</classroomRole><classroomUser>" + role + "</classroomUser>"
-               "<classroomPassword>" + password + "</classroomPassword>";
-    };
     // The student dumps its screen every second, and tries its own tool bar once.
     std::string studentScript = "at 500 click 556 124\n";
     for (int second = 1; second <= 60; ++second)
         studentScript += "at " + std::to_string(second * 1000) + " dump " + work_.file("student-" + std::to_string(second) + ".json").string() + "\n";
     appName_ = "student";
-    packageApp(account("student", "stud3nt-pw"));
+    packageApp(classroomAccount(broker, "student", "stud3nt-pw"));
     const auto studentLog = logFile();
     ChildProcess student(vemoArguments(studentScript));
     ASSERT_TRUE(waitForLog(studentLog, "[VEMO.wexa] classroom link up", std::chrono::seconds(60))) << readFile(studentLog);
 
     // Two clicks set the arms, the pointer then turns the second one by a right angle.
     appName_ = "teacher";
-    packageApp(account("teacher", "t3acher-pw"));
+    packageApp(classroomAccount(broker, "teacher", "t3acher-pw"));
     const auto teacherDump = work_.file("teacher.json");
     const Run teacher = runVemo("at 1500 click 556 124\n"
                                 "at 2500 click 500 400\nat 2700 click 600 400\n"
@@ -341,24 +344,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalTable, ::testing::Values(SIGTERM, SIGINT
 TEST_F(ClassroomClientRoadTest, ATeacherStoppedByASignalClosesTheStudentsPlugIn) {
     platform::testing::MosquittoBroker broker({{"teacher", "t3acher-pw"}, {"student", "stud3nt-pw"}},
                                               CLASSROOM_ACL_FILE);
-    const auto account = [&](const std::string& role, const std::string& password) {
-        return "<classroomBroker>" + broker.address() + "</classroomBroker><classroomName>demo</classroomName>"
-               "<classroomRole>" + role + "</classroomRole><classroomUser>" + role + "</classroomUser>"
-               "<classroomPassword>" + password + "</classroomPassword>";
-    };
     const std::string holding = "at 600000 dump " + work_.file("held.json").string() + "\n";
     std::string studentScript = holding;
     for (int second = 1; second <= 60; ++second)
         studentScript += "at " + std::to_string(second * 1000) + " dump " + work_.file("student-" + std::to_string(second) + ".json").string() + "\n";
     appName_ = "student";
-    packageApp(account("student", "stud3nt-pw"));
+    packageApp(classroomAccount(broker, "student", "stud3nt-pw"));
     const auto studentLog = logFile();
     const auto studentEnd = work_.file("student-end.json");
     ChildProcess student(vemoArguments(studentScript, {"--dump-tree", studentEnd.string()}));
     ASSERT_TRUE(waitForLog(studentLog, "[VEMO.wexa] classroom link up", std::chrono::seconds(60))) << readFile(studentLog);
 
     appName_ = "teacher";
-    packageApp(account("teacher", "t3acher-pw"));
+    packageApp(classroomAccount(broker, "teacher", "t3acher-pw"));
     ChildProcess teacher(vemoArguments("at 500 click 556 124\n" + holding));
     ASSERT_TRUE(waitForLog(studentLog, "plug-in Protractor opened as student", std::chrono::seconds(60)))
         << readFile(studentLog) << readFile(logFile());
