@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes the binary seed inputs of the fuzz targets (archives, zlib streams, pictures,
-blobs, ill-formed UTF-8) into OUT/<reader>/, next to which `make fuzz` copies the text
-seeds of fuzz/corpus/. Small by design: the fuzzer grows the corpus itself. A few seeds
+blobs, key and signature texts, ill-formed UTF-8) into OUT/<reader>/, next to which
+`make fuzz` copies the seeds of fuzz/corpus/ and the repository's example files. Small by design: the fuzzer grows the corpus itself. A few seeds
 are small files that stand for large contents (megabytes of zeros, a header that claims
 more than it holds), so that the readers' size limits are reached from the first run."""
 
+import base64
 import io
+import os
 import struct
 import sys
 import zipfile
@@ -80,6 +82,15 @@ def seeds():
     yield "protractor_update", "two.bin", ints(2, 100, 100, 300, 100, 200, 250, 100, 100, 300, 100, 150, 300)
     yield "protractor_update", "extreme.bin", ints(1, -2**31, 2**31 - 1, 0, 0, 2**31 - 1, -2**31)
     yield "protractor_update", "groups.bin", ints(1, 0, 0, 10, 0, 0, 10) + ints(0)
+    yield "convex_lens_update", "drag.bin", ints(300, 310, 325, 345)
+    yield "convex_lens_update", "extreme.bin", ints(-2**31, 2**31 - 1, 0, -1)
+    yield "convex_lens_update", "cut.bin", ints(300, 400)[:-1]
+    # Key and signature texts of the right forms; the bytes are random, so none of them holds.
+    yield "signature", "public.key", base64.b64encode(os.urandom(32)) + b"\n"
+    yield "signature", "private.key", base64.b64encode(os.urandom(64)) + b"\n"
+    yield "signature", "bare.sig", base64.b64encode(os.urandom(64)) + b"\n"
+    yield "signature", "module.sig", (b"vemo module signature\nname Piano\nversion 26\nsignature " +
+                                      base64.b64encode(os.urandom(64)) + b"\n")
     yield "utf8", "mixed.txt", "ascii 中文 😀 ".encode() + b"\xed\xa0\x80 \xc0\xaf \xf4\x90\x80\x80 \xe2\x82"
 
 

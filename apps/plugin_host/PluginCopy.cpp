@@ -35,8 +35,10 @@ PluginCopy::PluginCopy(const std::string& moduleFile, std::string label) : label
     if (!display_ || !contract_)
         throw platform::Error("module " + moduleFile + " is no plug-in: its root (" + root_->className() +
                               ") is not a display object implementing IPluginSDK");
-    for (const auto& [name, value] : presetMembers())
-        if (root_->has(name)) root_->set(name, value);
+    for (const auto& [name, value] : presetMembers()) {
+        if (!root_->has(name)) throw platform::Error("--member: the plug-in " + moduleFile + " has no member " + name);
+        root_->set(name, value);
+    }
     resizeListener_ = platform::Subscription(
         display_, display_->addEventListener(plugin_sdk::PluginComponent::RESIZE, [this](platform::Event&) { logResize(); }));
     closeListener_ = platform::Subscription(

@@ -31,8 +31,8 @@ const char* roleName(Role role);
 class PluginCopy {
 public:
     // A named member every copy made from now on is given as it is loaded, before it is
-    // shown (a host setting such as the piano's "keyLinkPort"); a plug-in without the
-    // member ignores it.
+    // shown (a host setting such as the piano's "keyLinkPort"); loading a plug-in without
+    // the member raises platform::Error, since the setting was asked for.
     static void presetMember(std::string name, platform::Value value);
 
     // Raises platform::Error when the module cannot be loaded or is no plug-in.

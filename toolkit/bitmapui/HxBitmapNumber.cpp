@@ -43,6 +43,7 @@ HxBitmapNumber::HxBitmapNumber() : shower_(std::make_shared<platform::Bitmap>())
 HxBitmapNumber::~HxBitmapNumber() = default;
 
 const ComponentSchema& HxBitmapNumber::classSchema() {
+    using N = HxBitmapNumber;
     static const auto schema =
         ComponentSchemaOf<HxBitmapNumber>("HxBitmapNumber", &HxComponent::classSchema())
             .create([](const LayoutContext&) { return std::make_shared<HxBitmapNumber>(); })
@@ -70,17 +71,14 @@ const ComponentSchema& HxBitmapNumber::classSchema() {
             .method("initShower", [](HxBitmapNumber& n, const platform::ValueList&) { n.initShower(); })
             .editorField("$src", &HxBitmapNumber::src_)
             .editorField("$nameString", &HxBitmapNumber::nameString_)
-            // the element, read in this order (x, y, name and the binding come first)
-            .step([](HxBitmapNumber& n, const LayoutContext& c) { n.init(c.element.attribute("src"), c.nameString); })
-            .attribute("value", AttributeKind::Text, [](const HxBitmapNumber& n) { return n.textValue_; },
-                       [](HxBitmapNumber& n, const Value& v) { n.setTextValue(v.toString()); })
-            .attribute("align", AttributeKind::Uint32, [](const HxBitmapNumber& n) { return n.align_; },
-                       [](HxBitmapNumber& n, const Value& v) { n.setAlign(platform::NumberText::toUint32(v.toNumber())); })
-            .attribute("src", AttributeKind::Text, [](const HxBitmapNumber& n) { return n.src_; }, nullptr)
-            .attribute("skinId", AttributeKind::Text, [](const HxBitmapNumber& n) { return n.src_; }, nullptr)
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            // (after x, y, name and the binding)
             .spacing(ComponentSchema::Spacing::BlankBefore)
-            .exportXml({"src", "align", "value"})
-            .exportJson({"skinId", "src", "align", "value"});
+            .attribute("src", AttributeKind::Text, &N::src_, 1,
+                       [](N& n, const Value& v, const LayoutContext& c) { n.init(v.toString(), c.nameString); })
+            .recordKey("skinId", AttributeKind::Text, &N::src_)
+            .attribute("align", AttributeKind::Uint32, &N::align_, 3, &N::setAlign)
+            .attribute("value", AttributeKind::Text, &N::textValue_, 2, &N::setTextValue);
     return schema;
 }
 

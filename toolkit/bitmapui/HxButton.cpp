@@ -9,11 +9,11 @@
 #include "platform/display/TouchEvent.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/bitmapui/ElementSteps.h"
 #include "toolkit/bitmapui/HoverTip.h"
 #include "toolkit/bitmapui/HxBitmap.h"
 #include "toolkit/bitmapui/HxStyle.h"
 #include "toolkit/bitmapui/HxText.h"
-#include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/bitmapui/SkinLookup.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 #include "toolkit/manager/LanguageManager.h"
@@ -31,6 +31,9 @@ using platform::Value;
 namespace {
 
 std::uint32_t u32(const Value& v) { return static_cast<std::uint32_t>(static_cast<std::int64_t>(v.toNumber())); }
+
+// A cut or frame count read as a signed number: below 0 is 0.
+std::uint32_t notNegative(const Value& v) { return static_cast<std::uint32_t>(std::max(0.0, v.toNumber())); }
 
 void playSound(const std::string& path) {
     if (!path.empty() && path != "null") manager::SoundManager::me().playOnce(path);
@@ -472,9 +475,14 @@ std::string HxButton::parseToXML() const {
     return HxComponent::parseToXML();
 }
 
+void HxButton::takeListener(const LayoutContext& context, ElementSteps::ListenerOwner owner) {
+    const Value fn = ElementSteps::lookupListener(context, callbackName_, owner);
+    if (fn.isFunction()) onClick_ = [fn](platform::Event& e) { fn.call({Value(e.type())}); };
+}
+
 std::string HxButton::listenerCode() const {
     if (callbackName_.empty() || callbackName_ == "null") return {};
-    return callbackName_ + "(e:MouseEvent)";
+    return callbackName_;
 }
 
 void HxButton::unsetup() {
@@ -515,47 +523,33 @@ const ComponentSchema& HxButton::classSchema() {
             .editorField("$sound_over", &HxButton::soundOver_)
             .editorField("$sound_down", &HxButton::soundDown_)
             .editorField("$editorMode", &HxButton::editorMode_)
-            // the element, read in this order
-            .step([](B& b, const LayoutContext& c) {
-                const auto& e = c.element;
-                b.data = e.attribute("file");
-                b.cutX_ = static_cast<std::uint32_t>(std::max(0, e.int32Attribute("cutx")));
-                b.cutY_ = static_cast<std::uint32_t>(std::max(0, e.int32Attribute("cuty")));
-                b.setType(static_cast<std::uint32_t>(std::max(0, e.int32Attribute("type"))));
-                if (const auto icon = e.attribute("icon"); !icon.empty()) b.setIcon(icon, 0, 0, c.nameString);
-                b.init(c.projPath + e.attribute("file"), c.nameString);
-                if (const auto lable = e.attribute("lable"); !lable.empty()) b.setLable(lable);
-                if (const auto id = e.attribute("labelID"); !id.empty()) b.setLabelID(id);
-                b.callbackName_ = e.attribute("listener");
-                b.overTip_ = e.attribute("overTip");
-                b.script_ = e.attribute("script");
-                b.editorMode_ = c.forEditor();
-                b.soundDown_ = e.attribute("soundDown");
-                b.soundOver_ = e.attribute("soundOver");
-                b.setSize(e.uint32Attribute("width"), e.uint32Attribute("height"));
-                if (const Value fn = LayoutReader::lookupListener(c, b.callbackName_, LayoutReader::ListenerOwner::Button);
-                    fn.isFunction())
-                    b.onClick_ = [fn](platform::Event& ev) { fn.call({Value(ev.type())}); };
-            })
-            .attribute("lable", AttributeKind::Text, &B::lable, nullptr)
-            .attribute("labelID", AttributeKind::Text, &B::labelID, nullptr)
-            .attribute("script", AttributeKind::Text, &B::script, nullptr)
-            .attribute("soundDown", AttributeKind::Text, [](const B& b) { return b.soundDown_; }, nullptr)
-            .attribute("soundOver", AttributeKind::Text, [](const B& b) { return b.soundOver_; }, nullptr)
-            .attribute("icon", AttributeKind::Text, &B::icon, nullptr)
-            .attribute("width", AttributeKind::Uint32, [](const B& b) { return b.width(); }, nullptr)
-            .attribute("height", AttributeKind::Uint32, [](const B& b) { return b.height(); }, nullptr)
-            .attribute("cutx", AttributeKind::Int32, &B::cutX, nullptr)
-            .attribute("cuty", AttributeKind::Int32, &B::cutY, nullptr)
-            .attribute("type", AttributeKind::Int32, &B::type, nullptr)
-            .attribute("overTip", AttributeKind::Text, [](const B& b) { return b.overTip_; }, nullptr)
-            .attribute("listener", AttributeKind::Text, [](const B& b) { return b.callbackName_; }, nullptr)
-            .attribute("file", AttributeKind::Text, [](const B& b) { return platform::ValueTraits<std::string>::from(b.data); }, nullptr)
-            .attribute("skinId", AttributeKind::Text, [](const B& b) { return platform::ValueTraits<std::string>::from(b.data); }, nullptr)
-            .exportXml({"lable", "labelID", "script", "soundDown", "soundOver", "icon", "width", "height", "cutx", "cuty",
-                        "type", "overTip", "listener", "file"})
-            .exportJson({"skinId", "lable", "labelID", "cutx", "cuty", "type", "width", "height", "icon", "soundDown",
-                         "soundOver", "listener", "file", "script"});
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            .attribute("lable", AttributeKind::Text, &B::lable, 6,
+                       [](B& b, const Value& v) {
+                           if (const auto text = v.toString(); !text.empty()) b.setLable(text);
+                       })
+            .attribute("labelID", AttributeKind::Text, &B::labelID, 7,
+                       [](B& b, const Value& v) {
+                           if (const auto id = v.toString(); !id.empty()) b.setLabelID(id);
+                       })
+            .attribute("script", AttributeKind::Text, &B::script_, 10, &B::script_)
+            .attribute("soundDown", AttributeKind::Text, &B::soundDown_, 12, &B::soundDown_)
+            .attribute("soundOver", AttributeKind::Text, &B::soundOver_, 12, &B::soundOver_)
+            .attribute("icon", AttributeKind::Text, &B::icon, 4,
+                       [](B& b, const Value& v, const LayoutContext& c) {
+                           if (const auto icon = v.toString(); !icon.empty()) b.setIcon(icon, 0, 0, c.nameString);
+                       })
+            .size(13)
+            .attribute("cutx", AttributeKind::Int32, &B::cutX_, 2, [](B& b, const Value& v) { b.cutX_ = notNegative(v); })
+            .attribute("cuty", AttributeKind::Int32, &B::cutY_, 2, [](B& b, const Value& v) { b.cutY_ = notNegative(v); })
+            .attribute("type", AttributeKind::Int32, &B::type_, 3, [](B& b, const Value& v) { b.setType(notNegative(v)); })
+            .attribute("overTip", AttributeKind::Text, &B::overTip_, 9, &B::overTip_, {.in = ExportIn::Layout})
+            .attribute("listener", AttributeKind::Text, &B::callbackName_, 8, &B::callbackName_)
+            .attribute("file", AttributeKind::Text, &B::data, 1, &B::data)
+            .recordKey("skinId", AttributeKind::Text, &B::data)
+            .step(5, [](B& b, const LayoutContext& c) { b.init(c.projPath + b.data.toString(), c.nameString); })
+            .step(11, [](B& b, const LayoutContext& c) { b.editorMode_ = c.forEditor(); })
+            .step(14, [](B& b, const LayoutContext& c) { b.takeListener(c, ElementSteps::ListenerOwner::Button); });
     return schema;
 }
 

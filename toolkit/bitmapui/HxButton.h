@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/Point.h"
+#include "toolkit/bitmapui/ElementSteps.h"
 #include "toolkit/bitmapui/HxComponent.h"
 
 namespace platform {
@@ -126,6 +127,9 @@ protected:
     virtual void onClicked(platform::Event& e);
 
     std::string callbackName_;  // $callback_String
+    // Reading an element: the host's member named by the listener becomes the click callback
+    // (or the reader's message says it is missing).
+    void takeListener(const LayoutContext& context, ElementSteps::ListenerOwner owner);
 
     struct Names {
         std::string down, up, over, out, click;

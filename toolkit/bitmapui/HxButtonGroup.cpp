@@ -36,9 +36,10 @@ const ComponentSchema& HxButtonGroup::classSchema() {
             .getter("selectedID", &G::getSelectedID)
             .method("clearVirtualBackground", &G::clearVirtualBackground)
             .editorMethod("setEditorMode", &G::setEditorMode)
-            .attribute("itemNum", AttributeKind::Uint32, &G::itemNum,
-                       [](G& g, const platform::Value& v) { g.setItemNum(static_cast<std::uint32_t>(v.toNumber())); })
-            .step([](G& g, const LayoutContext& c) {
+            // the element: x, y, name and the binding, its attributes at the steps numbered, then its
+            // child elements
+            .attribute("itemNum", AttributeKind::Uint32, &G::itemNum, 1, &G::setItemNum)
+            .step(2, [](G& g, const LayoutContext& c) {
                 if (c.forEditor()) g.setEditorMode();
             })
             .childElements();

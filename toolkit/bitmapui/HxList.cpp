@@ -11,12 +11,12 @@
 #include "platform/display/TextField.h"
 #include "toolkit/bitmapui/ChildResizeWatch.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/bitmapui/ElementSteps.h"
 #include "toolkit/bitmapui/HxBitmap.h"
 #include "toolkit/bitmapui/HxHoverText.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
 #include "toolkit/bitmapui/HxStyle.h"
 #include "toolkit/bitmapui/HxVBox.h"
-#include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 
 namespace halvern::bitmapui {
@@ -267,7 +267,7 @@ Value HxList::value() const {
 std::string HxList::lable() const {
     if (!selected_) return "";
     if (const auto row = textRow(selected_)) return row->text();
-    return LayoutReader::textForm(*selected_);
+    return ElementSteps::textForm(*selected_);
 }
 
 std::int64_t HxList::indexOf(const DisplayObject* obj) const {

@@ -12,10 +12,10 @@
 #include "platform/display/TextField.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/bitmapui/ElementSteps.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
 #include "toolkit/bitmapui/HxStyle.h"
 #include "toolkit/bitmapui/HxText.h"
-#include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 
 namespace halvern::bitmapui {
@@ -80,29 +80,29 @@ const ComponentSchema& HxTable::classSchema() {
             .editorField("$td_mode", &HxTable::tdMode_)
             .editorField("$path_tr", &HxTable::pathTr_)
             .editorField("$path_td", &HxTable::pathTd_)
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            // (after x, y, name and the binding); the columns are its TR children, the body of both exports
             .spacing(ComponentSchema::Spacing::BlankBefore)
             .exportBody()
-            .attribute("maxline", AttributeKind::Int32, [](const T& t) { return t.maxLine_; },
+            .attribute("path_tr", AttributeKind::Text, &T::pathTr_, 3, &T::pathTr_)
+            .recordKey("skinId", AttributeKind::Text, &T::pathTr_)
+            .attribute("path_td", AttributeKind::Text, &T::pathTd_, 3, &T::pathTd_)
+            .attribute("cutx_tr", AttributeKind::Int32, &T::cutxTr_, 4, &T::cutxTr_)
+            .attribute("cutx_td", AttributeKind::Int32, &T::cutxTd_, 4, &T::cutxTd_)
+            .attribute("maxline", AttributeKind::Int32, &T::maxLine_, 1,
                        [](T& t, const Value& v) { t.setMaxLine(static_cast<std::int64_t>(v.toNumber())); })
-            .step([](T& t, const LayoutContext& c) {
+            .step(2, [](T& t, const LayoutContext& c) {
                 for (const auto& tr : c.element.children("TR")) {
                     const auto n = [&](const char* name) { return tr.int32Attribute(name); };
-                    const std::string title = LayoutReader::translated(tr, "textID", "text");
+                    const std::string title = ElementSteps::translated(tr, "textID", tr.attribute("text"));
                     t.addTr(title, static_cast<std::uint32_t>(n("width")), static_cast<std::uint32_t>(n("align")),
                             static_cast<std::uint32_t>(n("size")), n("border"), n("color"), tr.attribute("textID"));
                 }
             })
-            .attribute("path_tr", AttributeKind::Text, "$path_tr")
-            .attribute("path_td", AttributeKind::Text, "$path_td")
-            .attribute("cutx_tr", AttributeKind::Int32, "$cutx_tr")
-            .attribute("cutx_td", AttributeKind::Int32, "$cutx_td")
-            .step([](T& t, const LayoutContext& c) {
+            .step(5, [](T& t, const LayoutContext& c) {
                 t.init(c.projPath + t.pathTr_, c.projPath + t.pathTd_, t.cutxTr_, t.cutxTd_);
                 t.formatTable();
-            })
-            .recordKey("skinId", AttributeKind::Text, "$path_tr")
-            .exportXml({"path_tr", "path_td", "cutx_tr", "cutx_td", "maxline"})
-            .exportJson({"skinId", "path_tr", "path_td", "cutx_tr", "cutx_td", "maxline"});
+            });
     return schema;
 }
 
@@ -353,7 +353,8 @@ std::string HxTable::exportBody() const {
         out += "    <TR";
         for (const char* key : {"color", "border", "align", "text", "textID", "size", "width"}) {
             const Value& v = r.at(key);
-            out += " " + AttributeText::quoted(key, v.isString() ? v.toString() : AttributeText::number(v.toNumber()));
+            out += ' ';
+            out += AttributeText::quoted(key, v.isString() ? v.toString() : AttributeText::number(v.toNumber()));
         }
         out += " />\n";
     }

@@ -13,9 +13,8 @@ using platform::Value;
 
 namespace {
 
-double coordinate(const std::optional<platform::Point>& p, bool xAxis) {
-    return p ? (xAxis ? p->x : p->y) : 0;
-}
+// A coordinate of a grid point; 0 while the point is not known.
+double corner(const std::optional<platform::Point>& p, bool xAxis) { return p ? (xAxis ? p->x : p->y) : 0; }
 
 }  // namespace
 
@@ -50,36 +49,35 @@ const ComponentSchema& HxWindow::classSchema() {
                 w.init(a.empty() ? "" : a[0].toString(), n(1), n(2), n(3), n(4), a.size() > 5 ? a[5].toString() : "");
             })
             .editorField("_develop_set_path", &HxWindow::developPath_)
-            // the element, read in this order
-            .attribute("origW", AttributeKind::Uint32, [](const W& w) { return w.origWidth_; },
-                       [](W& w, const Value& v) { w.origWidth_ = static_cast<std::uint32_t>(v.toNumber()); })
-            .attribute("origH", AttributeKind::Uint32, [](const W& w) { return w.origHeight_; },
-                       [](W& w, const Value& v) { w.origHeight_ = static_cast<std::uint32_t>(v.toNumber()); })
-            .attribute("x1", AttributeKind::Uint32, [](const W& w) { return coordinate(w.leftup_, true); }, nullptr)
-            .attribute("y1", AttributeKind::Uint32, [](const W& w) { return coordinate(w.leftup_, false); }, nullptr)
-            .attribute("x2", AttributeKind::Uint32, [](const W& w) { return coordinate(w.rightdown_, true); }, nullptr)
-            .attribute("y2", AttributeKind::Uint32, [](const W& w) { return coordinate(w.rightdown_, false); }, nullptr)
-            .step([](W& w, const LayoutContext& c) {
-                const auto& e = c.element;
-                const std::uint32_t x1 = e.uint32Attribute("x1"), y1 = e.uint32Attribute("y1");
-                const std::uint32_t x2 = e.uint32Attribute("x2"), y2 = e.uint32Attribute("y2");
-                const std::string file = e.attribute("file");
-                w.setPoints(x1, y1, x2, y2);
-                // Known before the skin arrives, so that an atlas skin renders straight at it.
-                const std::uint32_t width = e.uint32Attribute("width"), height = e.uint32Attribute("height");
-                w.width_ = width;
-                w.height_ = height;
-                w.initBg(c.projPath + file, x1, y1, x2, y2, c.nameString);
-                w.setSize(width, height);
-                w.data = file;
-            })
-            .attribute("width", AttributeKind::Uint32, [](const W& w) { return w.width(); }, nullptr)
-            .attribute("height", AttributeKind::Uint32, [](const W& w) { return w.height(); }, nullptr)
-            .attribute("file", AttributeKind::Text, [](const W& w) { return w.data.toString(); }, nullptr)
-            .recordKey("skinId", AttributeKind::Text, "data")
-            .childElements()
-            .exportXml({"width", "height", "file", "origW", "origH", "x1", "y1", "x2", "y2"})
-            .exportJson({"skinId", "file", "width", "height", "origW", "origH", "x1", "y1", "x2", "y2"});
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            // (after x, y, name and the binding), then its child elements
+            .attributes(4,
+                        {{"width", AttributeKind::Uint32, &W::width}, {"height", AttributeKind::Uint32, &W::height}},
+                        [](W& w, const platform::ValueList& v, const LayoutContext& c) {
+                            const std::uint32_t width = AttributeText::uint32(v[0]), height = AttributeText::uint32(v[1]);
+                            // Known before the skin arrives, so that an atlas skin renders straight at it.
+                            w.width_ = width;
+                            w.height_ = height;
+                            // The grid points as the element gave them (step 2).
+                            const auto u = [](double d) { return static_cast<std::uint32_t>(d); };
+                            w.initBg(c.projPath + w.data.toString(), u(w.leftup_->x), u(w.leftup_->y), u(w.rightdown_->x),
+                                     u(w.rightdown_->y), c.nameString);
+                            w.setSize(width, height);
+                        })
+            .attribute("file", AttributeKind::Text, [](const W& w) { return w.data.toString(); }, 3, &W::data)
+            .recordKey("skinId", AttributeKind::Text, &W::data)
+            .attribute("origW", AttributeKind::Uint32, &W::origWidth_, 1, &W::origWidth_)
+            .attribute("origH", AttributeKind::Uint32, &W::origHeight_, 1, &W::origHeight_)
+            .attributes(2,
+                        {{"x1", AttributeKind::Uint32, [](const W& w) { return corner(w.leftup_, true); }},
+                         {"y1", AttributeKind::Uint32, [](const W& w) { return corner(w.leftup_, false); }},
+                         {"x2", AttributeKind::Uint32, [](const W& w) { return corner(w.rightdown_, true); }},
+                         {"y2", AttributeKind::Uint32, [](const W& w) { return corner(w.rightdown_, false); }}},
+                        [](W& w, const platform::ValueList& v, const LayoutContext&) {
+                            w.setPoints(AttributeText::uint32(v[0]), AttributeText::uint32(v[1]),
+                                        AttributeText::uint32(v[2]), AttributeText::uint32(v[3]));
+                        })
+            .childElements();
     return schema;
 }
 

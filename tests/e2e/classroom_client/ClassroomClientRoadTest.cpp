@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/io/AtomicFile.h"
+#include "platform/io/ModuleSignature.h"
 #include "platform/io/Signature.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/HttpTestServer.h"
@@ -94,8 +95,10 @@ protected:
         const std::string code = readFile(file);
         entries.emplace_back(name, code);
         if (withSignature)
-            entries.emplace_back(name + ".sig", platform::Signature::sign(platform::Bytes(code.begin(), code.end()),
-                                                                         keys_.privateKey) + "\n");
+            entries.emplace_back(name + ".sig",
+                                 platform::ModuleSignature::sign(platform::Bytes(code.begin(), code.end()),
+                                                                 {platform::ModuleSignature::moduleName(name), 0},
+                                                                 keys_.privateKey));
     }
 
     // vemo on the current application directory, with its own documents, log and script.

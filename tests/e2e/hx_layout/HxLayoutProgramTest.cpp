@@ -63,6 +63,29 @@ TEST_F(HxLayoutProgramTest, BadScriptIsRefusedWithItsLine) {
     EXPECT_NE(result.errors.find("line 2: unknown command 'fly'"), std::string::npos) << result.errors;
 }
 
+TEST_F(HxLayoutProgramTest, BadOptionsAreRefusedBeforeTheLayoutIsBuilt) {
+    write("layouts/empty.xml", "<root/>");
+    const struct {
+        std::vector<std::string> extra;
+        const char* message;
+    } cases[] = {
+        {{"--frames", "abc"}, "--frames needs a whole number from 0 to 108000, not 'abc'"},
+        {{"--frames", "-5"}, "not '-5'"},
+        {{"--frames=5s"}, "not '5s'"},
+    };
+    for (const auto& c : cases) {
+        const auto result = run("layouts/empty.xml", c.extra);
+        EXPECT_EQ(result.exitCode, 2) << c.message;
+        EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        EXPECT_EQ(log().find("[hx-layout] built"), std::string::npos) << log();
+    }
+    const auto noRoot = ChildProcess::run({HX_LAYOUT_PATH, "--root", root_.file("missing").string(), "--layout", "a.xml"},
+                                          {.withoutDisplay = true});
+    EXPECT_EQ(noRoot.exitCode, 2);
+    EXPECT_NE(noRoot.errors.find("--root " + root_.file("missing").string() + " is not a folder"), std::string::npos)
+        << noRoot.errors;
+}
+
 TEST_F(HxLayoutProgramTest, ExampleScreensExportTheirComponents) {
     std::filesystem::copy(std::filesystem::path(TOOLKIT_ASSETS) / "layouts", root_.file("layouts"),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);

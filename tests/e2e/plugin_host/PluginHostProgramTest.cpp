@@ -176,9 +176,21 @@ TEST_F(PluginHostProgramTest, RefusesBadUse) {
         EXPECT_EQ(host.exitCode, c.exitCode) << c.message;
         EXPECT_NE(host.err.find(c.message), std::string::npos) << host.err;
     }
-    const HostRun missing = runHost({"--plugin", file("Nothing.so"), "--role", "teacher", "--headless"});
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("Nothing.so"), std::string::npos) << missing.err;
+    // The module file is checked before anything runs, under the name given.
+    writeFile(file("notes.so"), "not a module");
+    const struct {
+        std::string plugin;
+        std::string message;
+    } modules[] = {
+        {file("Nothing.so"), "--plugin: " + file("Nothing.so") + " is no file"},
+        {"/etc/passwd", "--plugin: /etc/passwd names no module: there is no /etc/passwd.so"},
+        {file("notes.so"), "--plugin: " + file("notes.so") + " is no module (not a shared object)"},
+    };
+    for (const auto& m : modules) {
+        const HostRun host = runHost({"--plugin", m.plugin, "--role", "teacher", "--headless"});
+        EXPECT_EQ(host.exitCode, 2) << m.plugin;
+        EXPECT_NE(host.err.find(m.message), std::string::npos) << host.err;
+    }
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(TeachingPluginsHostTest, OnTheRealClockTheTeachersPianoPlaysTheKeyLink) {
     EXPECT_EQ(keylink.waitForExit(), 0);
 }
 
-TEST_F(TeachingPluginsHostTest, RefusesAMemberWithoutAName) {
+TEST_F(TeachingPluginsHostTest, RefusesAMemberItCannotGive) {
     for (const char* member : {"=5", "keyLinkPort"}) {
         const HostRun host = runHost({"--plugin", PIANO_MODULE_PATH, "--role", "student", "--member", member});
         EXPECT_EQ(host.exitCode, 2) << member;
@@ -101,6 +101,12 @@ TEST_F(TeachingPluginsHostTest, RefusesAMemberWithoutAName) {
     }
     const HostRun clock = runHost({"--plugin", PIANO_MODULE_PATH, "--role", "student", "--real-clock"});
     EXPECT_EQ(clock.exitCode, 2);
+    // A member the plug-in does not have is a mistake on the command line, not a quiet no-op.
+    const HostRun unknown = runHost({"--plugin", PIANO_MODULE_PATH, "--role", "student", "--member", "keyLinkPrt=5"});
+    EXPECT_NE(unknown.exitCode, 0);
+    EXPECT_NE(unknown.err.find("--member: the plug-in " + std::string(PIANO_MODULE_PATH) + " has no member keyLinkPrt"),
+              std::string::npos)
+        << unknown.err;
 }
 
 }  // namespace

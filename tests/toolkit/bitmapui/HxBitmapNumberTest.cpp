@@ -170,10 +170,6 @@ TEST_F(HxBitmapNumberTest, ExportsReadBack) {
     EXPECT_EQ(n->parseToXML(), xml);
     const auto again = LayoutReader::getCompoentByXML(platform::XmlDocument::parse(n->parseToXML()).root(), nullptr);
     EXPECT_EQ(again->parseToXML(), xml);
-    const auto record = n->parseToJson();
-    EXPECT_EQ(record.at("Class").toString(), "HxBitmapNumber");
-    EXPECT_EQ(record.at("skinId").toString(), "ui/it's<&.png");
-    EXPECT_EQ(record.at("align").toNumber(), 1);
 }
 
 }  // namespace

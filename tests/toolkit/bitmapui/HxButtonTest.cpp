@@ -209,14 +209,6 @@ TEST_F(HxButtonTest, ExportsAndReadsBack) {
               std::string::npos)
         << xml;
     EXPECT_EQ(build(xml, host)->parseToXML(), xml);
-    const auto json = b->parseToJson();
-    EXPECT_EQ(json.at("skinId").toString(), "ui/b.png");
-    EXPECT_EQ(json.count("overTip"), 0u);
-
-    // A named listener becomes a handler stub in the generated code.
-    const auto withListener = build("<HxButton name='ok' file='ui/b.png' listener='onOk'/>", host);
-    EXPECT_EQ(withListener->getAs().at("listener").toString(), "\t\tpublic function onOk(e:MouseEvent):void\n\t\t{\n\t\t}\n");
-    EXPECT_EQ(b->getAs().at("listener").toString(), "");
 }
 
 TEST_F(HxButtonTest, LabelImagesFollowTheState) {

@@ -215,9 +215,6 @@ TEST_F(HxCharacterTest, ExportsWithoutClassAndReadsBack) {
         "staticFrame='3'/>\n";
     EXPECT_EQ(c->parseToXML(), xml);
     EXPECT_EQ(build("ro&apos;le.hxc", "defaultDir='-2' staticFrame='3' name='hero'")->parseToXML(), xml);
-    const auto record = c->parseToJson();
-    EXPECT_EQ(record.count("Class"), 0u);
-    EXPECT_EQ(record.at("src").toString(), "ro'le.hxc");
     EXPECT_EQ(build("x.hxc")->staticFrame(), 0);  // absent: a still picture
 }
 

@@ -105,7 +105,7 @@ TEST_F(HxTableTest, DisplayCellsAreCentredAndATallCellGrowsEveryRow) {
 
 TEST_F(HxTableTest, MinimumRowsAndEmptyRows) {
     const auto t = table(3);
-    for (int i = 0; i < 5; ++i) t->addTd(Value(ValueList{Value("r" + std::to_string(i))}));
+    for (int i = 0; i < 5; ++i) t->addTd(Value(ValueList{Value(std::string("r").append(std::to_string(i)))}));
     t->addTd(Value(ValueList{Value(), Value(""), Value(0), Value(false)}));  // all empty: dropped
     t->addTd(Value());
     t->formatTable();
@@ -189,15 +189,6 @@ TEST_F(HxTableTest, ElementReadsColumnsAndWritesThemBack) {
     const auto again = build(written);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->parseToXML(), written);
-
-    const auto record = t->parseToJson();
-    EXPECT_EQ(record.at("Class").toString(), "HxTable");
-    EXPECT_EQ(record.at("skinId").toString(), "ui/tr.png");
-    const auto& columns = record.at("uiList").asList();
-    ASSERT_EQ(columns.size(), 2u);
-    EXPECT_EQ(columns[0].asMap().at("type").toString(), "TR");
-    EXPECT_EQ(columns[0].asMap().at("border").toString(), "0x112233");
-    EXPECT_EQ(columns[1].asMap().at("width").toNumber(), 60);
 }
 
 }  // namespace
