@@ -375,7 +375,8 @@ TEST_F(ClassroomClientRoadTest, ATeacherStoppedByASignalClosesTheStudentsPlugIn)
                                       "blobs of Protractor relayed"}))
         << taught.log;
     EXPECT_TRUE(taught.logged("[vemo] exit code 0")) << taught.log;
-    EXPECT_TRUE(waitForLog(studentLog, "plug-in Protractor closed", std::chrono::seconds(20))) << readFile(studentLog);
+    EXPECT_TRUE(waitForLog(studentLog, "plug-in Protractor closed", std::chrono::seconds(20)))
+        << readFile(studentLog) << taught.log;
     student.signal(SIGTERM);
     EXPECT_EQ(student.waitForExit(), 0) << readFile(studentLog);
     const auto status = [](const std::string& dump) {
