@@ -88,6 +88,8 @@ private:
     std::shared_ptr<platform::Shape> color_;
     bool dragging_ = false;
     platform::ListenerId moveListener_ = 0, releaseListener_ = 0, leaveListener_ = 0;
+    // The window rectangle's width as last drawn (< 0: not drawn yet).
+    double drawnRectWidth_ = -1;
 };
 
 }  // namespace plugins::piano

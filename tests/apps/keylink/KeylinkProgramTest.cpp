@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -97,6 +99,26 @@ TEST_F(KeylinkProgramTest, ALiveSourceThatIsMissingSaysSoAndTheOthersStillWork) 
     EXPECT_EQ(keylink->waitForExit(), 0);
     EXPECT_NE(keylink->errors().find("keylink: no "), std::string::npos) << keylink->errors();
 }
+
+// Each signal that asks a program to end ends keylink while it waits for a piano, with
+// exit code 0 and a line in its log.
+class KeylinkSignalTest : public KeylinkProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KeylinkSignalTest, EndsItCleanly) {
+    MidiFileWriter writer;
+    writer.addNote(60, 0, 0.4, 90);
+    writer.save(dir_.file("one.mid"));
+    auto keylink = start({"--play", dir_.file("one.mid").string(), "--log", dir_.file("keylink.log").string()});
+    keylink->signal(GetParam());
+    EXPECT_EQ(keylink->waitForExit(), 0);
+    std::stringstream log;
+    log << std::ifstream(dir_.file("keylink.log")).rdbuf();
+    EXPECT_NE(log.str().find(std::string("[keylink] stopping on SIG") + sigabbrev_np(GetParam())), std::string::npos)
+        << log.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KeylinkSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string("SIG") + sigabbrev_np(info.param); });
 
 }  // namespace
 }  // namespace keylink
