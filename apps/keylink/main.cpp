@@ -3,10 +3,8 @@
 // keyboard, a MIDI file played in real time, or lines typed on standard input.
 #include <charconv>
 #include <cmath>
-#include <limits>
-#include <csignal>
-#include <ctime>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +19,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/FileLogSink.h"
 #include "platform/core/Log.h"
+#include "platform/core/StopSignals.h"
 #include "platform/host/ProgramOptions.h"
 
 namespace {
@@ -87,17 +86,15 @@ int listPorts() {
     }
 }
 
-// Waits for SIGINT or SIGTERM (blocked in every thread), for the sources to finish, or
-// for the run time to pass.
+// Waits for SIGTERM, SIGINT or SIGHUP (blocked in every thread), for the sources to
+// finish, or for the run time to pass.
 void waitForEnd(const std::atomic<bool>& finished, std::optional<std::int64_t> runForMs) {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
     const auto start = std::chrono::steady_clock::now();
-    const timespec step{0, 20'000'000};
     while (!finished) {
-        if (sigtimedwait(&signals, nullptr, &step) > 0) return;
+        if (const int signal = platform::StopSignals::wait(std::chrono::milliseconds(20))) {
+            logLine("stopping on " + platform::StopSignals::name(signal));
+            return;
+        }
         if (runForMs && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(*runForMs)) return;
     }
 }
@@ -106,11 +103,7 @@ void waitForEnd(const std::atomic<bool>& finished, std::optional<std::int64_t> r
 
 int main(int argc, char** argv) {
     // Signals are taken by waitForEnd; every thread made from here on inherits the mask.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    platform::StopSignals::block();
 
     platform::ProgramOptions options("keylink");
     declareOptions(options);

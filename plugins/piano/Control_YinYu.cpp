@@ -132,12 +132,17 @@ std::shared_ptr<platform::PixelBuffer> Control_YinYu::photography(const platform
     return buffer;
 }
 
+// Each frame: the window rectangle over the miniature, on top, and "change". Drawn again only
+// when its width changed, since a new drawing of the same rectangle damages the screen.
 void Control_YinYu::rect_listen() {
-    platform::Graphics& g = rect->graphics();
-    g.clear();
-    g.beginFill(0x000000, 0.5);
-    g.drawRect(100, 14, rect_width, 51);
-    g.endFill();
+    if (rect_width != drawnRectWidth_) {
+        drawnRectWidth_ = rect_width;
+        platform::Graphics& g = rect->graphics();
+        g.clear();
+        g.beginFill(0x000000, 0.5);
+        g.drawRect(100, 14, rect_width, 51);
+        g.endFill();
+    }
     rect->setY(1);
     setChildIndex(*rect, numChildren() - 1);
     dispatch(CHANGE);

@@ -89,6 +89,8 @@ private:
     std::shared_ptr<platform::Bitmap> bmp_;
     std::shared_ptr<platform::Shape> color_;
     bool dragging_ = false;
+    // The window rectangle's width as last drawn (< 0: not drawn yet).
+    double drawnRectWidth_ = -1;
     // Declared last: it stops listening before the window goes.
     platform::StageDrag windowDrag_;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -129,7 +130,7 @@ TEST_F(KeylinkProgramTest, NamesTheWrongOptionBeforeAnyWork) {
 TEST_F(KeylinkProgramTest, EndsCleanlyOnASignalWhilePianosReadNothing) {
     std::string notes;
     for (int i = 0; i < 200; ++i) notes += "144,60,100\n128,60,0\n";
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         // Lines are typed into a pipe, so that the test sees whether keylink still takes them.
         const auto typed = dir_.file("typed" + std::to_string(signal));
         ASSERT_EQ(::mkfifo(typed.c_str(), 0600), 0);
@@ -211,6 +212,26 @@ TEST_F(KeylinkProgramTest, ALiveSourceThatIsMissingSaysSoAndTheOthersStillWork) 
     EXPECT_EQ(keylink->waitForExit(), 0);
     EXPECT_NE(keylink->errors().find("keylink: no "), std::string::npos) << keylink->errors();
 }
+
+// Each signal that asks a program to end ends keylink while it waits for a piano, with
+// exit code 0 and a line in its log.
+class KeylinkSignalTest : public KeylinkProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KeylinkSignalTest, EndsItCleanly) {
+    MidiFileWriter writer;
+    writer.addNote(60, 0, 0.4, 90);
+    writer.save(dir_.file("one.mid"));
+    auto keylink = start({"--play", dir_.file("one.mid").string(), "--log", dir_.file("keylink.log").string()});
+    keylink->signal(GetParam());
+    EXPECT_EQ(keylink->waitForExit(), 0);
+    std::stringstream log;
+    log << std::ifstream(dir_.file("keylink.log")).rdbuf();
+    EXPECT_NE(log.str().find(std::string("[keylink] stopping on SIG") + sigabbrev_np(GetParam())), std::string::npos)
+        << log.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KeylinkSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string("SIG") + sigabbrev_np(info.param); });
 
 }  // namespace
 }  // namespace keylink
