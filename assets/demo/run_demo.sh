@@ -98,15 +98,21 @@ fi
   for step in $(seq 1 20); do echo "at $((at + 20 + step * 20)) move $((574 + step * 6)) 362"; done
   echo "at $((at + 440)) release 694 362"
   echo "at $((at + 2500)) screenshot $out/teacher.png"
+  # The teacher stays a few seconds after its screenshot: leaving ends the lesson on the
+  # students' devices, and the student's screenshot is taken while it still shows it.
+  echo "at $((at + 6000)) move 10 10"
 } >"$run/teacher.script"
 mapfile -t teacher_options < <(device teacher 1)
+"$build/apps/vemo/vemo" "${teacher_options[@]}" --script "$run/teacher.script" >"$out/teacher.out" 2>&1 &
+teacher=$!
+started+=($teacher)
+while [[ ! -s "$out/teacher.png" ]] && kill -0 "$teacher" 2>/dev/null; do sleep 0.1; done
+sleep 2.2  # two of the student's screenshots, a second apart, come after the teacher's
+stop "$student"
 set +e
-"$build/apps/vemo/vemo" "${teacher_options[@]}" --script "$run/teacher.script" >"$out/teacher.out" 2>&1
+wait "$teacher"
 code=$?
 set -e
-# The student's next screenshot comes after the teacher's last blob.
-sleep 2.5
-stop "$student"
 
 relayed=$(grep -o 'classroom: [0-9]* blobs of [A-Za-z]* relayed' "$out/teacher.log" || true)
 total=$(awk '{ sum += $2 } END { print sum + 0 }' <<<"$relayed")
