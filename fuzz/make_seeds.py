@@ -68,6 +68,23 @@ def step(kind, payload):
     return bytes([kind]) + struct.pack(">H", len(payload)) + payload
 
 
+def wav(rate, channels, frames, fmt=1, bits=16):
+    """A WAV file of a rising ramp; fmt 1 is PCM, 3 floating point."""
+    width = bits // 8
+    if fmt == 3:
+        data = b"".join(struct.pack("<f", (i % 200) / 100.0 - 1.0) for i in range(frames * channels))
+    else:
+        data = b"".join(struct.pack("<h", (i * 37) % 20000 - 10000) for i in range(frames * channels))
+    header = struct.pack("<HHIIHH", fmt, channels, rate, rate * channels * width, channels * width, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(header)) + header + b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def silent_mp3(frames):
+    """MPEG-2.5 layer III frames of silence, 8 kHz mono at 8 kb/s: 72 bytes for 72 ms."""
+    return (b"\xff\xe3\x18\xc4" + bytes(68)) * frames
+
+
 def seeds():
     sheet = png(4, 2, 6, [b"\xff\x00\x00\xff" * 4, b"\x00\xff\x00\x80" * 4])
     role = (b"<c Frame='2' Direction='5' FrameWidth='2' FrameHeight='1' Time='100' MirrorDir='1,2'>"
@@ -115,6 +132,13 @@ def seeds():
     yield "signature", "bare.sig", base64.b64encode(os.urandom(64)) + b"\n"
     yield "signature", "module.sig", (b"vemo module signature\nname Piano\nversion 26\nsignature " +
                                       base64.b64encode(os.urandom(64)) + b"\n")
+    yield "sound", "mono8k.wav", wav(8000, 1, 400)
+    yield "sound", "stereo.wav", wav(44100, 2, 300)
+    yield "sound", "four.wav", wav(22050, 4, 100)
+    yield "sound", "float.wav", wav(48000, 1, 200, fmt=3, bits=32)
+    yield "sound", "silence.mp3", silent_mp3(12)
+    # A WAV whose header claims far more samples than it holds.
+    yield "sound", "claims.wav", wav(44100, 1, 50)[:40] + struct.pack("<I", 0x7FFFFFF0) + wav(44100, 1, 50)[44:]
     yield "utf8", "mixed.txt", "ascii 中文 😀 ".encode() + b"\xed\xa0\x80 \xc0\xaf \xf4\x90\x80\x80 \xe2\x82"
 
 

@@ -52,7 +52,8 @@ ClientLink::ClientLink(const classroom::ClassroomSettings& settings, std::shared
                     settings.device);
 }
 
-// The client is going away: the students see the lesson close and the teacher leave.
+// The client going away (the exit button, a signal) ends the lesson: the students close it
+// too and are told that the teacher has left, instead of waiting for a teacher who is gone.
 ClientLink::~ClientLink() {
     if (!teacher_) return;
     area_->onClosed(nullptr);

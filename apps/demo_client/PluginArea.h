@@ -25,6 +25,11 @@ namespace demo_client {
 // closes it.
 class PluginArea : public platform::DrawingContainer {
 public:
+    // Announced on the area once a plug-in is shown, and once it has gone, however it was
+    // opened or closed.
+    static constexpr const char* OPENED = "opened";
+    static constexpr const char* CLOSED = "closed";
+
     PluginArea(double width, double height);
     ~PluginArea() override;
 

@@ -31,6 +31,9 @@ constexpr int notAuthorised = 5;
 
 // How long a goodbye may take to leave once the client finishes.
 constexpr auto goodbyeLimit = std::chrono::milliseconds(500);
+// Going away while connected, the client waits this long at most for what it published last
+// (a closing lesson's messages) to be taken by the broker.
+constexpr auto goodbyeGrace = std::chrono::seconds(2);
 // Dropped oversized messages are logged at most this often.
 constexpr auto dropLogInterval = std::chrono::seconds(10);
 
@@ -227,7 +230,7 @@ MqttClient::MqttClient(MqttClientOptions options) : options_(std::move(options))
 }
 
 MqttClient::~MqttClient() {
-    finish(std::chrono::milliseconds(0));
+    finish(std::chrono::milliseconds(goodbyeGrace));
     mosquitto_destroy(native_->handle);
 }
 

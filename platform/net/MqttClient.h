@@ -63,7 +63,7 @@ public:
     explicit MqttClient(MqttClientOptions options);
     MqttClient(const MqttClient&) = delete;
     MqttClient& operator=(const MqttClient&) = delete;
-    ~MqttClient();  // finish() without grace; no callback runs afterwards
+    ~MqttClient();  // finish() with a grace of 2 s at most; no callback runs afterwards
 
     void onConnected(std::function<void()> fn) { onConnected_ = std::move(fn); }
     void onDisconnected(std::function<void(const MqttLoss&)> fn) { onDisconnected_ = std::move(fn); }

@@ -31,10 +31,9 @@ std::shared_ptr<HxBitmap> picture(const char* name, std::shared_ptr<platform::Pi
 }  // namespace
 
 TuTouJing::TuTouJing()
-    : replay_(plugin_sdk::BlobLayout::RecordsOnly, kReplayIntervalMs, [this](const plugin_sdk::BlobRecord<1>& record) {
-          showCandleAt(record[0]);
-          return true;
-      }) {
+    : replay_(plugin_sdk::BlobLayout::RecordsOnly, kReplayIntervalMs,
+              [this](const plugin_sdk::BlobRecord<1>& record) { showCandleAt(record[0]); }),
+      candleDrag_([this] { onCandleMove(); }, [this] { onCandleRelease(); }) {
     buildDisplay();
 }
 
@@ -93,17 +92,26 @@ void TuTouJing::onCandlePress() {
     // The rail's 350 pixels, at the candle's height.
     const platform::Rect bounds{30, 233, 350, 0};
     laZhu_->startDrag(false, &bounds);
+    candleDrag_.begin(*laZhu_);
     if (dragListening_) return;
-    // From the first press on, these stay: later moves over the candle record it again.
+    // From the first press on this stays: later moves over the candle record it again.
     dragListening_ = true;
-    laZhu_->addEventListener(platform::PointerEvent::MOUSE_MOVE, [this](platform::Event&) { onCandleMove(); });
-    laZhu_->addEventListener(platform::PointerEvent::MOUSE_UP, [this](platform::Event&) { laZhu_->stopDrag(); });
+    laZhu_->addEventListener(platform::PointerEvent::MOUSE_MOVE, [this](platform::Event&) {
+        if (!candleDrag_.active()) onCandleMove();  // during a drag the stage's moves count
+    });
 }
 
 void TuTouJing::onCandleMove() {
     const std::int32_t x = plugin_sdk::toInt32(laZhu_->x());
     showCandleAt(x);
     replay_.record({x});
+    recordedX_ = x;
+}
+
+void TuTouJing::onCandleRelease() {
+    laZhu_->stopDrag();
+    // The drag follows the pointer to where it is released: that place is recorded too.
+    if (plugin_sdk::toInt32(laZhu_->x()) != recordedX_) onCandleMove();
 }
 
 void TuTouJing::showCandleAt(std::int32_t x) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/display/StageDrag.h"
 #include "plugin_sdk/IPluginSnapshot.h"
 #include "plugin_sdk/PluginComponent.h"
 #include "plugin_sdk/RecordReplay.h"
@@ -67,6 +68,7 @@ private:
     void addLabel(const char* text, double x, double y);
     void onCandlePress();
     void onCandleMove();
+    void onCandleRelease();
 
     std::shared_ptr<halvern::bitmapui::HxBitmap> laZhu_;       // LaZhu: the candle
     std::shared_ptr<halvern::bitmapui::HxBitmap> huaGui_;      // HuaGui: the rail
@@ -77,7 +79,12 @@ private:
     LensImage last_{};
     std::optional<std::int32_t> shownAt_;  // the candle's x once it has moved
     bool dragListening_ = false;
+    std::int32_t recordedX_ = 170;
     plugin_sdk::RecordReplay<1> replay_;
+    // The drag's moves and release, heard on the whole stage so that a drag that leaves
+    // the candle still moves it and ends where the button is released. Declared last: it
+    // stops listening before the candle goes.
+    platform::StageDrag candleDrag_;
 };
 
 }  // namespace plugins::convex_lens

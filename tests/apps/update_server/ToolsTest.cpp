@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "TestFiles.h"
 #include "platform/io/ModuleSignature.h"
 #include "platform/io/Signature.h"
@@ -150,12 +152,15 @@ TEST_F(ToolsTest, AFailedPublicationLeavesNoStoreBehind) {
     EXPECT_TRUE(fs::is_regular_file(fresh / "12" / "3" / "update.zip"));
 }
 
-TEST_F(ToolsTest, ServerStopsOnSigintAndRefusesBadOptions) {
-    const int port = platform::testing::freeLoopbackPort();
-    ChildProcess server({VEMO_UPDATE_SERVER, "--root", root_.path().string(), "--port", std::to_string(port)});
-    ASSERT_TRUE(platform::testing::waitUntilListening(port)) << server.errors();
-    server.signal(SIGINT);
-    EXPECT_EQ(server.waitForExit(), 0);
+TEST_F(ToolsTest, ServerStopsOnSigintOrSighupAndRefusesBadOptions) {
+    for (const int signal : {SIGINT, SIGHUP}) {
+        const int port = platform::testing::freeLoopbackPort();
+        ChildProcess server({VEMO_UPDATE_SERVER, "--root", root_.path().string(), "--port", std::to_string(port)});
+        ASSERT_TRUE(platform::testing::waitUntilListening(port)) << server.errors();
+        server.signal(signal);
+        EXPECT_EQ(server.waitForExit(), 0) << sigabbrev_np(signal);
+        EXPECT_THAT(server.output(), HasSubstr(std::string("stopping on SIG") + sigabbrev_np(signal)));
+    }
 
     const std::vector<std::vector<std::string>> bad = {
         {"--port", "8080"},                                  // no root

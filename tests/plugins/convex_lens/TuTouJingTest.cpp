@@ -116,6 +116,22 @@ TEST_F(TuTouJingTest, DraggingTheCandleRecordsEveryMoveAlongTheRail) {
     EXPECT_EQ(bench_->getData(), blobOf({200}));
 }
 
+TEST_F(TuTouJingTest, ADragThatLeavesTheCandleEndsWhereTheButtonIsReleased) {
+    auto& input = stage_.input();
+    input.pointerDown(180, 260);  // grabbed 10 right of its x
+    input.pointerMove(200, 260);
+    input.pointerUp(150, 300);  // released without a move there: the candle is at 140
+    EXPECT_EQ(bench_->LaZhu()->x(), 140);
+    EXPECT_EQ(bench_->getData(), blobOf({190, 140}));
+
+    input.pointerDown(150, 260);
+    input.pointerMove(700, 260);  // far past the rail's end: the candle stops at 380
+    input.pointerUp(700, 260);    // beside the candle
+    input.pointerMove(250, 260);
+    EXPECT_EQ(bench_->LaZhu()->x(), 380) << "the candle follows the pointer after the release";
+    EXPECT_EQ(bench_->getData(), blobOf({380}));
+}
+
 TEST_F(TuTouJingTest, TheRailLimitsTheDrag) {
     auto& input = stage_.input();
     input.pointerMove(180, 260);
@@ -145,6 +161,16 @@ TEST_F(TuTouJingTest, ReplaysOnePositionEvery17Ms) {
     Bytes cut = blobOf({100, 250});
     cut.pop_back();
     EXPECT_THROW(bench_->update(cut), platform::Error);
+    EXPECT_EQ(bench_->queuedRecords(), 0u);
+}
+
+TEST_F(TuTouJingTest, ALateCopyShowsTheCandleWhereTheTeacherLeftItWithinASecond) {
+    plugin_sdk::BlobWriter history;  // 20 s of dragging, received at once
+    for (int i = 0; i < 1200; ++i) history.writeInt(30 + i % 350);
+    history.writeInt(321);
+    bench_->update(history.take());
+    stage_.advance(1000);
+    EXPECT_EQ(bench_->LaZhu()->x(), 321);
     EXPECT_EQ(bench_->queuedRecords(), 0u);
 }
 
