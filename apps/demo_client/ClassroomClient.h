@@ -59,6 +59,7 @@ private:
     std::string readyText() const;
     void startLink();
     void showLinkState();
+    void toast(const std::string& notice);
     void listenForScreenShots();
     std::string clientPath(const std::string& relative) const;
 

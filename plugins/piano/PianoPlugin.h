@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "plugin_sdk/IPluginSnapshot.h"
 #include "plugin_sdk/PluginComponent.h"
 #include "plugin_sdk/RecordReplay.h"
 #include "plugins/piano/KeyChannels.h"
@@ -29,7 +30,7 @@ struct UserData;
 // and settings change, and replays received records at 100 ms ticks, key events in the
 // rhythm they were played (every record due at a tick is applied). Each key keeps its own
 // sound and tint: a release stops and restores its own key only.
-class PianoPlugin : public plugin_sdk::PluginComponent {
+class PianoPlugin : public plugin_sdk::PluginComponent, public plugin_sdk::IPluginSnapshot {
 public:
     static constexpr double kDesignWidth = 894;
     static constexpr double kDesignHeight = 440;
@@ -46,6 +47,11 @@ public:
     std::optional<platform::Bytes> getData() override;
     // Queues every group of the blob; a malformed blob raises platform::Error.
     void update(const platform::Bytes& blob) override;
+
+    int snapshotVersion() const override { return currentVersion; }
+    std::size_t recordCount(const platform::Bytes& blob) const override { return replay_.format().recordCount(blob); }
+    // A settings record of the range and sustain shown now; keys held are not part of it.
+    platform::Bytes snapshot() const override;
 
     // The key link's port (the service's own unless a host moves it), before setupTeach.
     void setKeyLinkPort(int port) { keyLinkPort_ = port; }

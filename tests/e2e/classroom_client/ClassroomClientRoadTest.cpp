@@ -7,129 +7,21 @@
 #include <csignal>
 #include <cstring>
 #include <map>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <thread>
 
-#include "platform/io/AtomicFile.h"
-#include "platform/io/ModuleSignature.h"
-#include "platform/io/Signature.h"
+#include "ClassroomRoad.h"
 #include "platform/testing/ChildProcess.h"
-#include "platform/testing/HttpTestServer.h"
 #include "platform/testing/MosquittoBroker.h"
-#include "platform/testing/TempDir.h"
-#include "tests/launcher/support/TestArchive.h"
 
 namespace {
 
 using platform::testing::ChildProcess;
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-const std::vector<std::string> kAllPlugins{"ConvexLens", "Protractor", "Piano"};
-
-// vemo on an application directory whose install archive carries the classroom client, its
-// screen files and the plug-ins (signed or not), with an update service that has nothing
-// new; an input script then drives the running client.
-class ClassroomClientRoadTest : public ::testing::Test {
-protected:
-    struct Run {
-        int exitCode = -1;
-        std::string log;
-        bool logged(const std::string& fragment) const { return log.find(fragment) != std::string::npos; }
-        // The fragments appear in the log in this order.
-        bool loggedInOrder(const std::vector<std::string>& fragments) const {
-            std::size_t at = 0;
-            for (const auto& fragment : fragments) {
-                at = log.find(fragment, at);
-                if (at == std::string::npos) return false;
-            }
-            return true;
-        }
-    };
-
-    void SetUp() override {
-        for (const char* path : {"/vado/", "/backup/vado/"}) server_.serve(path, R"({"code":0,"data":[]})", "application/json");
-    }
-
-    std::filesystem::path app() const { return work_.path() / appName_; }
-
-    void packageApp(const std::string& classroomSettings, const std::vector<std::string>& signedPlugins = kAllPlugins) {
-        std::filesystem::create_directories(app() / "extensions");
-        const std::string base = server_.url("");
-        const auto conf = [&](const std::string& query) {
-            return "<config><documentsUrl>VEMO</documentsUrl><appid>12</appid><ver>1025</ver><baseVersion>1000</baseVersion>"
-                   "<updateURL>" + base + query + "</updateURL></config>";
-        };
-        platform::AtomicFile::write(app() / "main.conf",
-                                    "<config><documentsUrl>VEMO</documentsUrl><appid>12</appid><ver>1025</ver><publicKey>" +
-                                        keys_.publicKey + "</publicKey><downloadHost>" + base + "</downloadHost>" +
-                                        classroomSettings + "</config>");
-        launcher_tests::TestArchive::Entries entries{{"VEMO/main.conf", conf("/vado/")},
-                                                     {"VEMO/mainlocal.conf", conf("/backup/vado/")},
-                                                     {"VEMO/lessons/one.txt", "第一课：光的折射"}};
-        addModule(entries, "VEMO/VEMO.wexa", DEMO_CLIENT_MODULE, true);
-        for (const char* file : {"layouts/classroom.xml", "lang/zh_CN.txt", "ui/classroom.xml", "ui/classroom.png"})
-            entries.emplace_back(std::string("VEMO/") + file, readFile(std::string(CLASSROOM_ASSETS) + "/" + file));
-        for (const auto& name : kAllPlugins) {
-            const bool isSigned = std::find(signedPlugins.begin(), signedPlugins.end(), name) != signedPlugins.end();
-            addModule(entries, "VEMO/plugins/" + name + ".so", std::string(PLUGIN_DIR) + "/" + name + ".so", isSigned);
-        }
-        for (const auto& media : std::filesystem::recursive_directory_iterator(PIANO_MEDIA_DIR))
-            if (media.is_regular_file())
-                entries.emplace_back("VEMO/plugins/Piano/" + std::filesystem::relative(media.path(), PIANO_MEDIA_DIR).string(),
-                                     readFile(media.path()));
-        platform::AtomicFile::write(app() / "VEMO.zip", launcher_tests::TestArchive::make(entries));
-        std::filesystem::copy_file(UPGRADE_MODULE, app() / "Upgrade.so");
-        std::filesystem::copy_file(ZDEV_EXTENSION, app() / "extensions" / "com.yoln.ZDev.so");
-    }
-
-    void addModule(launcher_tests::TestArchive::Entries& entries, const std::string& name, const std::string& file,
-                   bool withSignature) const {
-        const std::string code = readFile(file);
-        entries.emplace_back(name, code);
-        if (withSignature)
-            entries.emplace_back(name + ".sig",
-                                 platform::ModuleSignature::sign(platform::Bytes(code.begin(), code.end()),
-                                                                 {platform::ModuleSignature::moduleName(name), 0},
-                                                                 keys_.privateKey));
-    }
-
-    // vemo on the current application directory, with its own documents, log and script.
-    std::vector<std::string> vemoArguments(const std::string& script, const std::vector<std::string>& options = {}) {
-        const auto scriptFile = work_.file(appName_ + ".script");
-        platform::AtomicFile::write(scriptFile, script);
-        std::vector<std::string> argv{VEMO_EXE, "--app-dir", app().string(), "--docs-dir", work_.file(appName_ + "-docs").string(),
-                                      "--headless", "--log", logFile().string(), "--script", scriptFile.string()};
-        argv.insert(argv.end(), options.begin(), options.end());
-        return argv;
-    }
-    std::filesystem::path logFile() const { return work_.file(appName_ + ".log"); }
-
-    Run runVemo(const std::string& script, const std::vector<std::string>& options = {}) {
-        const auto result = ChildProcess::run(vemoArguments(script, options), {}, std::chrono::seconds(120));
-        return Run{result.exitCode, readFile(logFile()) + result.output + result.errors};
-    }
-
-    // The packaged settings of a device in the classroom "demo" on that broker.
-    static std::string classroomAccount(const platform::testing::MosquittoBroker& broker, const std::string& role,
-                                        const std::string& password) {
-        return "<classroomBroker>" + broker.address() + "</classroomBroker><classroomName>demo</classroomName>"
-               "<classroomRole>" + role + "</classroomRole><classroomUser>" + role + "</classroomUser>"
-               "<classroomPassword>" + password + "</classroomPassword>";
-    }
-
-    std::string appName_ = "app";
-    platform::testing::TempDir work_;
-    platform::testing::HttpTestServer server_;
-    platform::Signature::KeyPair keys_ = platform::Signature::generateKeyPair();
-};
+using classroom_road::readFile;
+using classroom_road::VemoRun;
+using classroom_road::waitForLog;
+using ClassroomClientRoadTest = classroom_road::ClassroomRoad;
 
 // The tool bar's buttons and the title band's exit button, in stage coordinates.
 constexpr const char* kEveryToolOpenedAndClosed =
@@ -144,7 +36,7 @@ TEST_F(ClassroomClientRoadTest, AScriptOpensAndClosesEachPlugInFromTheToolBarInT
     packageApp("<classroomName>初二(3)班</classroomName><classroomRole>student</classroomRole>");
     const auto dump = work_.file("screen.json");
     const auto pianoDump = work_.file("piano.json");
-    const Run run = runVemo(std::string(kEveryToolOpenedAndClosed) + "at 1700 dump " + pianoDump.string() + "\nat 1900 dump " +
+    const VemoRun run = runVemo(std::string(kEveryToolOpenedAndClosed) + "at 1700 dump " + pianoDump.string() + "\nat 1900 dump " +
                                 dump.string() + "\n",
                             {"--role", "teacher"});
     EXPECT_EQ(run.exitCode, 0) << run.log;
@@ -167,7 +59,7 @@ TEST_F(ClassroomClientRoadTest, AScriptOpensAndClosesEachPlugInFromTheToolBarInT
 TEST_F(ClassroomClientRoadTest, TheClassroomComesFromThePackagedSettingsWhenTheCommandLineGivesNone) {
     packageApp("<classroomName>物理实验室</classroomName><classroomRole>student</classroomRole>");
     const auto dump = work_.file("screen.json");
-    const Run run = runVemo("at 100 click 556 124\nat 600 dump " + dump.string() + "\n");
+    const VemoRun run = runVemo("at 100 click 556 124\nat 600 dump " + dump.string() + "\n");
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.logged("plug-in Protractor opened as student")) << run.log;
     EXPECT_NE(readFile(dump).find("\"学生端 · 教室 物理实验室\""), std::string::npos);
@@ -175,7 +67,7 @@ TEST_F(ClassroomClientRoadTest, TheClassroomComesFromThePackagedSettingsWhenTheC
 
 TEST_F(ClassroomClientRoadTest, AnUnsignedPlugInIsRefusedWithAClearLogLineAndTheOthersStillOpen) {
     packageApp("<classroomRole>teacher</classroomRole>", {"ConvexLens", "Protractor"});
-    const Run run = runVemo(kEveryToolOpenedAndClosed);
+    const VemoRun run = runVemo(kEveryToolOpenedAndClosed);
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.logged("[VEMO.wexa] plug-in Piano refused: plugins/Piano.so has no signature")) << run.log;
     EXPECT_FALSE(run.logged("plug-in Piano opened"));
@@ -185,20 +77,11 @@ TEST_F(ClassroomClientRoadTest, AnUnsignedPlugInIsRefusedWithAClearLogLineAndThe
 
 TEST_F(ClassroomClientRoadTest, ABadRoleIsAUsageError) {
     packageApp("");
-    const Run run = runVemo("at 0 click 1 1\n", {"--role", "admin"});
+    const VemoRun run = runVemo("at 0 click 1 1\n", {"--role", "admin"});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.logged("--role must be teacher or student")) << run.log;
 }
 
-// Waits in real time until the file holds the fragment.
-bool waitForLog(const std::filesystem::path& log, const std::string& fragment, std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (readFile(log).find(fragment) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
 
 // A teacher's and a student's vemo on one real broker: the student's plug-in area follows
 // what the teacher's tool bar opens and closes, and shows the angle the teacher draws.
@@ -210,16 +93,16 @@ TEST_F(ClassroomClientRoadTest, TheStudentFollowsTheTeachersProtractorThroughThe
     for (int second = 1; second <= 60; ++second)
         studentScript += "at " + std::to_string(second * 1000) + " dump " + work_.file("student-" + std::to_string(second) + ".json").string() + "\n";
     appName_ = "student";
-    packageApp(classroomAccount(broker, "student", "stud3nt-pw"));
+    packageApp(ClassroomClientRoadTest::account(broker.address(), "student", "student", "stud3nt-pw"));
     const auto studentLog = logFile();
     ChildProcess student(vemoArguments(studentScript));
     ASSERT_TRUE(waitForLog(studentLog, "[VEMO.wexa] classroom link up", std::chrono::seconds(60))) << readFile(studentLog);
 
     // Two clicks set the arms, the pointer then turns the second one by a right angle.
     appName_ = "teacher";
-    packageApp(classroomAccount(broker, "teacher", "t3acher-pw"));
+    packageApp(ClassroomClientRoadTest::account(broker.address(), "teacher", "teacher", "t3acher-pw"));
     const auto teacherDump = work_.file("teacher.json");
-    const Run teacher = runVemo("at 1500 click 556 124\n"
+    const VemoRun teacher = runVemo("at 1500 click 556 124\n"
                                 "at 2500 click 500 400\nat 2700 click 600 400\n"
                                 "at 2900 move 600 500\nat 3100 move 500 500\n"
                                 "at 4000 dump " + teacherDump.string() + "\n"
@@ -237,7 +120,7 @@ TEST_F(ClassroomClientRoadTest, TheStudentFollowsTheTeachersProtractorThroughThe
     ASSERT_TRUE(waitForLog(studentLog, "plug-in Protractor closed", std::chrono::seconds(20))) << readFile(studentLog);
     student.signal(SIGTERM);
     student.waitForExit();
-    const Run followed{0, readFile(studentLog)};
+    const VemoRun followed{0, readFile(studentLog)};
     EXPECT_TRUE(followed.loggedInOrder({"plug-in Protractor opened as student", "plug-in Protractor closed"})) << followed.log;
     EXPECT_EQ(followed.log.find("plug-in Protractor opened as student"), followed.log.rfind("plug-in Protractor opened as student"))
         << "the student's own tool bar opens nothing";
@@ -332,7 +215,7 @@ TEST_P(SignalTable, EndsVemoWithThePianoOpenAndExitCodeZero) {
     ASSERT_TRUE(waitForLog(logFile(), "plug-in Piano opened as teacher", std::chrono::seconds(90))) << readFile(logFile());
     vemo.signal(GetParam());
     EXPECT_EQ(vemo.waitForExit(), 0) << readFile(logFile());
-    const Run run{0, readFile(logFile())};
+    const VemoRun run{0, readFile(logFile())};
     EXPECT_TRUE(run.loggedInOrder({"plug-in Piano opened as teacher",
                                    std::string("[vemo] SIG") + sigabbrev_np(GetParam()) + ": stopping", "[vemo] exit code 0"}))
         << run.log;
@@ -352,14 +235,14 @@ TEST_F(ClassroomClientRoadTest, ATeacherStoppedByASignalClosesTheStudentsPlugIn)
     for (int second = 1; second <= 60; ++second)
         studentScript += "at " + std::to_string(second * 1000) + " dump " + work_.file("student-" + std::to_string(second) + ".json").string() + "\n";
     appName_ = "student";
-    packageApp(classroomAccount(broker, "student", "stud3nt-pw"));
+    packageApp(ClassroomClientRoadTest::account(broker.address(), "student", "student", "stud3nt-pw"));
     const auto studentLog = logFile();
     const auto studentEnd = work_.file("student-end.json");
     ChildProcess student(vemoArguments(studentScript, {"--dump-tree", studentEnd.string()}));
     ASSERT_TRUE(waitForLog(studentLog, "[VEMO.wexa] classroom link up", std::chrono::seconds(60))) << readFile(studentLog);
 
     appName_ = "teacher";
-    packageApp(classroomAccount(broker, "teacher", "t3acher-pw"));
+    packageApp(ClassroomClientRoadTest::account(broker.address(), "teacher", "teacher", "t3acher-pw"));
     ChildProcess teacher(vemoArguments("at 500 click 556 124\n" + holding));
     ASSERT_TRUE(waitForLog(studentLog, "plug-in Protractor opened as student", std::chrono::seconds(60)))
         << readFile(studentLog) << readFile(logFile());
@@ -370,7 +253,7 @@ TEST_F(ClassroomClientRoadTest, ATeacherStoppedByASignalClosesTheStudentsPlugIn)
                                 std::chrono::seconds(30)));
     teacher.signal(SIGTERM);
     EXPECT_EQ(teacher.waitForExit(), 0) << readFile(logFile());
-    const Run taught{0, readFile(logFile())};
+    const VemoRun taught{0, readFile(logFile())};
     EXPECT_TRUE(taught.loggedInOrder({"plug-in Protractor opened as teacher", "[vemo] SIGTERM: stopping",
                                       "blobs of Protractor relayed"}))
         << taught.log;
