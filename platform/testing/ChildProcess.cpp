@@ -67,12 +67,22 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Opti
     if (!options.standardInput.empty())
         posix_spawn_file_actions_addopen(&actions, 0, options.standardInput.c_str(), O_RDONLY, 0);
     if (!options.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
-    const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.ownProcessGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    const int error = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    ownGroup_ = options.ownProcessGroup;
     if (error != 0) throw Error("cannot start " + arguments.front() + ": " + std::strerror(error));
 }
 
 ChildProcess::~ChildProcess() {
+    // A group may outlive its leader: what the leader started is ended with it.
+    if (ownGroup_) ::kill(-pid_, SIGKILL);
     if (exitCode_) return;
     ::kill(pid_, SIGKILL);
     int status = 0;
@@ -80,7 +90,8 @@ ChildProcess::~ChildProcess() {
 }
 
 void ChildProcess::signal(int number) const {
-    if (!exitCode_) ::kill(pid_, number);
+    if (ownGroup_) ::kill(-pid_, number);
+    else if (!exitCode_) ::kill(pid_, number);
 }
 
 std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds limit) {
