@@ -12,7 +12,7 @@
 #include "platform/testing/HttpTestServer.h"
 #include "platform/testing/MosquittoBroker.h"
 #include "platform/testing/TempDir.h"
-#include "tests/launcher/support/TestArchive.h"
+#include "tests/e2e/classroom_client/ClassroomApp.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string readFile(const std::filesystem::path& path) {
     return bytes.str();
 }
 
-const std::vector<std::string> kAllPlugins{"ConvexLens", "Protractor", "Piano"};
+const std::vector<std::string>& kAllPlugins = classroom_e2e::allPlugins;
 
 // vemo on an application directory whose install archive carries the classroom client, its
 // screen files and the plug-ins (signed or not), with an update service that has nothing
@@ -54,42 +54,7 @@ protected:
     std::filesystem::path app() const { return work_.path() / appName_; }
 
     void packageApp(const std::string& classroomSettings, const std::vector<std::string>& signedPlugins = kAllPlugins) {
-        std::filesystem::create_directories(app() / "extensions");
-        const std::string base = server_.url("");
-        const auto conf = [&](const std::string& query) {
-            return "<config><documentsUrl>VEMO</documentsUrl><appid>12</appid><ver>1025</ver><baseVersion>1000</baseVersion>"
-                   "<updateURL>" + base + query + "</updateURL></config>";
-        };
-        platform::AtomicFile::write(app() / "main.conf",
-                                    "<config><documentsUrl>VEMO</documentsUrl><appid>12</appid><ver>1025</ver><publicKey>" +
-                                        keys_.publicKey + "</publicKey><downloadHost>" + base + "</downloadHost>" +
-                                        classroomSettings + "</config>");
-        launcher_tests::TestArchive::Entries entries{{"VEMO/main.conf", conf("/vado/")},
-                                                     {"VEMO/mainlocal.conf", conf("/backup/vado/")},
-                                                     {"VEMO/lessons/one.txt", "第一课：光的折射"}};
-        addModule(entries, "VEMO/VEMO.wexa", DEMO_CLIENT_MODULE, true);
-        for (const char* file : {"layouts/classroom.xml", "lang/zh_CN.txt", "ui/classroom.xml", "ui/classroom.png"})
-            entries.emplace_back(std::string("VEMO/") + file, readFile(std::string(CLASSROOM_ASSETS) + "/" + file));
-        for (const auto& name : kAllPlugins) {
-            const bool isSigned = std::find(signedPlugins.begin(), signedPlugins.end(), name) != signedPlugins.end();
-            addModule(entries, "VEMO/plugins/" + name + ".so", std::string(PLUGIN_DIR) + "/" + name + ".so", isSigned);
-        }
-        for (const auto& media : std::filesystem::recursive_directory_iterator(PIANO_MEDIA_DIR))
-            if (media.is_regular_file())
-                entries.emplace_back("VEMO/plugins/Piano/" + std::filesystem::relative(media.path(), PIANO_MEDIA_DIR).string(),
-                                     readFile(media.path()));
-        platform::AtomicFile::write(app() / "VEMO.zip", launcher_tests::TestArchive::make(entries));
-        std::filesystem::copy_file(UPGRADE_MODULE, app() / "Upgrade.so");
-        std::filesystem::copy_file(ZDEV_EXTENSION, app() / "extensions" / "com.yoln.ZDev.so");
-    }
-
-    void addModule(launcher_tests::TestArchive::Entries& entries, const std::string& name, const std::string& file,
-                   bool withSignature) const {
-        const std::string code = readFile(file);
-        entries.emplace_back(name, code);
-        if (withSignature)
-            entries.emplace_back(name + ".sig", platform::Signature::sign(platform::Bytes(code.begin(), code.end()),
-                                                                         keys_.privateKey) + "\n");
+        classroom_e2e::packageClassroomApp(app(), server_.url(""), keys_, classroomSettings, signedPlugins);
     }
 
     // vemo on the current application directory, with its own documents, log and script.

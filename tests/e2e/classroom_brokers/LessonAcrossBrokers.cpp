@@ -1,0 +1,236 @@
+#include "tests/e2e/classroom_brokers/LessonAcrossBrokers.h"
+
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+namespace classroom_e2e {
+namespace {
+
+// The teacher opens the protractor, sets the vertex and the first arm, then turns the second
+// arm in a short burst of moves every few seconds for the whole lesson. Each burst leaves it
+// at an angle no other burst gives, so a student left behind never looks in step.
+std::string teacherScript(int firstBurstMs, int burstEveryMs, int seconds) {
+    constexpr double pi = 3.14159265358979;
+    std::ostringstream script;
+    script << "at 1500 click 556 124\nat 2500 click 500 400\nat 2700 click 600 400\n";
+    int burst = 0;
+    for (int at = firstBurstMs; at + 1000 < seconds * 1000; at += burstEveryMs, ++burst) {
+        const double degrees = 15 + 2.5 * burst;  // up to 180 degrees for 66 bursts
+        for (int step = 1; step <= 3; ++step) {
+            const double a = (degrees - 5 * (3 - step)) * pi / 180;
+            script << "at " << at + 100 * (step - 1) << " move " << static_cast<int>(500 + 150 * std::cos(a)) << " "
+                   << static_cast<int>(400 + 150 * std::sin(a)) << "\n";
+        }
+    }
+    return script.str();
+}
+
+// The same drawing: the same objects, texts and flags, and places and sizes within a pixel.
+// The teacher draws at the exact pointer position, a student's copy at the stored,
+// truncated one.
+bool sameDrawing(const nlohmann::json& teacher, const nlohmann::json& student) {
+    if (teacher.is_number() && student.is_number()) return std::abs(teacher.get<double>() - student.get<double>()) < 1.5;
+    if (teacher.type() != student.type() || teacher.size() != student.size()) return false;
+    if (teacher.is_object()) {
+        for (const auto& [key, value] : teacher.items())
+            if (!student.contains(key) || !sameDrawing(value, student[key])) return false;
+        return true;
+    }
+    if (teacher.is_array()) {
+        for (std::size_t i = 0; i < teacher.size(); ++i)
+            if (!sameDrawing(teacher[i], student[i])) return false;
+        return true;
+    }
+    return teacher == student;
+}
+
+long long ms(Clock::duration span) { return std::chrono::duration_cast<std::chrono::milliseconds>(span).count(); }
+
+}  // namespace
+
+void LessonAcrossBrokers::SetUp() {
+    ManualClockTest::SetUp();
+    for (const char* path : {"/vado/", "/backup/vado/"}) server_.serve(path, R"({"code":0,"data":[]})", "application/json");
+    setup_ = GetParam().make(accounts_);
+}
+
+void LessonAcrossBrokers::TearDown() {
+    if (HasFailure()) {
+        std::vector<ClassroomDevice*> all;
+        for (auto& device : devices_) all.push_back(device.get());
+        std::cout << report(all) << "---- brokers\n" << setup_->logText().substr(0, 20000) << "\n";
+    }
+    for (auto& device : devices_) device->stop();
+    observers_.clear();
+    devices_.clear();
+    setup_.reset();
+    ManualClockTest::TearDown();
+}
+
+ClassroomDevice& LessonAcrossBrokers::startTeacher() {
+    devices_.push_back(std::make_unique<ClassroomDevice>(
+        work_.path(), ClassroomDevice::Setup{"teacher", "teacher", accounts_.teacher, setup_->addressesFrom(0), classroom},
+        server_.url(""), keys_));
+    teacher_ = devices_.back().get();
+    teacher_->start(teacherScript(firstBurstMs, burstEveryMs, lessonSeconds), lessonSeconds);
+    const bool playing = waitUntil([this] { return teacher_->logged("the client is running: playing the script"); },
+                                   std::chrono::seconds(120));
+    scriptStart_ = Clock::now();
+    EXPECT_TRUE(playing) << teacher_->log();
+    return *teacher_;
+}
+
+ClassroomDevice& LessonAcrossBrokers::startStudent(const std::string& name, std::size_t node) {
+    devices_.push_back(std::make_unique<ClassroomDevice>(
+        work_.path(), ClassroomDevice::Setup{name, "student", accounts_.student, setup_->addressesFrom(node), classroom},
+        server_.url(""), keys_));
+    auto& student = *devices_.back();
+    student.start("", lessonSeconds);
+    students_.push_back(&student);
+    return student;
+}
+
+bool LessonAcrossBrokers::waitUntil(const std::function<bool()>& done, Clock::duration limit) {
+    const auto until = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > until) return false;
+        loop().runUntil([] { return false; }, 50);
+    }
+    return true;
+}
+
+std::optional<Clock::time_point> LessonAcrossBrokers::linkUp(const ClassroomDevice& device) {
+    if (!waitUntil([&] { return device.logged("[VEMO.wexa] classroom link up"); }, std::chrono::seconds(120))) return std::nullopt;
+    return Clock::now();
+}
+
+bool LessonAcrossBrokers::inStep(const ClassroomDevice& student) const {
+    const auto teacher = teacher_->pluginArea();
+    if (!teacher || !teacher->contains("children") || (*teacher)["children"].empty()) return false;  // nothing open yet
+    const auto own = student.pluginArea();
+    return own && sameDrawing(*teacher, *own);
+}
+
+std::vector<std::optional<Clock::duration>> LessonAcrossBrokers::untilInStep(const std::vector<ClassroomDevice*>& students,
+                                                                             Clock::time_point since) {
+    std::vector<std::optional<Clock::duration>> taken(students.size());
+    waitUntil(
+        [&] {
+            bool all = true;
+            for (std::size_t s = 0; s < students.size(); ++s) {
+                if (!taken[s] && inStep(*students[s])) taken[s] = Clock::now() - since;
+                all = all && taken[s].has_value();
+            }
+            return all;
+        },
+        stepLimit);
+    return taken;
+}
+
+bool LessonAcrossBrokers::teacherMovedOn(const std::optional<nlohmann::json>& before) {
+    return waitUntil([&] { return teacher_->pluginArea() != before; }, std::chrono::seconds(3 * burstEveryMs / 1000));
+}
+
+void LessonAcrossBrokers::waitForNextBurst() {
+    const auto sinceStart = ms(Clock::now() - scriptStart_);
+    const long long bursts = sinceStart < firstBurstMs ? 0 : (sinceStart - firstBurstMs) / burstEveryMs + 1;
+    const auto next = scriptStart_ + std::chrono::milliseconds(firstBurstMs + bursts * burstEveryMs);
+    waitFor(next - std::chrono::milliseconds(300) - Clock::now());
+}
+
+void LessonAcrossBrokers::observeEveryNode() {
+    for (std::size_t node = 0; node < setup_->nodes(); ++node)
+        observers_.push_back(std::make_unique<BlobObserver>(setup_->address(node), accounts_.student, classroom,
+                                                            "vemo-observer-" + std::to_string(node)));
+    EXPECT_TRUE(waitUntil(
+        [this] {
+            for (const auto& observer : observers_)
+                if (!observer->connected()) return false;
+            return true;
+        },
+        std::chrono::seconds(60)));
+}
+
+std::string LessonAcrossBrokers::report(const std::vector<ClassroomDevice*>& devices) const {
+    std::ostringstream text;
+    for (const auto* device : devices) {
+        const std::string log = device->log();
+        text << "---- " << device->name() << "\n" << (log.size() > 6000 ? log.substr(log.size() - 6000) : log) << "\n";
+    }
+    return text.str();
+}
+
+// Students on every node, late joiners on every node, then a node killed under students
+// and one under the teacher: every student ends with the teacher's drawing. The figures
+// of the run are printed and kept as test properties.
+TEST_P(LessonAcrossBrokers, EveryStudentFollowsTheTeacherThroughJoinsAndNodeFailures) {
+    const std::size_t nodes = brokers().nodes();
+    observeEveryNode();
+    for (std::size_t node = 0; node < nodes; ++node) {
+        auto& student = startStudent("student-" + std::to_string(node), node);
+        ASSERT_TRUE(linkUp(student)) << student.log();
+    }
+    startTeacher();
+    const std::vector<ClassroomDevice*> early = students_;
+    for (const auto& taken : untilInStep(early, scriptStart_)) ASSERT_TRUE(taken) << report(early);
+
+    // Late joiners, one on each node, while the teacher is between bursts.
+    std::ostringstream figures;
+    figures << GetParam().name << ": late join (link up to the teacher's drawing):";
+    waitForNextBurst();
+    waitFor(std::chrono::milliseconds(600));
+    std::vector<ClassroomDevice*> late;
+    for (std::size_t node = 0; node < nodes; ++node) late.push_back(&startStudent("late-" + std::to_string(node), node));
+    for (auto* student : late) {
+        const auto up = linkUp(*student);
+        ASSERT_TRUE(up) << student->log();
+        const auto taken = untilInStep({student}, *up).front();
+        ASSERT_TRUE(taken) << report({student});
+        figures << " " << ms(*taken) << " ms";
+    }
+
+    // A node killed under students (the one after the teacher's, or the only one), then
+    // under the teacher: the burst that follows the kill is missed while they move.
+    const auto killAndRecover = [&](std::size_t node, const char* whose) {
+        waitForNextBurst();
+        const auto before = teacher_->pluginArea();
+        const auto killed = Clock::now();
+        brokers().kill(node);
+        if (nodes == 1) {
+            waitFor(std::chrono::seconds(1));
+            brokers().restart(node);
+        }
+        EXPECT_TRUE(teacherMovedOn(before)) << "the teacher went on drawing";
+        const auto taken = untilInStep(students_, killed);
+        long long slowest = 0;
+        std::size_t stale = 0;
+        for (const auto& span : taken) {
+            if (span) slowest = std::max(slowest, ms(*span));
+            else ++stale;
+        }
+        figures << "; node killed under the " << whose << ": back in step after " << slowest << " ms, " << stale
+                << " students stale";
+        EXPECT_EQ(stale, 0u) << report(students_);
+        if (nodes > 1) brokers().restart(node);
+    };
+    killAndRecover(nodes > 1 ? 1 : 0, "students");
+    killAndRecover(0, "teacher");
+
+    // The wire: what a subscriber on each node received of the blobs sent.
+    std::map<std::uint32_t, std::uint32_t> sent;
+    for (const auto& observer : observers_)
+        for (const auto& [session, highest] : observer->highest()) sent[session] = std::max(sent[session], highest);
+    std::uint32_t total = 0;
+    for (const auto& [session, highest] : sent) total += highest;
+    figures << "; blobs sent " << total;
+    for (std::size_t node = 0; node < observers_.size(); ++node) {
+        const BlobTally tally = observers_[node]->tally(sent);
+        figures << "; node " << node << ": lost " << tally.lost << ", duplicated " << tally.duplicated << ", reordered "
+                << tally.reordered;
+    }
+    std::cout << "lesson figures, " << figures.str() << std::endl;
+    RecordProperty("figures", figures.str());
+}
+
+}  // namespace classroom_e2e
