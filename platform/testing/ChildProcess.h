@@ -19,7 +19,8 @@ struct ChildProcessOptions {
     bool withoutDisplay = false;           // no DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER: runs headless
     std::filesystem::path standardInput{};  // empty: this process's standard input
     // The child leads a process group of its own, so that signals and the final kill also
-    // reach what it starts (a server script that runs its real server as a grandchild).
+    // reach what it starts (a server script that runs its real server as a grandchild). A
+    // guard ends the group should this process die without cleaning up (a crash in a test).
     bool ownProcessGroup = false;
 };
 
@@ -55,9 +56,13 @@ public:
                       std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 private:
+    void startGuard();
+
     TempDir streams_;
     pid_t pid_ = -1;
     bool ownGroup_ = false;
+    pid_t guard_ = -1;
+    int guardPipe_ = -1;  // the guard ends the group when this closes
     std::optional<int> exitCode_;
 };
 

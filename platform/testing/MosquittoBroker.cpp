@@ -83,8 +83,10 @@ void MosquittoBroker::start() {
     if (process_) return;
     for (int attempt = 1;; ++attempt) {
         writeSettings();
+        ChildProcess::Options guarded;  // gone with the test, even after a crash
+        guarded.ownProcessGroup = true;
         process_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{brokerProgram, "-c", folder_.file("mosquitto.conf").string()});
+            std::vector<std::string>{brokerProgram, "-c", folder_.file("mosquitto.conf").string()}, guarded);
         const ListenOutcome outcome = waitUntilListening(*process_, port_);
         if (outcome == ListenOutcome::Listening) {
             portKept_ = true;

@@ -60,8 +60,10 @@ std::string RabbitCluster::address(std::size_t index) const {
 void RabbitCluster::startEpmd() {
     for (int attempt = 1;; ++attempt) {
         epmdPort_ = freeLoopbackPort();
+        ChildProcess::Options guarded;
+        guarded.ownProcessGroup = true;
         epmd_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/epmd", "-port", std::to_string(epmdPort_), "-address", "127.0.0.1"});
+            std::vector<std::string>{"/usr/bin/epmd", "-port", std::to_string(epmdPort_), "-address", "127.0.0.1"}, guarded);
         const ListenOutcome outcome = waitUntilListening(*epmd_, epmdPort_);
         if (outcome == ListenOutcome::Listening) return;
         const std::string errors = epmd_->errors();

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,8 @@ struct BrokerSetupKind {
     std::string name;
     std::function<std::unique_ptr<BrokerSetup>(const ClassroomAccounts&)> make;
 };
+
+// For the test's messages: the setup's name.
+inline void PrintTo(const BrokerSetupKind& kind, std::ostream* out) { *out << kind.name; }
 
 }  // namespace classroom_e2e

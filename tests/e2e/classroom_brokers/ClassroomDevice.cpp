@@ -44,9 +44,13 @@ void ClassroomDevice::start(const std::string& script, int seconds) {
     const auto dump = (folder_ / "screen.json").string();
     for (int at = dumpEveryMs; at <= seconds * 1000; at += dumpEveryMs) full += "at " + std::to_string(at) + " dump " + dump + "\n";
     platform::testing::writeFile(folder_ / "script", full);
-    process_ = std::make_unique<platform::testing::ChildProcess>(std::vector<std::string>{
-        VEMO_EXE, "--app-dir", (folder_ / "app").string(), "--docs-dir", (folder_ / "docs").string(), "--headless", "--log",
-        (folder_ / "vemo.log").string(), "--run-for", std::to_string(seconds * 1000 + 2000), "--script", (folder_ / "script").string()});
+    platform::testing::ChildProcess::Options guarded;  // gone with the test, even after a crash
+    guarded.ownProcessGroup = true;
+    process_ = std::make_unique<platform::testing::ChildProcess>(
+        std::vector<std::string>{VEMO_EXE, "--app-dir", (folder_ / "app").string(), "--docs-dir", (folder_ / "docs").string(),
+                                 "--headless", "--log", (folder_ / "vemo.log").string(), "--run-for",
+                                 std::to_string(seconds * 1000 + 2000), "--script", (folder_ / "script").string()},
+        guarded);
 }
 
 void ClassroomDevice::stop() {
