@@ -152,6 +152,74 @@ void LessonAcrossBrokers::observeEveryNode() {
         std::chrono::seconds(60)));
 }
 
+// Late joiners, one on each node, while the teacher is between bursts: from each one's link
+// coming up to its plug-in area showing the teacher's drawing.
+void LessonAcrossBrokers::lateJoinersOnEveryNode(std::ostream& figures) {
+    waitForNextBurst();
+    waitFor(std::chrono::milliseconds(600));
+    std::vector<ClassroomDevice*> late;
+    for (std::size_t node = 0; node < setup_->nodes(); ++node)
+        late.push_back(&startStudent("late-" + std::to_string(node), node));
+    std::vector<std::optional<Clock::time_point>> up(late.size()), shown(late.size());
+    waitUntil(
+        [&] {
+            bool all = true;
+            for (std::size_t s = 0; s < late.size(); ++s) {
+                if (!up[s] && late[s]->logged("[VEMO.wexa] classroom link up")) up[s] = Clock::now();
+                if (up[s] && !shown[s] && inStep(*late[s])) shown[s] = Clock::now();
+                all = all && shown[s];
+            }
+            return all;
+        },
+        stepLimit + std::chrono::seconds(60));
+    for (std::size_t s = 0; s < late.size(); ++s) {
+        EXPECT_TRUE(shown[s]) << report({late[s]});
+        if (shown[s]) figures << " " << ms(*shown[s] - *up[s]) << " ms";
+    }
+}
+
+// The node is killed just before a burst, which the students there (or the teacher) miss
+// while they move to another node (or wait for the only one to come back); every student
+// must then show the teacher's drawing. The node is started again afterwards.
+void LessonAcrossBrokers::killAndRecover(std::size_t node, const char* whose, std::ostream& figures) {
+    waitForNextBurst();
+    const auto before = teacher_->pluginArea();
+    const auto killed = Clock::now();
+    setup_->kill(node);
+    if (setup_->nodes() == 1) {
+        waitFor(std::chrono::seconds(1));
+        setup_->restart(node);
+    }
+    EXPECT_TRUE(teacherMovedOn(before)) << "the teacher went on drawing";
+    waitFor(std::chrono::milliseconds(500));  // the rest of the burst
+    long long slowest = 0;
+    std::size_t stale = 0;
+    for (const auto& span : untilInStep(students_, killed)) {
+        if (span) slowest = std::max(slowest, ms(*span));
+        else ++stale;
+    }
+    figures << "; node killed under the " << whose << ": back in step after " << slowest << " ms, " << stale
+            << " students stale";
+    EXPECT_EQ(stale, 0u) << report(students_);
+    if (setup_->nodes() > 1) setup_->restart(node);
+}
+
+std::string LessonAcrossBrokers::blobTallies() const {
+    std::map<std::uint32_t, std::uint32_t> sent;
+    for (const auto& observer : observers_)
+        for (const auto& [session, highest] : observer->highest()) sent[session] = std::max(sent[session], highest);
+    std::uint32_t total = 0;
+    for (const auto& [session, highest] : sent) total += highest;
+    std::ostringstream text;
+    text << " " << total << " sent";
+    for (std::size_t node = 0; node < observers_.size(); ++node) {
+        const BlobTally tally = observers_[node]->tally(sent);
+        text << ", node " << node << " lost " << tally.lost << " duplicated " << tally.duplicated << " reordered "
+             << tally.reordered;
+    }
+    return text.str();
+}
+
 std::string LessonAcrossBrokers::report(const std::vector<ClassroomDevice*>& devices) const {
     std::ostringstream text;
     for (const auto* device : devices) {
@@ -162,7 +230,7 @@ std::string LessonAcrossBrokers::report(const std::vector<ClassroomDevice*>& dev
 }
 
 // Students on every node, late joiners on every node, then a node killed under students
-// and one under the teacher: every student ends with the teacher's drawing. The figures
+// (the one after the teacher's, or the only one) and one under the teacher: every student ends with the teacher's drawing. The figures
 // of the run are printed and kept as test properties.
 TEST_P(LessonAcrossBrokers, EveryStudentFollowsTheTeacherThroughJoinsAndNodeFailures) {
     const std::size_t nodes = brokers().nodes();
@@ -175,60 +243,13 @@ TEST_P(LessonAcrossBrokers, EveryStudentFollowsTheTeacherThroughJoinsAndNodeFail
     const std::vector<ClassroomDevice*> early = students_;
     for (const auto& taken : untilInStep(early, scriptStart_)) ASSERT_TRUE(taken) << report(early);
 
-    // Late joiners, one on each node, while the teacher is between bursts.
     std::ostringstream figures;
     figures << GetParam().name << ": late join (link up to the teacher's drawing):";
-    waitForNextBurst();
-    waitFor(std::chrono::milliseconds(600));
-    std::vector<ClassroomDevice*> late;
-    for (std::size_t node = 0; node < nodes; ++node) late.push_back(&startStudent("late-" + std::to_string(node), node));
-    for (auto* student : late) {
-        const auto up = linkUp(*student);
-        ASSERT_TRUE(up) << student->log();
-        const auto taken = untilInStep({student}, *up).front();
-        ASSERT_TRUE(taken) << report({student});
-        figures << " " << ms(*taken) << " ms";
-    }
-
-    // A node killed under students (the one after the teacher's, or the only one), then
-    // under the teacher: the burst that follows the kill is missed while they move.
-    const auto killAndRecover = [&](std::size_t node, const char* whose) {
-        waitForNextBurst();
-        const auto before = teacher_->pluginArea();
-        const auto killed = Clock::now();
-        brokers().kill(node);
-        if (nodes == 1) {
-            waitFor(std::chrono::seconds(1));
-            brokers().restart(node);
-        }
-        EXPECT_TRUE(teacherMovedOn(before)) << "the teacher went on drawing";
-        const auto taken = untilInStep(students_, killed);
-        long long slowest = 0;
-        std::size_t stale = 0;
-        for (const auto& span : taken) {
-            if (span) slowest = std::max(slowest, ms(*span));
-            else ++stale;
-        }
-        figures << "; node killed under the " << whose << ": back in step after " << slowest << " ms, " << stale
-                << " students stale";
-        EXPECT_EQ(stale, 0u) << report(students_);
-        if (nodes > 1) brokers().restart(node);
-    };
-    killAndRecover(nodes > 1 ? 1 : 0, "students");
-    killAndRecover(0, "teacher");
-
-    // The wire: what a subscriber on each node received of the blobs sent.
-    std::map<std::uint32_t, std::uint32_t> sent;
-    for (const auto& observer : observers_)
-        for (const auto& [session, highest] : observer->highest()) sent[session] = std::max(sent[session], highest);
-    std::uint32_t total = 0;
-    for (const auto& [session, highest] : sent) total += highest;
-    figures << "; blobs sent " << total;
-    for (std::size_t node = 0; node < observers_.size(); ++node) {
-        const BlobTally tally = observers_[node]->tally(sent);
-        figures << "; node " << node << ": lost " << tally.lost << ", duplicated " << tally.duplicated << ", reordered "
-                << tally.reordered;
-    }
+    lateJoinersOnEveryNode(figures);
+    figures << "; blobs before any kill:" << blobTallies();
+    killAndRecover(nodes > 1 ? 1 : 0, "students", figures);
+    killAndRecover(0, "teacher", figures);
+    figures << "; all blobs, kills included:" << blobTallies();
     std::cout << "lesson figures, " << figures.str() << std::endl;
     RecordProperty("figures", figures.str());
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ protected:
     // Waits until just before the teacher's next burst, so that it falls in what follows.
     void waitForNextBurst();
     void observeEveryNode();
+    void lateJoinersOnEveryNode(std::ostream& figures);
+    void killAndRecover(std::size_t node, const char* whose, std::ostream& figures);
+    // What the subscribers on the nodes made of the blobs sent so far, for the figures.
+    std::string blobTallies() const;
     std::string report(const std::vector<ClassroomDevice*>& devices) const;
 
     std::vector<ClassroomDevice*> students_;
