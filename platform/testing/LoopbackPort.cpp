@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -34,7 +35,9 @@ int firstEphemeralPort() {
     return first;
 }
 
-bool bindable(int port) {
+}  // namespace
+
+bool loopbackPortFree(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     const sockaddr_in address = loopback(port);
@@ -43,16 +46,16 @@ bool bindable(int port) {
     return free;
 }
 
-}  // namespace
-
 int freeLoopbackPort() {
     // Random, so that test programs running side by side rarely pick the same one.
+    static std::mutex guard;  // brokers' nodes start on threads of their own
     static std::mt19937 random{std::random_device{}()};
+    const std::lock_guard lock(guard);
     const int last = firstEphemeralPort() - 1;
     std::uniform_int_distribution<int> pick(std::min(10000, last - 1000), last);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const int port = pick(random);
-        if (bindable(port)) return port;
+        if (loopbackPortFree(port)) return port;
     }
     throw Error("no free loopback port");
 }

@@ -51,7 +51,7 @@ RabbitCluster::RabbitCluster(const std::vector<RabbitAccount>& accounts, const s
     }
 }
 
-RabbitCluster::~RabbitCluster() { nodes_.clear(); }
+RabbitCluster::~RabbitCluster() = default;
 
 std::string RabbitCluster::address(std::size_t index) const {
     return "mqtt://127.0.0.1:" + std::to_string(nodes_.at(index)->mqttPort());

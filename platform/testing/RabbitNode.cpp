@@ -20,7 +20,7 @@ int freePortRange(int count) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int first = freeLoopbackPort();
         bool free = true;
-        for (int port = first + 1; free && port < first + count; ++port) free = !waitUntilListening(port, std::chrono::milliseconds(0));
+        for (int port = first + 1; free && port < first + count; ++port) free = loopbackPortFree(port);
         if (free) return first;
     }
     throw Error("no free range of loopback ports");

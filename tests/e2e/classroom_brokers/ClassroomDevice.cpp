@@ -53,9 +53,13 @@ void ClassroomDevice::start(const std::string& script, int seconds) {
         guarded);
 }
 
+void ClassroomDevice::askToStop() {
+    if (process_) process_->signal(SIGTERM);
+}
+
 void ClassroomDevice::stop() {
     if (!process_) return;
-    process_->signal(SIGTERM);
+    askToStop();
     if (!process_->waitForExit(std::chrono::seconds(20))) process_->signal(SIGKILL);
     process_->waitForExit();
 }

@@ -38,7 +38,8 @@ public:
 
     // Starts vemo with the input script (more lines: the dumps are added); runs for at most `seconds`.
     void start(const std::string& script, int seconds);
-    // Asks it to end (SIGTERM) and waits.
+    // Asks it to end (SIGTERM); stop() then waits for it, killing it if it does not end.
+    void askToStop();
     void stop();
     const std::string& name() const { return setup_.name; }
 

@@ -16,7 +16,7 @@ std::string teacherScript(int firstBurstMs, int burstEveryMs, int seconds) {
     script << "at 1500 click 556 124\nat 2500 click 500 400\nat 2700 click 600 400\n";
     int burst = 0;
     for (int at = firstBurstMs; at + 1000 < seconds * 1000; at += burstEveryMs, ++burst) {
-        const double degrees = 15 + 2.5 * burst;  // up to 180 degrees for 66 bursts
+        const double degrees = 15 + 2 * burst;  // up to 175 degrees for 80 bursts
         for (int step = 1; step <= 3; ++step) {
             const double a = (degrees - 5 * (3 - step)) * pi / 180;
             script << "at " << at + 100 * (step - 1) << " move " << static_cast<int>(500 + 150 * std::cos(a)) << " "
@@ -61,6 +61,7 @@ void LessonAcrossBrokers::TearDown() {
         for (auto& device : devices_) all.push_back(device.get());
         std::cout << report(all) << "---- brokers\n" << setup_->logText().substr(0, 20000) << "\n";
     }
+    for (auto& device : devices_) device->askToStop();
     for (auto& device : devices_) device->stop();
     observers_.clear();
     devices_.clear();

@@ -27,9 +27,9 @@ class LessonAcrossBrokers : public platform::testing::ManualClockTest,
                             public ::testing::WithParamInterface<BrokerSetupKind> {
 protected:
     static constexpr const char* classroom = "demo";
-    static constexpr int burstEveryMs = 6000;
+    static constexpr int burstEveryMs = 7500;
     static constexpr int firstBurstMs = 3000;
-    static constexpr int lessonSeconds = 390;  // 64 bursts
+    static constexpr int lessonSeconds = 600;  // 80 bursts: longer than a slow run needs
     static constexpr auto stepLimit = std::chrono::seconds(120);
 
     void SetUp() override;
