@@ -8,20 +8,24 @@ namespace classroom_e2e {
 namespace {
 
 // The teacher opens the protractor, sets the vertex and the first arm, then turns the second
-// arm in a short burst of moves every few seconds for the whole lesson. Each burst leaves it
-// at an angle no other burst gives, so a student left behind never looks in step.
+// arm in a short burst of moves every few seconds for the whole lesson. A burst passes
+// above the first arm and ends below it, at an angle that no other burst passes or ends
+// at, so a student left behind never looks in step.
 std::string teacherScript(int firstBurstMs, int burstEveryMs, int seconds) {
     constexpr double pi = 3.14159265358979;
+    const auto point = [](double degrees) {
+        const double a = degrees * pi / 180;
+        return std::to_string(static_cast<int>(500 + 150 * std::cos(a))) + " " +
+               std::to_string(static_cast<int>(400 + 150 * std::sin(a)));
+    };
     std::ostringstream script;
     script << "at 1500 click 556 124\nat 2500 click 500 400\nat 2700 click 600 400\n";
     int burst = 0;
     for (int at = firstBurstMs; at + 1000 < seconds * 1000; at += burstEveryMs, ++burst) {
-        const double degrees = 15 + 2 * burst;  // up to 175 degrees for 80 bursts
-        for (int step = 1; step <= 3; ++step) {
-            const double a = (degrees - 5 * (3 - step)) * pi / 180;
-            script << "at " << at + 100 * (step - 1) << " move " << static_cast<int>(500 + 150 * std::cos(a)) << " "
-                   << static_cast<int>(400 + 150 * std::sin(a)) << "\n";
-        }
+        const double end = 15 + 2 * burst;  // below the first arm: up to 175 degrees for 80 bursts
+        script << "at " << at << " move " << point(-end) << "\n"
+               << "at " << at + 100 << " move " << point(-end - 1) << "\n"
+               << "at " << at + 200 << " move " << point(end) << "\n";
     }
     return script.str();
 }
@@ -43,6 +47,15 @@ bool sameDrawing(const nlohmann::json& teacher, const nlohmann::json& student) {
         return true;
     }
     return teacher == student;
+}
+
+// Whether a text field in the tree shows something (the protractor's angle, once drawn).
+bool showsText(const nlohmann::json& node) {
+    if (!node.value("text", "").empty()) return true;
+    if (node.contains("children"))
+        for (const auto& child : node["children"])
+            if (showsText(child)) return true;
+    return false;
 }
 
 long long ms(Clock::duration span) { return std::chrono::duration_cast<std::chrono::milliseconds>(span).count(); }
@@ -108,7 +121,7 @@ std::optional<Clock::time_point> LessonAcrossBrokers::linkUp(const ClassroomDevi
 
 bool LessonAcrossBrokers::inStep(const ClassroomDevice& student) const {
     const auto teacher = teacher_->pluginArea();
-    if (!teacher || !teacher->contains("children") || (*teacher)["children"].empty()) return false;  // nothing open yet
+    if (!teacher || !showsText(*teacher)) return false;  // nothing drawn yet
     const auto own = student.pluginArea();
     return own && sameDrawing(*teacher, *own);
 }
