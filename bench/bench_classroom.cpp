@@ -101,7 +101,7 @@ private:
 
 classroom::ClassroomSettings settingsFor(const platform::testing::MosquittoBroker& broker, bool teacher) {
     classroom::ClassroomSettings settings;
-    settings.broker = *platform::MqttAddress::parse(broker.address());
+    settings.brokers = {*platform::MqttAddress::parse(broker.address())};
     settings.classroom = "demo";
     settings.role = teacher ? classroom::ClassroomRole::Teacher : classroom::ClassroomRole::Student;
     settings.user = teacher ? "teacher" : "student";
@@ -182,7 +182,7 @@ void BM_BareMqttFanOut(benchmark::State& state) {
                 client->subscribe("vemo/demo/plugin/Protractor", 1);
                 ++subscribed;
             });
-            client->onMessage([r = receivers.back().get()](const std::string&, const Bytes& payload) { r->received(payload); });
+            client->onMessage([r = receivers.back().get()](const platform::MqttMessage& message) { r->received(message.payload); });
             client->start();
         }
         platform::MqttClient publisher(options(true, studentCount));

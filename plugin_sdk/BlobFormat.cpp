@@ -35,14 +35,28 @@ platform::Bytes BlobFormat::write(const std::vector<std::int32_t>& values) const
 }
 
 std::vector<std::int32_t> BlobFormat::read(const platform::Bytes& blob) const {
-    const std::size_t recordBytes = width_ * 4;
     std::vector<std::int32_t> values;
+    values.reserve(recordCount(blob) * width_);
     BlobReader reader(blob);
     if (layout_ == BlobLayout::RecordsOnly) {
-        if (blob.size() % recordBytes != 0) endsInsideRecord(blob, blob.size() - blob.size() % recordBytes);
         readValues(reader, blob.size() / 4, values);
         return values;
     }
+    while (!reader.atEnd()) {
+        const auto count = static_cast<std::size_t>(reader.readInt());
+        readValues(reader, count * width_, values);
+    }
+    return values;
+}
+
+std::size_t BlobFormat::recordCount(const platform::Bytes& blob) const {
+    const std::size_t recordBytes = width_ * 4;
+    if (layout_ == BlobLayout::RecordsOnly) {
+        if (blob.size() % recordBytes != 0) endsInsideRecord(blob, blob.size() - blob.size() % recordBytes);
+        return blob.size() / recordBytes;
+    }
+    std::size_t records = 0;
+    BlobReader reader(blob);
     while (!reader.atEnd()) {
         const std::size_t countAt = reader.position();
         const std::int32_t count = reader.readInt();
@@ -50,11 +64,13 @@ std::vector<std::int32_t> BlobFormat::read(const platform::Bytes& blob) const {
             throw platform::Error("blob gives a negative record count (" + std::to_string(count) + ") at byte " +
                                   std::to_string(countAt));
         // Checked before reading, so that a corrupt count cannot make us allocate.
-        if (static_cast<std::uint64_t>(count) * recordBytes > reader.remaining())
+        const std::uint64_t bytes = static_cast<std::uint64_t>(count) * recordBytes;
+        if (bytes > reader.remaining())
             endsInsideRecord(blob, reader.position() + reader.remaining() / recordBytes * recordBytes);
-        readValues(reader, static_cast<std::size_t>(count) * width_, values);
+        records += static_cast<std::size_t>(count);
+        reader.skip(static_cast<std::size_t>(bytes));
     }
-    return values;
+    return records;
 }
 
 }  // namespace plugin_sdk

@@ -35,6 +35,8 @@ public:
     // Every record of the blob. A blob that ends inside a value or a record, or gives a
     // negative count, raises platform::Error: nothing of it is returned.
     std::vector<std::int32_t> read(const platform::Bytes& blob) const;
+    // How many records read() would return, without reading them; the same errors.
+    std::size_t recordCount(const platform::Bytes& blob) const;
 
 private:
     BlobLayout layout_;

@@ -15,6 +15,8 @@ public:
 
     // Raises platform::Error when fewer than four bytes are left.
     std::int32_t readInt();
+    // Moves past bytes the caller has checked are there.
+    void skip(std::size_t bytes) { position_ += bytes < remaining() ? bytes : remaining(); }
 
     bool atEnd() const { return position_ == blob_.size(); }
     std::size_t position() const { return position_; }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,16 @@ public:
         timer_.onTick([this] { tick(); });
     }
 
-    void record(const Record& record) { pending_.push_back(record); }
+    void record(const Record& record) {
+        pending_.push_back(record);
+        lastRecorded_ = record;
+    }
 
     // The pending records as a blob (the layout decides the form of "nothing pending").
     platform::Bytes drain() {
-        std::vector<std::int32_t> values;
-        values.reserve(pending_.size() * Width);
-        for (const Record& record : pending_) values.insert(values.end(), record.begin(), record.end());
+        platform::Bytes blob = blobOf(pending_);
         pending_.clear();
-        return format_.write(values);
+        return blob;
     }
 
     // Raises platform::Error for a malformed blob, before anything is queued. A blob
@@ -63,6 +65,16 @@ public:
     }
 
     const std::vector<Record>& pending() const { return pending_; }
+    // The record this copy recorded last, drained or not; nullopt before the first.
+    const std::optional<Record>& lastRecorded() const { return lastRecorded_; }
+    // Blobs of `records` in this plug-in's layout, for snapshots.
+    platform::Bytes blobOf(const std::vector<Record>& records) const {
+        std::vector<std::int32_t> values;
+        values.reserve(records.size() * Width);
+        for (const Record& record : records) values.insert(values.end(), record.begin(), record.end());
+        return format_.write(values);
+    }
+    const BlobFormat& format() const { return format_; }
     const std::deque<Record>& queue() const { return queue_; }
     bool replaying() const { return timer_.running(); }
     std::int64_t intervalMs() const { return timer_.delay(); }
@@ -86,6 +98,7 @@ private:
 
     BlobFormat format_;
     std::vector<Record> pending_;
+    std::optional<Record> lastRecorded_;
     std::deque<Record> queue_;
     platform::Timer timer_;
     Apply apply_;

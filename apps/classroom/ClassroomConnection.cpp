@@ -1,50 +1,60 @@
 #include "apps/classroom/ClassroomConnection.h"
 
-#include <random>
-
 #include "apps/classroom/ClassroomSettings.h"
-#include "platform/core/Log.h"
 #include "platform/net/MqttClient.h"
 
 namespace classroom {
 
 namespace {
 
-// Unique per running client, so that two devices on one account do not push each other
-// off the broker, and kept across reconnects so that the broker keeps the session.
-std::string clientIdFor(const ClassroomSettings& settings) {
-    std::random_device random;
-    static const char digits[] = "0123456789abcdef";
-    std::string suffix;
-    for (int i = 0; i < 8; ++i) suffix += digits[random() % 16];
-    return "vemo-" + settings.classroom + "-" + settings.user + "-" + suffix;
-}
+constexpr int atLeastOnce = 1;
+// While a lesson runs, no device should stay away longer than this after its broker (or
+// its node) comes back.
+constexpr auto lessonReconnectCap = std::chrono::seconds(4);
 
 }  // namespace
 
-ClassroomConnection::ClassroomConnection(const ClassroomSettings& settings)
-    : topics_(settings.classroom), classroom_(settings.classroom) {
-    client_ = std::make_unique<platform::MqttClient>(settings.clientOptions(clientIdFor(settings)));
+ClassroomConnection::ClassroomConnection(const ClassroomSettings& settings, const std::string& device,
+                                         std::optional<platform::MqttWill> will, std::size_t maxIncomingBytes) {
+    auto options = settings.clientOptions(device);
+    options.will = std::move(will);
+    options.maxIncomingBytes = maxIncomingBytes;
+    client_ = std::make_unique<platform::MqttClient>(std::move(options));
     client_->onConnected([this] {
         if (onConnected_) onConnected_();
         changeState(LinkState::Up);
     });
-    client_->onDisconnected([this](const std::string&) { changeState(LinkState::Down); });
+    client_->onDisconnected([this](const platform::MqttLoss& loss) {
+        changeState(loss.loginRefused ? LinkState::Refused : LinkState::Down);
+    });
 }
 
 ClassroomConnection::~ClassroomConnection() = default;
 
-void ClassroomConnection::onMessage(std::function<void(const std::string&, const platform::Bytes&)> fn) {
+void ClassroomConnection::onMessage(std::function<void(const platform::MqttMessage&)> fn) {
     client_->onMessage(std::move(fn));
 }
 
 void ClassroomConnection::start() { client_->start(); }
 
+void ClassroomConnection::finish(std::chrono::milliseconds grace) { client_->finish(grace); }
+
+bool ClassroomConnection::connected() const { return client_->connected(); }
+
+bool ClassroomConnection::subscribe(const std::string& topicFilter) { return client_->subscribe(topicFilter, atLeastOnce); }
+
+bool ClassroomConnection::publish(const std::string& topic, const platform::Bytes& payload, bool retain) {
+    return client_->publish(topic, payload, atLeastOnce, retain);
+}
+
+void ClassroomConnection::setLessonRunning(bool running) {
+    client_->setReconnectCap(running ? std::chrono::milliseconds(lessonReconnectCap) : std::chrono::milliseconds(0));
+}
+
 void ClassroomConnection::changeState(LinkState state) {
     if (state == state_) return;
     state_ = state;
-    platform::trace("classroom " + classroom_ + ": link " + linkStateName(state));
-    if (onLinkState_) onLinkState_(state);
+    if (onStateChange_) onStateChange_();
 }
 
 }  // namespace classroom

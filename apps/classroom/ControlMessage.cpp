@@ -1,38 +1,44 @@
 #include "apps/classroom/ControlMessage.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+#include <limits>
+
+#include "apps/classroom/JsonMessage.h"
+#include "apps/classroom/TeacherFields.h"
 
 namespace classroom {
 
 platform::Bytes ControlMessage::encode() const {
-    nlohmann::json json{{"action", open ? "open" : "close"}, {"plugin", plugin}};
-    if (open) json["session"] = session;
-    const auto text = json.dump();
-    return {text.begin(), text.end()};
+    nlohmann::json json{{"action", open ? "open" : "close"}};
+    if (open || !plugin.empty()) json["plugin"] = plugin;
+    if (open) {
+        json["session"] = session;
+        json["sequence"] = sequence;
+    }
+    writeTeacherFields(json, teacher, upMs);
+    return bytesOf(json);
 }
 
-std::optional<ControlMessage> ControlMessage::decode(const platform::Bytes& message) {
-    const auto json = nlohmann::json::parse(message.begin(), message.end(), nullptr, false);
-    if (!json.is_object()) return std::nullopt;
-    const auto action = json.find("action");
-    const auto plugin = json.find("plugin");
-    if (action == json.end() || !action->is_string() || plugin == json.end() || !plugin->is_string()) {
-        return std::nullopt;
-    }
+std::optional<ControlMessage> ControlMessage::decode(const platform::Bytes& message, const StudentLimits& limits) {
+    const auto json = parseJsonObject(message, limits.textBytes, limits.jsonDepth);
+    if (!json) return std::nullopt;
+    const auto action = textMember(*json, "action");
     ControlMessage decoded;
-    decoded.plugin = plugin->get<std::string>();
-    if (!isPluginName(decoded.plugin)) return std::nullopt;
-    if (*action == "open") {
-        const auto session = json.find("session");
-        if (session == json.end() || !session->is_number_unsigned() || *session == 0 ||
-            *session > std::numeric_limits<std::uint32_t>::max()) {
-            return std::nullopt;
-        }
-        decoded.open = true;
-        decoded.session = session->get<std::uint32_t>();
-    } else if (*action != "close") {
-        return std::nullopt;
+    if (!action || !readTeacherFields(*json, decoded.teacher, decoded.upMs)) return std::nullopt;
+    decoded.plugin = textMember(*json, "plugin").value_or("");
+    if (*action == "close") {
+        if (!decoded.plugin.empty() && !isPluginName(decoded.plugin)) return std::nullopt;
+        return decoded;
+    }
+    if (*action != "open" || !isPluginName(decoded.plugin)) return std::nullopt;
+    const auto session = numberMember(*json, "session", std::numeric_limits<std::uint32_t>::max());
+    if (!session || *session == 0) return std::nullopt;
+    decoded.open = true;
+    decoded.session = static_cast<std::uint32_t>(*session);
+    if (json->contains("sequence")) {
+        const auto sequence = numberMember(*json, "sequence", std::numeric_limits<std::uint32_t>::max());
+        if (!sequence) return std::nullopt;
+        decoded.sequence = static_cast<std::uint32_t>(*sequence);
     }
     return decoded;
 }

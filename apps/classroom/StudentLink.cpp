@@ -1,88 +1,216 @@
 #include "apps/classroom/StudentLink.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "apps/classroom/BlobMessage.h"
+#include "apps/classroom/CatchUp.h"
+#include "apps/classroom/ClassroomConnection.h"
 #include "apps/classroom/ClassroomSettings.h"
 #include "apps/classroom/ControlMessage.h"
+#include "apps/classroom/DeviceIdentity.h"
+#include "apps/classroom/NoticeMessage.h"
+#include "apps/classroom/PresenceMessage.h"
+#include "apps/classroom/SyncAnswer.h"
+#include "apps/classroom/SyncRequest.h"
+#include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/net/MqttClient.h"
 #include "plugin_sdk/IPluginSDK.h"
+#include "plugin_sdk/IPluginSnapshot.h"
 
 namespace classroom {
 
 namespace {
 
-constexpr int atLeastOnce = 1;
+constexpr std::int64_t minuteMs = 60000;
+// Answers are matched to the last few requests, so that a late one still counts.
+constexpr std::size_t keptNonces = 8;
+// However the messages go, a student asks no more often than this.
+constexpr std::size_t requestsPerMinute = 30;
+
+platform::EventLoop& loop() { return platform::EventLoop::get(); }
 
 }  // namespace
 
-StudentLink::StudentLink(const ClassroomSettings& settings, StudentHooks hooks)
-    : connection_(settings), hooks_(std::move(hooks)) {
-    connection_.onConnected([this] { subscribe(); });
-    connection_.onMessage([this](const std::string& topic, const platform::Bytes& payload) { received(topic, payload); });
+StudentLink::StudentLink(const ClassroomSettings& settings, StudentHooks hooks, StudentLimits limits)
+    : StudentLink(settings, settings.device.empty() ? DeviceIdentity::made() : settings.device, std::move(hooks),
+                  limits) {}
+
+StudentLink::StudentLink(const ClassroomSettings& settings, std::string device, StudentHooks hooks,
+                         StudentLimits limits)
+    : owned_(std::make_unique<ClassroomConnection>(settings, device, std::nullopt, limits.largestMessage())),
+      channel_(owned_.get()),
+      topics_(settings.classroom),
+      device_(std::move(device)),
+      hooks_(std::move(hooks)),
+      limits_(limits),
+      status_(settings.classroom),
+      opens_(std::size_t(limits.opensPerMinute), minuteMs),
+      notices_(std::size_t(limits.noticesPerMinute), minuteMs),
+      requests_(requestsPerMinute, minuteMs) {
+    owned_->onConnected([this] { connected(); });
+    owned_->onMessage([this](const platform::MqttMessage& message) { take(message); });
+    owned_->onStateChange([this] { refreshState(); });
 }
 
-StudentLink::~StudentLink() = default;
+StudentLink::StudentLink(ClassroomChannel& channel, const std::string& classroom, std::string device,
+                         StudentHooks hooks, StudentLimits limits)
+    : channel_(&channel),
+      topics_(classroom),
+      device_(std::move(device)),
+      hooks_(std::move(hooks)),
+      limits_(limits),
+      status_(classroom),
+      opens_(std::size_t(limits.opensPerMinute), minuteMs),
+      notices_(std::size_t(limits.noticesPerMinute), minuteMs),
+      requests_(requestsPerMinute, minuteMs) {}
 
-// Control first: the broker sends a subscription's retained messages as it takes it, so
-// the open lesson is known before its catch-up and its live blobs arrive.
-void StudentLink::subscribe() {
-    auto& client = connection_.client();
-    const auto& topics = connection_.topics();
-    client.subscribe(topics.control(), atLeastOnce);
-    followsCatchUp_ = false;
-    followCatchUp(true);
-    client.subscribe(topics.everyPlugin(), atLeastOnce);
+StudentLink::~StudentLink() {
+    loop().cancel(askTimer_);
+    loop().cancel(gapTimer_);
 }
 
-// Taking the subscription again makes the broker send the retained catch-up at once.
-void StudentLink::followCatchUp(bool follow) {
-    if (follow == followsCatchUp_) return;
-    auto& client = connection_.client();
-    const auto filter = connection_.topics().everyCatchUp();
-    if (follow ? client.subscribe(filter, atLeastOnce) : client.unsubscribe(filter)) followsCatchUp_ = follow;
+void StudentLink::start() {
+    if (owned_) owned_->start();
 }
 
-void StudentLink::received(const std::string& topic, const platform::Bytes& payload) {
-    const auto& topics = connection_.topics();
-    if (topic == topics.control()) {
-        controlReceived(payload);
-    } else if (auto plugin = topics.pluginOf(topic, "plugin"); !plugin.empty()) {
-        blobReceived(plugin, payload);
-    } else if (auto caught = topics.pluginOf(topic, "catchup"); !caught.empty()) {
-        catchUpReceived(caught, payload);
+// Presence first: the broker hands over a subscription's retained message as it takes it,
+// and a teacher known to have left is not followed on the strength of an old control copy.
+void StudentLink::connected() {
+    heardTeacher_ = false;
+    for (const auto& filter : {topics_.presence(), topics_.control(), topics_.everyPlugin(), topics_.notice(),
+                               topics_.state(device_)}) {
+        channel_->subscribe(filter);
+    }
+    stopAsking();
+    ask();
+    refreshState();
+}
+
+void StudentLink::take(const platform::MqttMessage& message) {
+    if (message.topic == topics_.control()) {
+        takeControl(message);
+    } else if (message.topic == topics_.presence()) {
+        takePresence(message);
+    } else if (message.topic == topics_.notice()) {
+        takeNotice(message);
+    } else if (message.topic == topics_.state(device_)) {
+        takeAnswer(message);
+    } else if (const auto plugin = topics_.nameIn(message.topic, "plugin"); !plugin.empty()) {
+        takeBlob(plugin, message);
     }
 }
 
-void StudentLink::controlReceived(const platform::Bytes& payload) {
-    const auto control = ControlMessage::decode(payload);
+void StudentLink::takeControl(const platform::MqttMessage& message) {
+    const auto control = ControlMessage::decode(message.payload, limits_);
     if (!control) {
-        platform::trace("classroom: control message not understood, ignored");
+        drops_.dropped("control message", "not understood or over the limits");
         return;
     }
-    if (!control->open) {
-        if (control->plugin == pluginName_) closeCurrent();
+    follow(*control, message.retained ? Origin::Retained : Origin::Live);
+}
+
+void StudentLink::takePresence(const platform::MqttMessage& message) {
+    const auto presence = PresenceMessage::decode(message.payload, limits_);
+    if (!presence) {
+        drops_.dropped("presence message", "not understood or over the limits");
         return;
     }
-    // A reconnect delivers the retained control message again: the same lesson goes on.
-    if (control->plugin == pluginName_ && control->session == session_) return;
+    if (message.retained && heardTeacher_) return;  // an old copy; the teacher has spoken since
+    if (presence->present) {
+        if (message.retained) return;  // only the teacher's own word, or its answer, opens anything
+        if (teacherGone_) {
+            teacherGone_ = false;
+            refreshState();
+        }
+        ask();
+        return;
+    }
+    // A second teacher's device leaving is not the teacher leaving.
+    if (!teacher_.empty() && !presence->teacher.empty() && presence->teacher != teacher_) return;
+    teacherLeft();
+    if (!message.retained) stopAsking();
+}
+
+void StudentLink::teacherLeft() {
+    if (!teacherGone_) platform::trace("classroom: the teacher has left");
+    teacherGone_ = true;
     closeCurrent();
-    plugin_ = hooks_.openPlugin ? hooks_.openPlugin(control->plugin) : nullptr;
-    if (plugin_ == nullptr) {
-        platform::trace("classroom: cannot open plug-in " + control->plugin);
+    refreshState();
+}
+
+void StudentLink::takeNotice(const platform::MqttMessage& message) {
+    const auto notice = NoticeMessage::decode(message.payload, limits_);
+    if (!notice) {
+        drops_.dropped("notice", "not understood or over the limits");
         return;
     }
-    pluginName_ = control->plugin;
-    session_ = control->session;
-    platform::trace("classroom: teacher opened " + pluginName_);
-    if (const auto early = earlyCatchUps_.find(pluginName_); early != earlyCatchUps_.end()) {
-        if (early->second.session == session_) applyCatchUp(early->second);
+    if (message.retained) return;  // an old notice is no notice
+    if (!teacher_.empty() && !notice->teacher.empty() && notice->teacher != teacher_) {
+        drops_.dropped("notice", "not from the teacher followed");
+        return;
     }
-    earlyCatchUps_.clear();
+    if (!notices_.allow(loop().now())) {
+        drops_.dropped("notice", "more than " + std::to_string(limits_.noticesPerMinute) + " in a minute");
+        return;
+    }
+    platform::trace("classroom: the teacher's notice is shown");
+    if (hooks_.showNotice) hooks_.showNotice(notice->text);
+}
+
+void StudentLink::follow(const ControlMessage& control, Origin origin) {
+    if (origin == Origin::Retained && (heardTeacher_ || teacherGone_)) return;
+    if (origin != Origin::Retained) {
+        heardTeacher_ = true;
+        teacher_ = control.teacher;
+        if (teacherGone_) {
+            teacherGone_ = false;
+            refreshState();
+        }
+    }
+    if (!control.open) {
+        closeCurrent();
+        return;
+    }
+    const bool sameLesson = plugin_ != nullptr && control.plugin == pluginName_ && control.session == session_;
+    if (!sameLesson && !openLesson(control)) return;
+    if (origin == Origin::Answer || control.sequence == applied_) return;
+    if (control.sequence < applied_) {
+        ask();  // ahead of the teacher: something applied was not the teacher's
+    } else if (sameLesson && origin == Origin::Live) {
+        checkGapLater(control.sequence);
+    } else {
+        ask();
+    }
+}
+
+bool StudentLink::openLesson(const ControlMessage& control) {
+    if (control.plugin == refusedPlugin_ && control.session == refusedSession_) return false;
+    if (!opens_.allow(loop().now())) {
+        drops_.dropped("plug-in open", "more than " + std::to_string(limits_.opensPerMinute) + " in a minute");
+        return false;
+    }
+    closeCurrent();
+    plugin_ = hooks_.openPlugin ? hooks_.openPlugin(control.plugin) : nullptr;
+    if (plugin_ == nullptr) {
+        refusedPlugin_ = control.plugin;
+        refusedSession_ = control.session;
+        drops_.dropped("plug-in open", "cannot open plug-in " + control.plugin);
+        return false;
+    }
+    pluginName_ = control.plugin;
+    session_ = control.session;
+    applied_ = 0;
+    waiting_.clear();
+    channel_->setLessonRunning(true);
+    platform::trace("classroom: teacher opened " + pluginName_);
+    return true;
 }
 
 void StudentLink::closeCurrent() {
+    loop().cancel(gapTimer_);
+    gapTimer_ = 0;
     if (plugin_ == nullptr) return;
     platform::trace("classroom: teacher closed " + pluginName_);
     const auto name = pluginName_;
@@ -91,49 +219,95 @@ void StudentLink::closeCurrent() {
     session_ = 0;
     applied_ = 0;
     waiting_.clear();
+    channel_->setLessonRunning(false);
     if (hooks_.closePlugin) hooks_.closePlugin(name);
 }
 
-void StudentLink::blobReceived(const std::string& plugin, const platform::Bytes& payload) {
-    const auto message = BlobMessage::decode(payload);
-    if (!message || plugin != pluginName_ || message->session != session_ || plugin_ == nullptr) return;
-    if (message->sequence <= applied_) return;  // delivered again after a reconnect
-    if (message->sequence == applied_ + 1) {
-        apply(message->sequence, message->blob);
+void StudentLink::takeBlob(const std::string& plugin, const platform::MqttMessage& message) {
+    if (message.payload.size() > limits_.blobBytes + 8) {
+        drops_.dropped("blob", std::to_string(message.payload.size()) + " bytes, over the limit of " +
+                                   std::to_string(limits_.blobBytes));
+        return;
+    }
+    auto blob = BlobMessage::decode(message.payload);
+    if (!blob) {
+        drops_.dropped("blob", "shorter than its header");
+        return;
+    }
+    if (plugin_ == nullptr || plugin != pluginName_) return;  // not the lesson followed
+    if (blob->session != session_) {
+        ask();  // a lesson this student has not heard of: its control state was missed or is on the way
+        return;
+    }
+    if (blob->sequence <= applied_) return;  // delivered again
+    if (blob->sequence - applied_ > limits_.sequenceJump) {
+        drops_.dropped("blob", "number " + std::to_string(blob->sequence) + " is more than " +
+                                   std::to_string(limits_.sequenceJump) + " ahead of " + std::to_string(applied_));
+        ask();
+        return;
+    }
+    if (blob->sequence == applied_ + 1) {
+        apply(blob->sequence, blob->blob);
         applyWaiting();
         return;
     }
-    waiting_.emplace(message->sequence, message->blob);
-    followCatchUp(true);
-    if (waiting_.size() > maxWaiting) {
-        const auto first = waiting_.begin()->first;
-        platform::trace("classroom: blobs " + std::to_string(applied_ + 1) + " to " + std::to_string(first - 1) +
-                        " of " + pluginName_ + " never came, skipped");
-        applied_ = first - 1;
-        applyWaiting();
+    if (waiting_.size() >= limits_.waitingBlobs) {
+        drops_.dropped("blob", "more than " + std::to_string(limits_.waitingBlobs) + " wait for a missing one");
+    } else {
+        waiting_.emplace(blob->sequence, std::move(blob->blob));
     }
+    ask();
 }
 
-void StudentLink::catchUpReceived(const std::string& plugin, const platform::Bytes& payload) {
-    if (payload.empty()) return;  // the teacher removed it on close
-    auto catchUp = CatchUp::decode(payload);
-    if (!catchUp) {
-        platform::trace("classroom: catch-up of " + plugin + " not understood, ignored");
+void StudentLink::takeAnswer(const platform::MqttMessage& message) {
+    if (message.retained) return;  // an answer is for one request; a stored copy is stale
+    const auto answer = SyncAnswer::decode(message.payload, limits_);
+    if (!answer) {
+        drops_.dropped("answer", "not understood or over the limits");
         return;
     }
-    if (plugin == pluginName_ && catchUp->session == session_ && plugin_ != nullptr) {
-        applyCatchUp(*catchUp);
-    } else if (ControlMessage::isPluginName(plugin)) {
-        earlyCatchUps_[plugin] = std::move(*catchUp);
-    }
+    if (std::find(nonces_.begin(), nonces_.end(), answer->nonce) == nonces_.end()) return;  // not awaited
+    stopAsking();
+    follow(answer->control, Origin::Answer);
+    if (answer->control.open && plugin_ != nullptr && answer->control.session == session_) applyCatchUp(answer->catchUp);
 }
 
 void StudentLink::applyCatchUp(const CatchUp& catchUp) {
-    for (std::size_t i = applied_; i < catchUp.blobs.size(); ++i) {
-        apply(static_cast<std::uint32_t>(i + 1), catchUp.blobs[i]);
+    if (catchUp.base + catchUp.blobCount() < applied_) {
+        // Further than the teacher has come: blobs that were not the teacher's took numbers
+        // of the lesson. The teacher's state replaces them.
+        drops_.dropped("blob", "blobs up to " + std::to_string(applied_) + " were not the teacher's, who is at " +
+                                   std::to_string(catchUp.base + catchUp.blobCount()));
+        applied_ = 0;
+        waiting_.clear();
+    }
+    const bool takesSnapshot = catchUp.base > applied_ && !catchUp.snapshot.empty();
+    if (const auto* state = plugin_sdk::snapshotOf(*plugin_)) {
+        std::size_t records = 0;
+        try {
+            if (takesSnapshot) records += state->recordCount(catchUp.snapshot);
+            for (std::size_t i = 0; i < catchUp.blobCount(); ++i) records += state->recordCount(catchUp.blob(i));
+        } catch (const platform::Error&) {
+            // update refuses such blobs one by one below, and says why
+        }
+        if (records > limits_.recordsPerCatchUp) {
+            drops_.dropped("catch-up", std::to_string(records) + " records, over the limit of " +
+                                           std::to_string(limits_.recordsPerCatchUp));
+            return;
+        }
+    }
+    if (catchUp.base > applied_) {
+        if (takesSnapshot) {
+            apply(catchUp.base, catchUp.snapshot);
+        } else {
+            applied_ = catchUp.base;  // what came before was not sent: the lesson goes on from here
+        }
+    }
+    for (std::size_t i = 0; i < catchUp.blobCount(); ++i) {
+        const std::uint32_t sequence = catchUp.base + 1 + std::uint32_t(i);
+        if (sequence == applied_ + 1) apply(sequence, catchUp.blob(i));
     }
     applyWaiting();
-    if (waiting_.empty()) followCatchUp(false);
 }
 
 void StudentLink::applyWaiting() {
@@ -145,12 +319,78 @@ void StudentLink::applyWaiting() {
 
 void StudentLink::apply(std::uint32_t sequence, const platform::Bytes& blob) {
     applied_ = sequence;
+    if (!takesRecords(blob, limits_.recordsPerBlob, "blob")) return;
     try {
         plugin_->update(blob);
     } catch (const std::exception& error) {
-        platform::trace("classroom: blob " + std::to_string(sequence) + " of " + pluginName_ +
-                        " rejected, dropped: " + error.what());
+        drops_.dropped("blob", "blob " + std::to_string(sequence) + " of " + pluginName_ + " rejected: " + error.what());
     }
+}
+
+bool StudentLink::takesRecords(const platform::Bytes& blob, std::size_t limit, const char* kind) {
+    const auto* state = plugin_sdk::snapshotOf(*plugin_);
+    if (state == nullptr) return true;
+    std::size_t records = 0;
+    try {
+        records = state->recordCount(blob);
+    } catch (const platform::Error&) {
+        return true;  // update refuses it, and says why
+    }
+    if (records <= limit) return true;
+    drops_.dropped(kind, std::to_string(records) + " records, over the limit of " + std::to_string(limit));
+    return false;
+}
+
+void StudentLink::ask() {
+    if (asking_ || !channel_->connected()) return;
+    asking_ = true;
+    loop().cancel(askTimer_);
+    askTimer_ = loop().setTimeout(askDelayMs_, [this] {
+        askTimer_ = 0;
+        askAgain();
+    });
+    if (!requests_.allow(loop().now())) {
+        drops_.dropped("request for the state", "more than " + std::to_string(requestsPerMinute) + " in a minute");
+        return;
+    }
+    std::uint32_t nonce = 0;
+    while (nonce == 0) nonce = random_();
+    nonces_.push_back(nonce);
+    if (nonces_.size() > keptNonces) nonces_.pop_front();
+    channel_->publish(topics_.sync(device_), SyncRequest{nonce, session_, applied_}.encode(), false);
+}
+
+// No answer yet: the teacher may be away, or the request or its answer lost.
+void StudentLink::askAgain() {
+    asking_ = false;
+    askDelayMs_ = std::min(askDelayMs_ * 2, syncRetryMaxMs);
+    if (!teacherGone_) ask();
+}
+
+void StudentLink::stopAsking() {
+    asking_ = false;
+    loop().cancel(askTimer_);
+    askTimer_ = 0;
+    askDelayMs_ = syncRetryMs;
+    nonces_.clear();
+}
+
+void StudentLink::checkGapLater(std::uint32_t sequence) {
+    if (gapTimer_ != 0) return;
+    gapTimer_ = loop().setTimeout(gapGraceMs, [this, sequence, session = session_] {
+        gapTimer_ = 0;
+        if (plugin_ != nullptr && session == session_ && applied_ < sequence) ask();
+    });
+}
+
+void StudentLink::refreshState() {
+    LinkState state = LinkState::Up;
+    if (owned_ && owned_->state() != LinkState::Up) {
+        state = owned_->state();
+    } else if (teacherGone_) {
+        state = LinkState::TeacherGone;
+    }
+    status_.set(state);
 }
 
 }  // namespace classroom

@@ -168,12 +168,16 @@ void ClassroomClient::showLessons() {
 
 void ClassroomClient::startLink() {
     std::weak_ptr<bool> alive = alive_;
-    link_ = ClientLink::create(settings_, pluginArea_, platform::Directory::readOnly(clientFolder_),
-                               [this, alive](classroom::LinkState state) {
-                                   if (alive.expired()) return;
-                                   platform::trace(std::string(kLog) + "classroom link " + classroom::linkStateName(state));
-                                   showLinkState();
-                               });
+    ClientLink::Screen screen;
+    screen.onState = [this, alive](classroom::LinkState state) {
+        if (alive.expired()) return;
+        platform::trace(std::string(kLog) + "classroom link " + classroom::linkStateName(state));
+        showLinkState();
+    };
+    screen.showNotice = [this, alive](const std::string& notice) {
+        if (!alive.expired()) toast(notice);
+    };
+    link_ = ClientLink::create(settings_, pluginArea_, platform::Directory::readOnly(clientFolder_), std::move(screen));
 }
 
 void ClassroomClient::showStatus(const std::string& line) {
@@ -188,6 +192,12 @@ void ClassroomClient::showLinkState() {
     case classroom::LinkState::Up: field->setText(text("link_up", "课堂连接：已连接")); break;
     case classroom::LinkState::Connecting: field->setText(text("link_connecting", "课堂连接：正在连接")); break;
     case classroom::LinkState::Down: field->setText(text("link_down", "课堂连接已断开，正在重试")); break;
+    case classroom::LinkState::Refused: field->setText(text("link_refused", "课堂连接：账号被拒绝")); break;
+    case classroom::LinkState::TeacherGone: field->setText(text("link_teacher_gone", "老师已离开")); break;
+    case classroom::LinkState::AnotherTeacher:
+        field->setText(text("link_another_teacher", "课堂连接：另一位老师在上课"));
+        break;
+    case classroom::LinkState::Unheard: field->setText(text("link_unheard", "课堂连接：账号无权发布")); break;
     }
 }
 
@@ -215,10 +225,17 @@ void ClassroomClient::closePlugin() {
     showStatus(text("status_ready", "请选择工具"));
 }
 
+// The notice goes to the students' screens through the link; the teacher sees it too.
 void ClassroomClient::showToast() {
-    const Value toast = bridge_.get("ShowToast");
-    if (!toast.isFunction()) return;
-    toast.call({Value(text("toast_text", "同学们好，准备上课")), Value(0)});
+    const std::string notice = text("toast_text", "同学们好，准备上课");
+    if (link_ && link_->teacher()) link_->sendNotice(notice);
+    toast(notice);
+}
+
+void ClassroomClient::toast(const std::string& notice) {
+    const Value show = bridge_.get("ShowToast");
+    if (!show.isFunction()) return;
+    show.call({Value(notice), Value(0)});
     platform::trace(std::string(kLog) + "toast shown");
 }
 

@@ -57,6 +57,7 @@ private:
     void showStatus(const std::string& text);
     void startLink();
     void showLinkState();
+    void toast(const std::string& notice);
     void listenForScreenShots();
     std::string clientPath(const std::string& relative) const;
 

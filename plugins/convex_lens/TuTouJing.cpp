@@ -102,6 +102,7 @@ void TuTouJing::onCandleMove() {
 }
 
 void TuTouJing::showCandleAt(std::int32_t x) {
+    shownAt_ = x;
     laZhu_->setX(x);
     last_ = LensImage::forCandleAt(x, f_);
     laZhuImage_->setX(last_.x);
@@ -113,6 +114,11 @@ void TuTouJing::showCandleAt(std::int32_t x) {
 std::optional<platform::Bytes> TuTouJing::getData() { return replay_.drain(); }
 
 void TuTouJing::update(const platform::Bytes& blob) { replay_.receive(blob); }
+
+platform::Bytes TuTouJing::snapshot() const {
+    using Record = plugin_sdk::BlobRecord<1>;
+    return replay_.blobOf(shownAt_ ? std::vector<Record>{Record{*shownAt_}} : std::vector<Record>{});
+}
 
 const platform::MemberTable& TuTouJing::classMembers() {
     using T = TuTouJing;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "plugin_sdk/IPluginSnapshot.h"
 #include "plugin_sdk/PluginComponent.h"
 #include "plugin_sdk/RecordReplay.h"
 #include "plugins/convex_lens/LensImage.h"
@@ -21,7 +22,7 @@ namespace plugins::convex_lens {
 // of it is shown where and as large as a thin lens forms it: inverted and opaque when real,
 // upright, mirrored and half transparent when virtual. Every candle position is recorded;
 // the other copies replay the candle's movement one position every 17 ms.
-class TuTouJing : public plugin_sdk::PluginComponent {
+class TuTouJing : public plugin_sdk::PluginComponent, public plugin_sdk::IPluginSnapshot {
 public:
     static constexpr std::uint32_t _realWidth = 900;
     static constexpr std::uint32_t _realHeight = 800;
@@ -38,6 +39,11 @@ public:
     std::optional<platform::Bytes> getData() override;
     // Queues every x of the blob; a blob that ends inside a value raises platform::Error.
     void update(const platform::Bytes& blob) override;
+
+    int snapshotVersion() const override { return currentVersion; }
+    std::size_t recordCount(const platform::Bytes& blob) const override { return replay_.format().recordCount(blob); }
+    // Where the candle stands, once it has moved (dragged or replayed).
+    platform::Bytes snapshot() const override;
 
     // Puts the candle at x and shows its image (what a drag and a replayed record do).
     void showCandleAt(std::int32_t x);
@@ -69,6 +75,7 @@ private:
     std::shared_ptr<platform::Shape> axis_;
     std::int32_t f_ = LensImage::kFocalLength;
     LensImage last_{};
+    std::optional<std::int32_t> shownAt_;  // the candle's x once it has moved
     bool dragListening_ = false;
     plugin_sdk::RecordReplay<1> replay_;
 };

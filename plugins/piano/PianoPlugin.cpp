@@ -154,6 +154,12 @@ void PianoPlugin::removeDisplay() {
 
 std::optional<platform::Bytes> PianoPlugin::getData() { return replay_.drain(); }
 
+platform::Bytes PianoPlugin::snapshot() const {
+    const Control_YinYu& panel = *control_yinyu_;
+    const UserData settings{UserData::kSettings, 0, 0, panel.yanyin_radio, panel.rect_width, panel.rect->x()};
+    return replay_.blobOf({settings.toRecord()});
+}
+
 void PianoPlugin::update(const platform::Bytes& blob) {
     const std::size_t before = replay_.queue().size();
     replay_.receive(blob);

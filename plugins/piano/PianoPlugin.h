@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "plugin_sdk/IPluginSnapshot.h"
 #include "plugin_sdk/PluginComponent.h"
 #include "plugin_sdk/RecordReplay.h"
 #include "plugins/piano/ReplayClock.h"
@@ -25,7 +26,7 @@ struct UserData;
 // teacher's copy a close button and the key link to a hardware keyboard. It sizes itself
 // to the octaves chosen, records every key event and settings change, and replays received
 // records one every 100 ms, key events in the rhythm they were played.
-class PianoPlugin : public plugin_sdk::PluginComponent {
+class PianoPlugin : public plugin_sdk::PluginComponent, public plugin_sdk::IPluginSnapshot {
 public:
     static constexpr double kDesignWidth = 894;
     static constexpr double kDesignHeight = 440;
@@ -39,6 +40,11 @@ public:
     std::optional<platform::Bytes> getData() override;
     // Queues every group of the blob; a malformed blob raises platform::Error.
     void update(const platform::Bytes& blob) override;
+
+    int snapshotVersion() const override { return currentVersion; }
+    std::size_t recordCount(const platform::Bytes& blob) const override { return replay_.format().recordCount(blob); }
+    // A settings record of the range and sustain shown now; keys held are not part of it.
+    platform::Bytes snapshot() const override;
 
     // The key link's port (the service's own unless a host moves it), before setupTeach.
     void setKeyLinkPort(int port) { keyLinkPort_ = port; }

@@ -125,6 +125,7 @@ void Test5::onMove(Point local) {
 }
 
 void Test5::showAngle(const Record& record, Point drawnEnd) {
+    shown_ = record;
     const Point vertex{double(record[0]), double(record[1])};
     const Point firstEnd{double(record[2]), double(record[3])};
     const Point secondEnd{double(record[4]), double(record[5])};
@@ -159,6 +160,10 @@ bool Test5::replayRecord(const Record& record) {
 std::optional<platform::Bytes> Test5::getData() { return replay_.drain(); }
 
 void Test5::update(const platform::Bytes& blob) { replay_.receive(blob); }
+
+platform::Bytes Test5::snapshot() const {
+    return replay_.blobOf(shown_ ? std::vector<Record>{*shown_} : std::vector<Record>{});
+}
 
 const platform::MemberTable& Test5::classMembers() {
     using T = Test5;

@@ -8,6 +8,7 @@
 #include "platform/core/NotificationSource.h"
 #include "platform/core/Subscription.h"
 #include "platform/gfx/Point.h"
+#include "plugin_sdk/IPluginSnapshot.h"
 #include "plugin_sdk/PluginComponent.h"
 #include "plugin_sdk/RecordReplay.h"
 
@@ -27,7 +28,7 @@ namespace plugins::protractor {
 //
 // Presses, releases and moves count anywhere on the stage; positions are taken in the
 // plug-in's own coordinates and stored truncated toward zero.
-class Test5 : public plugin_sdk::PluginComponent {
+class Test5 : public plugin_sdk::PluginComponent, public plugin_sdk::IPluginSnapshot {
 public:
     static constexpr double kDesignWidth = 900;
     static constexpr double kDesignHeight = 800;
@@ -46,6 +47,11 @@ public:
     std::optional<platform::Bytes> getData() override;
     // Queues every group of the blob for replay; a malformed blob raises platform::Error.
     void update(const platform::Bytes& blob) override;
+
+    int snapshotVersion() const override { return currentVersion; }
+    std::size_t recordCount(const platform::Bytes& blob) const override { return replay_.format().recordCount(blob); }
+    // The angle shown: the last record drawn, recorded or replayed.
+    platform::Bytes snapshot() const override;
 
     Step step() const { return step_; }
     const platform::TextField& lbl() const { return *lbl_; }
@@ -82,6 +88,7 @@ private:
     std::shared_ptr<platform::Shape> lineLayer_;
     std::shared_ptr<platform::Shape> lineLayer2_;
     std::vector<platform::Point> arc_;
+    std::optional<Record> shown_;
 
     Step step_ = Step::WaitingForVertex;
     std::int32_t starPosX_ = 0, starPosY_ = 0;

@@ -2,19 +2,10 @@
 
 namespace classroom::testing {
 
-std::optional<platform::Bytes> ScriptedPlugin::getData() {
-    if (queued_.empty()) return std::nullopt;
-    auto blob = std::move(queued_.front());
-    queued_.pop_front();
-    return blob;
-}
-
-platform::Bytes numbered(std::uint8_t n) { return {0, 0, 0, n}; }
-
 ClassroomSettings ClassroomFixture::settings(ClassroomRole role) const {
     const bool teacher = role == ClassroomRole::Teacher;
     ClassroomSettings settings;
-    settings.broker = *platform::MqttAddress::parse(broker_.address());
+    settings.brokers = {*platform::MqttAddress::parse(broker_.address())};
     settings.classroom = "demo";
     settings.role = role;
     settings.user = teacher ? "teacher" : "student";
@@ -28,6 +19,14 @@ bool ClassroomFixture::waitFor(const std::function<bool()>& done, std::int64_t l
 
 std::unique_ptr<platform::MqttClient> ClassroomFixture::studentClient(const std::string& clientId) const {
     return std::make_unique<platform::MqttClient>(settings(ClassroomRole::Student).clientOptions(clientId));
+}
+
+bool ClassroomFixture::holding(const TeacherLink& teacher) {
+    for (int step = 0; step < 300 && !teacher.holdsClassroom(); ++step) {
+        advance(100);
+        waitFor([&] { return teacher.holdsClassroom(); }, 50);
+    }
+    return teacher.holdsClassroom();
 }
 
 std::unique_ptr<StudentLink> ClassroomFixture::recordingStudent(RecordingPlugin& plugin) const {

@@ -11,29 +11,9 @@
 #include "apps/classroom/TeacherLink.h"
 #include "platform/testing/ManualClockTest.h"
 #include "platform/testing/MosquittoBroker.h"
-#include "plugin_sdk/PluginComponent.h"
+#include "TestPlugins.h"
 
 namespace classroom::testing {
-
-// A teacher's plug-in that hands out the blobs given to it, one per getData.
-class ScriptedPlugin : public plugin_sdk::PluginComponent {
-public:
-    void push(platform::Bytes blob) { queued_.push_back(std::move(blob)); }
-    std::optional<platform::Bytes> getData() override;
-
-private:
-    std::deque<platform::Bytes> queued_;
-};
-
-// A student's plug-in that keeps every blob given to update.
-class RecordingPlugin : public plugin_sdk::PluginComponent {
-public:
-    void update(const platform::Bytes& blob) override { received.push_back(blob); }
-    std::vector<platform::Bytes> received;
-};
-
-// A blob holding one number, to follow blobs through the broker.
-platform::Bytes numbered(std::uint8_t n);
 
 // The example ACL on a real broker, with a teacher's and a student's account.
 class ClassroomFixture : public platform::testing::ManualClockTest {
@@ -46,6 +26,9 @@ protected:
     bool waitFor(const std::function<bool()>& done, std::int64_t limitMs = 15000) const;
     // A student that records the blobs of whatever the teacher opens.
     std::unique_ptr<StudentLink> recordingStudent(RecordingPlugin& plugin) const;
+    // Moves the manual clock on, a little at a time, while waiting in real time for the
+    // teacher to reach the broker and hold the classroom.
+    bool holding(const TeacherLink& teacher);
     // A bare client on the student's account.
     std::unique_ptr<platform::MqttClient> studentClient(const std::string& clientId) const;
     // One collect tick of the teacher.

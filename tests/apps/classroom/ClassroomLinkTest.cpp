@@ -1,8 +1,9 @@
+// The links on a real mosquitto with the example ACL.
 #include <gtest/gtest.h>
 
 #include "ClassroomFixture.h"
 #include "apps/classroom/BlobMessage.h"
-#include "apps/classroom/CatchUp.h"
+#include "apps/classroom/SyncRequest.h"
 #include "platform/core/Object.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/InputDispatcher.h"
@@ -10,6 +11,7 @@
 #include "platform/host/ModuleLoader.h"
 #include "platform/net/MqttClient.h"
 #include "platform/testing/HeadlessStage.h"
+#include "platform/testing/LoopbackListener.h"
 
 namespace classroom::testing {
 namespace {
@@ -44,29 +46,8 @@ StudentHooks protractorHooks(Protractor& copy, std::vector<std::string>& closed)
     return hooks;
 }
 
-using ClassroomLinkTest = ClassroomFixture;
-
-// The teacher draws on its protractor; both students' protractors replay the same angle,
-// every blob exactly once; closing it closes theirs.
-TEST_F(ClassroomLinkTest, TeacherDrawingReachesTwoStudentsAndCloseFollows) {
-    platform::testing::HeadlessStage stage;
-    Protractor teacherCopy, firstCopy, secondCopy;
-    stage->addChild(std::dynamic_pointer_cast<platform::DisplayObject>(teacherCopy.root));
-    teacherCopy.contract().setupTeach();
-    std::vector<std::string> closed;
-    StudentLink first(settings(ClassroomRole::Student), protractorHooks(firstCopy, closed));
-    StudentLink second(settings(ClassroomRole::Student), protractorHooks(secondCopy, closed));
-    TeacherLink teacher(settings(ClassroomRole::Teacher));
-    for (auto* link : {&first, &second}) link->start();
-    teacher.start();
-    ASSERT_TRUE(waitFor([&] {
-        return teacher.linkState() == LinkState::Up && first.linkState() == LinkState::Up &&
-               second.linkState() == LinkState::Up;
-    }));
-
-    teacher.open("Protractor", teacherCopy.contract());
-    ASSERT_TRUE(waitFor([&] { return first.openPlugin() == "Protractor" && second.openPlugin() == "Protractor"; }));
-
+// The teacher's protractor measures a right angle on the stage.
+void drawRightAngle(platform::testing::HeadlessStage& stage, const std::function<void()>& tick) {
     stage.input().pointerDown(100, 100);
     stage.input().pointerUp(100, 100);
     stage.input().pointerDown(200, 100);
@@ -75,17 +56,43 @@ TEST_F(ClassroomLinkTest, TeacherDrawingReachesTwoStudentsAndCloseFollows) {
     tick();
     stage.input().pointerMove(100, 200);
     tick();
+}
+
+using ClassroomLinkTest = ClassroomFixture;
+
+// The teacher draws on its protractor; a student there from the start replays every blob
+// once, a student that joins afterwards is shown the angle at once; closing closes theirs.
+TEST_F(ClassroomLinkTest, TeacherDrawingReachesStudentsEarlyAndLateAndCloseFollows) {
+    platform::testing::HeadlessStage stage;
+    Protractor teacherCopy, earlyCopy, lateCopy;
+    stage->addChild(std::dynamic_pointer_cast<platform::DisplayObject>(teacherCopy.root));
+    teacherCopy.contract().setupTeach();
+    std::vector<std::string> closed;
+    StudentLink early(settings(ClassroomRole::Student), protractorHooks(earlyCopy, closed));
+    TeacherLink teacher(settings(ClassroomRole::Teacher));
+    early.start();
+    teacher.start();
+    ASSERT_TRUE(holding(teacher));
+    ASSERT_TRUE(waitFor([&] { return early.linkState() == LinkState::Up; }));
+
+    teacher.open("Protractor", teacherCopy.contract());
+    ASSERT_TRUE(waitFor([&] { return early.openPlugin() == "Protractor"; }));
+    drawRightAngle(stage, [this] { tick(); });
     ASSERT_EQ(teacherCopy.label(), "90\u00B0");
     const auto sent = teacher.blobsSent();
     ASSERT_GE(sent, 2u);
-    ASSERT_TRUE(waitFor([&] { return first.applied() == sent && second.applied() == sent; }));
+    ASSERT_TRUE(waitFor([&] { return early.applied() == sent; }));
+
+    StudentLink late(settings(ClassroomRole::Student), protractorHooks(lateCopy, closed));
+    late.start();
+    ASSERT_TRUE(waitFor([&] { return late.applied() == sent; }));
     advance(200);  // the replay timers
-    EXPECT_EQ(firstCopy.label(), "90\u00B0");
-    EXPECT_EQ(secondCopy.label(), "90\u00B0");
+    EXPECT_EQ(earlyCopy.label(), "90\u00B0");
+    EXPECT_EQ(lateCopy.label(), "90\u00B0");
 
     teacher.close();
     ASSERT_TRUE(waitFor([&] { return closed.size() == 2; }));
-    EXPECT_EQ(first.openPlugin(), "");
+    EXPECT_EQ(early.openPlugin(), "");
     EXPECT_EQ(closed, (std::vector<std::string>{"Protractor", "Protractor"}));
 }
 
@@ -97,7 +104,7 @@ TEST_F(ClassroomLinkTest, RejectedBlobIsDroppedAndTheNextOnesApply) {
     TeacherLink teacher(settings(ClassroomRole::Teacher));
     student.start();
     teacher.start();
-    ASSERT_TRUE(waitFor([&] { return teacher.linkState() == LinkState::Up && student.linkState() == LinkState::Up; }));
+    ASSERT_TRUE(holding(teacher));
     ScriptedPlugin lesson;
     teacher.open("Protractor", lesson);
     ASSERT_TRUE(waitFor([&] { return student.openPlugin() == "Protractor"; }));
@@ -111,42 +118,7 @@ TEST_F(ClassroomLinkTest, RejectedBlobIsDroppedAndTheNextOnesApply) {
     ASSERT_TRUE(waitFor([&] { return student.applied() == 3; }));
     advance(100);
     EXPECT_EQ(studentCopy.label(), "90\u00B0");
-    EXPECT_TRUE(log().contains("blob 2 of Protractor rejected, dropped"));
-}
-
-// A student who joins late gets the whole lesson in order before the live blobs, even when
-// the retained catch-up is older than the newest blobs.
-TEST_F(ClassroomLinkTest, LateStudentCatchesUpInOrder) {
-    TeacherLink teacher(settings(ClassroomRole::Teacher));
-    teacher.start();
-    ASSERT_TRUE(waitFor([&] { return teacher.linkState() == LinkState::Up; }));
-    ScriptedPlugin lesson;
-    teacher.open("Protractor", lesson);
-    for (std::uint8_t n = 1; n <= 3; ++n) {
-        lesson.push(numbered(n));
-        tick();
-    }
-    advance(TeacherLink::catchUpIntervalMs);  // the catch-up now holds 1 to 3
-    for (std::uint8_t n = 4; n <= 5; ++n) {
-        lesson.push(numbered(n));
-        tick();
-    }
-
-    RecordingPlugin late;
-    const auto student = recordingStudent(late);
-    ASSERT_TRUE(waitFor([&] { return late.received.size() == 3 && !student->followsCatchUp(); }));
-    lesson.push(numbered(6));
-    tick();  // 6 arrives live before the catch-up holds 4 and 5: it waits
-    ASSERT_TRUE(waitFor([&] { return student->followsCatchUp(); }));
-    // The catch-up refresh falls due within the second.
-    advance(TeacherLink::catchUpIntervalMs);
-    ASSERT_TRUE(waitFor([&] { return late.received.size() == 6 && !student->followsCatchUp(); }));
-    lesson.push(numbered(7));
-    tick();
-    ASSERT_TRUE(waitFor([&] { return late.received.size() == 7; }));
-    std::vector<Bytes> expected;
-    for (std::uint8_t n = 1; n <= 7; ++n) expected.push_back(numbered(n));
-    EXPECT_EQ(late.received, expected);
+    EXPECT_TRUE(log().contains("blob 2 of Protractor rejected"));
 }
 
 // The broker dies mid-lesson and comes back: both sides show the link down, reconnect on
@@ -158,7 +130,7 @@ TEST_F(ClassroomLinkTest, BrokerRestartMidLessonLosesAndRepeatsNothing) {
     teacher.start();
     RecordingPlugin plugin;
     const auto student = recordingStudent(plugin);
-    ASSERT_TRUE(waitFor([&] { return teacher.linkState() == LinkState::Up && student->linkState() == LinkState::Up; }));
+    ASSERT_TRUE(holding(teacher));
     ScriptedPlugin lesson;
     teacher.open("Protractor", lesson);
     ASSERT_TRUE(waitFor([&] { return student->openPlugin() == "Protractor"; }));
@@ -180,9 +152,7 @@ TEST_F(ClassroomLinkTest, BrokerRestartMidLessonLosesAndRepeatsNothing) {
         lesson.push(numbered(next));
         tick();
     }
-    advance(TeacherLink::catchUpIntervalMs);
     ASSERT_TRUE(waitFor([&] { return plugin.received.size() >= 15; }));
-    advance(TeacherLink::catchUpIntervalMs);
     waitFor([] { return false; }, 300);  // anything delivered twice would come now
     std::vector<Bytes> expected;
     for (std::uint8_t n = 1; n <= 15; ++n) expected.push_back(numbered(n));
@@ -190,96 +160,94 @@ TEST_F(ClassroomLinkTest, BrokerRestartMidLessonLosesAndRepeatsNothing) {
     EXPECT_EQ(teacherStates, (std::vector<LinkState>{LinkState::Up, LinkState::Down, LinkState::Up}));
 }
 
-// The example ACL: a student's account cannot publish on the teacher's topics.
-TEST_F(ClassroomLinkTest, StudentPublishingOnTheTeachersTopicIsRefused) {
+// The example ACL: a student's account can write nothing of the teacher's, and asks for
+// the state on its own sync topic only (the topic's last level is its client id).
+TEST_F(ClassroomLinkTest, StudentAccountsWriteOnlyTheirOwnSyncTopic) {
     TeacherLink teacher(settings(ClassroomRole::Teacher));
     teacher.start();
     RecordingPlugin plugin;
     const auto student = recordingStudent(plugin);
-    const auto roguePtr = studentClient("rogue");
+    const auto roguePtr = studentClient("vemo-rogue");
     auto& rogue = *roguePtr;
+    std::vector<std::string> answers;
+    rogue.onConnected([&] { rogue.subscribe("vemo/demo/state/#", 1); });
+    rogue.onMessage([&](const platform::MqttMessage& message) { answers.push_back(message.topic); });
     rogue.start();
-    ASSERT_TRUE(waitFor([&] {
-        return teacher.linkState() == LinkState::Up && student->linkState() == LinkState::Up && rogue.connected();
-    }));
+    ASSERT_TRUE(holding(teacher));
+    ASSERT_TRUE(waitFor([&] { return student->linkState() == LinkState::Up && rogue.connected(); }));
     ScriptedPlugin lesson;
     teacher.open("Protractor", lesson);
     ASSERT_TRUE(waitFor([&] { return student->openPlugin() == "Protractor"; }));
 
     rogue.publish("vemo/demo/plugin/Protractor", BlobMessage{teacher.session(), 1, numbered(66)}.encode(), 1, false);
     rogue.publish("vemo/demo/control", {'{', '}'}, 1, true);
+    rogue.publish("vemo/demo/sync/vemo-victim", SyncRequest{5, 0, 0}.encode(), 1, false);
+    rogue.publish("vemo/demo/sync/vemo-rogue", SyncRequest{6, 0, 0}.encode(), 1, false);
     lesson.push(numbered(1));
     tick();
-    ASSERT_TRUE(waitFor([&] { return !plugin.received.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !plugin.received.empty() && !answers.empty(); }));
     waitFor([] { return false; }, 300);
     EXPECT_EQ(plugin.received, (std::vector<Bytes>{numbered(1)}));
     EXPECT_EQ(student->openPlugin(), "Protractor");
+    EXPECT_EQ(answers, (std::vector<std::string>{"vemo/demo/state/vemo-rogue"}));
+}
+
+// A teacher's account without write rights in a classroom: the broker accepts its messages
+// and passes none on. The teacher notices that its own never come back.
+TEST_F(ClassroomLinkTest, ATeacherAccountWithoutWriteRightsSaysSo) {
+    auto elsewhere = settings(ClassroomRole::Teacher);
+    elsewhere.classroom = "other";  // the example ACL lets this account write vemo/demo/# only
+    TeacherLink teacher(elsewhere);
+    teacher.start();
+    ASSERT_TRUE(holding(teacher));
+    EXPECT_EQ(teacher.linkState(), LinkState::Up);
+    for (int step = 0; step < 100 && teacher.linkState() == LinkState::Up; ++step) {
+        waitFor([] { return false; }, 50);  // what it sent had time to come back
+        advance(TeacherLink::controlIntervalMs / 10);
+    }
+    EXPECT_EQ(teacher.linkState(), LinkState::Unheard);
 }
 
 // A broker that cannot be reached at start shows the link down; the link comes up by
 // itself once the broker does.
 TEST_F(ClassroomLinkTest, UnreachableBrokerAtStartShowsTheLinkDownUntilItComes) {
     broker_.kill();
-    TeacherLink teacher(settings(ClassroomRole::Teacher));
-    teacher.start();
-    ASSERT_TRUE(waitFor([&] { return teacher.linkState() == LinkState::Down; }));
+    RecordingPlugin plugin;
+    const auto student = recordingStudent(plugin);
+    ASSERT_TRUE(waitFor([&] { return student->linkState() == LinkState::Down; }));
     broker_.start();
-    EXPECT_TRUE(waitFor([&] { return teacher.linkState() == LinkState::Up; }));
+    EXPECT_TRUE(waitFor([&] { return student->linkState() == LinkState::Up; }));
 }
 
-// A wrong password keeps the link down and is retried; the password is never logged.
-TEST_F(ClassroomLinkTest, RefusedLoginShowsTheLinkDownWithoutLoggingThePassword) {
+// Several addresses are tried in turn: the first refuses, the second is the broker.
+TEST_F(ClassroomLinkTest, TheNextAddressIsTriedWhenOneFails) {
+    const platform::testing::LoopbackListener refusing(platform::testing::LoopbackListener::Mode::Refusing);
+    auto twoAddresses = settings(ClassroomRole::Student);
+    twoAddresses.brokers.insert(twoAddresses.brokers.begin(),
+                                *platform::MqttAddress::parse("127.0.0.1:" + std::to_string(refusing.port())));
+    StudentLink student(twoAddresses, {});
+    student.start();
+    ASSERT_TRUE(waitFor([&] { return student.linkState() == LinkState::Up; }));
+    EXPECT_TRUE(log().contains("connected to " + broker_.address()));
+}
+
+// A wrong password is shown as a refused account, not as a link that will come back; it
+// is never logged.
+TEST_F(ClassroomLinkTest, ARefusedLoginIsShownAsSuchWithoutLoggingThePassword) {
     auto wrong = settings(ClassroomRole::Teacher);
     wrong.password = "not-the-teachers-pw";
     TeacherLink teacher(wrong);
     teacher.start();
-    ASSERT_TRUE(waitFor([&] { return teacher.linkState() == LinkState::Down; }));
+    ASSERT_TRUE(waitFor([&] { return teacher.linkState() == LinkState::Refused; }));
     EXPECT_TRUE(log().contains("refused"));
     for (const auto& line : log().lines()) EXPECT_EQ(line.find(wrong.password), std::string::npos) << line;
-}
-
-}  // namespace
-}  // namespace classroom::testing
-
-namespace classroom::testing {
-namespace {
-
-// Catch-up refreshes go out at most once a second however often blobs come, and the
-// last one holds the whole lesson.
-TEST_F(ClassroomLinkTest, CatchUpIsRefreshedAtMostOnceASecond) {
-    TeacherLink teacher(settings(ClassroomRole::Teacher));
-    teacher.start();
-    const auto watcherPtr = studentClient("watcher");
-    auto& watcher = *watcherPtr;
-    std::vector<Bytes> catchUps;
-    watcher.onConnected([&] { watcher.subscribe("vemo/demo/catchup/Protractor", 1); });
-    watcher.onMessage([&](const std::string&, const Bytes& payload) { catchUps.push_back(payload); });
-    watcher.start();
-    ASSERT_TRUE(waitFor([&] { return teacher.linkState() == LinkState::Up && watcher.connected(); }));
-    waitFor([] { return false; }, 200);  // the subscription taken
-
-    ScriptedPlugin lesson;
-    teacher.open("Protractor", lesson);  // the first catch-up: empty
-    for (std::uint8_t n = 1; n <= 15; ++n) {
-        lesson.push(numbered(n));
-        tick();  // the second falls due at 1000 ms
-    }
-    advance(500);  // the third at 2000 ms
-    ASSERT_TRUE(waitFor([&] { return catchUps.size() == 3; }));
-    waitFor([] { return false; }, 200);
-    ASSERT_EQ(catchUps.size(), 3u);
-    const auto last = CatchUp::decode(catchUps.back());
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->session, teacher.session());
-    EXPECT_EQ(last->blobs.size(), 15u);
-    EXPECT_EQ(CatchUp::decode(catchUps[1])->blobs.size(), 9u);
 }
 
 class ClassroomTlsTest : public platform::testing::ManualClockTest {
 protected:
     ClassroomSettings settings(ClassroomRole role) const {
         ClassroomSettings settings;
-        settings.broker = *platform::MqttAddress::parse(broker_.address());
+        settings.brokers = {*platform::MqttAddress::parse(broker_.address())};
         settings.classroom = "demo";
         settings.role = role;
         const auto& account = role == ClassroomRole::Teacher ? teacher_ : student_;
@@ -307,8 +275,12 @@ TEST_F(ClassroomTlsTest, BlobsTravelOverTlsAndAnUnknownAuthorityIsRefused) {
     teacher.start();
     student.start();
     outsider.start();
-    ASSERT_TRUE(loop().runUntil([&] { return teacher.linkState() == LinkState::Up && student.linkState() == LinkState::Up; },
-                                15000));
+    ASSERT_TRUE(loop().runUntil([&] { return student.linkState() == LinkState::Up; }, 15000));
+    for (int step = 0; step < 300 && !teacher.holdsClassroom(); ++step) {
+        advance(100);
+        loop().runUntil([&] { return teacher.holdsClassroom(); }, 50);
+    }
+    ASSERT_TRUE(teacher.holdsClassroom());
     ScriptedPlugin lesson;
     teacher.open("Protractor", lesson);
     // Once the student has the control message it has subscribed to the blobs as well.

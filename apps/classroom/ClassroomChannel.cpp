@@ -1,0 +1,7 @@
+#include "apps/classroom/ClassroomChannel.h"
+
+namespace classroom {
+
+ClassroomChannel::~ClassroomChannel() = default;
+
+}  // namespace classroom
