@@ -11,16 +11,18 @@ namespace classroom_e2e {
 BlobObserver::BlobObserver(const std::string& address, const platform::testing::BrokerAccount& account,
                            const std::string& classroom, const std::string& clientId) {
     platform::MqttClientOptions options;
-    options.address = *platform::MqttAddress::parse(address);
+    options.addresses = {*platform::MqttAddress::parse(address)};
     options.clientId = clientId;
+    options.cleanSession = false;  // what is published while its node is away waits for it
     options.username = account.user;
     options.password = account.password;
-    options.reconnectMaxSeconds = 1;  // back soon after its node returns
+    options.reconnect.maxMs = 1000;  // back soon after its node returns
     client_ = std::make_unique<platform::MqttClient>(options);
     const std::string topics = classroom::ClassroomTopics(classroom).everyPlugin();
     client_->onConnected([this, topics] { client_->subscribe(topics, 1); });
-    client_->onMessage([this](const std::string&, const platform::Bytes& payload) {
-        if (const auto message = classroom::BlobMessage::decode(payload)) arrivals_[message->session].push_back(message->sequence);
+    client_->onMessage([this](const platform::MqttMessage& received) {
+        if (const auto message = classroom::BlobMessage::decode(received.payload))
+            arrivals_[message->session].push_back(message->sequence);
     });
     client_->start();
 }

@@ -36,7 +36,7 @@ void BridgedMosquittos::kill(std::size_t node) { pair_.broker(node).kill(); }
 void BridgedMosquittos::restart(std::size_t node) { pair_.broker(node).start(); }
 
 std::string BridgedMosquittos::logText() const {
-    return "first broker:\n" + pair_.broker(0).logText() + "second broker:\n" + pair_.broker(1).logText();
+    return "first broker:\n" + lastPart(pair_.broker(0).logText()) + "second broker:\n" + lastPart(pair_.broker(1).logText());
 }
 
 }  // namespace classroom_e2e

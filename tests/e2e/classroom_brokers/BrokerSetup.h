@@ -31,6 +31,11 @@ public:
     }
 };
 
+// The end of a log, enough to see why a test failed.
+inline std::string lastPart(const std::string& log, std::size_t size = 6000) {
+    return log.size() > size ? log.substr(log.size() - size) : log;
+}
+
 // The accounts of a classroom's teacher and its students.
 struct ClassroomAccounts {
     platform::testing::BrokerAccount teacher;

@@ -11,7 +11,12 @@ namespace {
 
 using platform::testing::readFile;
 
-std::string brokerList(const std::vector<std::string>& addresses) { return addresses.front(); }
+// classroomBroker: the addresses, tried in turn.
+std::string brokerList(const std::vector<std::string>& addresses) {
+    std::string list;
+    for (const auto& address : addresses) list += (list.empty() ? "" : " ") + address;
+    return list;
+}
 
 // The subtree of the first display object of that name, depth first.
 std::optional<nlohmann::json> findNamed(const nlohmann::json& node, const std::string& name) {

@@ -72,7 +72,7 @@ void LessonAcrossBrokers::TearDown() {
     if (HasFailure()) {
         std::vector<ClassroomDevice*> all;
         for (auto& device : devices_) all.push_back(device.get());
-        std::cout << report(all) << "---- brokers\n" << setup_->logText().substr(0, 20000) << "\n";
+        std::cout << report(all) << "---- brokers\n" << setup_->logText() << "\n";
     }
     for (auto& device : devices_) device->askToStop();
     for (auto& device : devices_) device->stop();
@@ -238,7 +238,7 @@ std::string LessonAcrossBrokers::report(const std::vector<ClassroomDevice*>& dev
     std::ostringstream text;
     for (const auto* device : devices) {
         const std::string log = device->log();
-        text << "---- " << device->name() << "\n" << (log.size() > 6000 ? log.substr(log.size() - 6000) : log) << "\n";
+        text << "---- " << device->name() << "\n" << lastPart(log) << "\n";
     }
     return text.str();
 }

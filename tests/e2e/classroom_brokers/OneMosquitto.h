@@ -15,7 +15,7 @@ public:
     std::string address(std::size_t) const override { return broker_.address(); }
     void kill(std::size_t) override { broker_.kill(); }
     void restart(std::size_t) override { broker_.start(); }
-    std::string logText() const override { return broker_.logText(); }
+    std::string logText() const override { return lastPart(broker_.logText()); }
 
 private:
     platform::testing::MosquittoBroker broker_;

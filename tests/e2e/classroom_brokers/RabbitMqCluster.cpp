@@ -66,7 +66,7 @@ RabbitMqCluster::RabbitMqCluster(const ClassroomAccounts& accounts)
 std::string RabbitMqCluster::logText() const {
     std::string text;
     for (std::size_t n = 0; n < cluster_.size(); ++n)
-        text += cluster_.node(n).nodeName() + ":\n" + cluster_.node(n).logText();
+        text += cluster_.node(n).nodeName() + ":\n" + lastPart(cluster_.node(n).logText(), 12000);
     return text;
 }
 
