@@ -208,12 +208,15 @@ void LessonAcrossBrokers::killAndRecover(std::size_t node, const char* whose, st
     waitFor(std::chrono::milliseconds(500));  // the rest of the burst
     long long slowest = 0;
     std::size_t stale = 0;
-    for (const auto& span : untilInStep(students_, killed)) {
-        if (span) slowest = std::max(slowest, ms(*span));
+    std::ostringstream each;
+    const auto taken = untilInStep(students_, killed);
+    for (std::size_t s = 0; s < taken.size(); ++s) {
+        if (taken[s]) slowest = std::max(slowest, ms(*taken[s]));
         else ++stale;
+        each << " " << students_[s]->name() << " " << (taken[s] ? std::to_string(ms(*taken[s])) : "stale");
     }
-    figures << "; node killed under the " << whose << ": back in step after " << slowest << " ms, " << stale
-            << " students stale";
+    figures << "; node killed under the " << whose << ": back in step after " << slowest << " ms (" << each.str().substr(1)
+            << "), " << stale << " students stale";
     EXPECT_EQ(stale, 0u) << report(students_);
     if (setup_->nodes() > 1) setup_->restart(node);
 }
