@@ -8,10 +8,10 @@ namespace classroom_e2e {
 namespace {
 
 // The teacher opens the protractor, sets the vertex and the first arm, then turns the second
-// arm in a short burst of moves every few seconds for the whole lesson. A burst passes
-// above the first arm and ends below it, at an angle that no other burst passes or ends
-// at, so a student left behind never looks in step.
-std::string teacherScript(int firstBurstMs, int burstEveryMs, int seconds) {
+// arm in short bursts of moves at the given times. A burst passes above the first arm and
+// ends below it, at an angle that no other burst passes or ends at, so a student left
+// behind never looks in step.
+std::string teacherScript(const std::vector<int>& bursts) {
     constexpr double pi = 3.14159265358979;
     const auto point = [](double degrees) {
         const double a = degrees * pi / 180;
@@ -20,9 +20,9 @@ std::string teacherScript(int firstBurstMs, int burstEveryMs, int seconds) {
     };
     std::ostringstream script;
     script << "at 1500 click 556 124\nat 2500 click 500 400\nat 2700 click 600 400\n";
-    int burst = 0;
-    for (int at = firstBurstMs; at + 1000 < seconds * 1000; at += burstEveryMs, ++burst) {
-        const double end = 15 + 2 * burst;  // below the first arm: up to 175 degrees for 80 bursts
+    for (std::size_t burst = 0; burst < bursts.size(); ++burst) {
+        const int at = bursts[burst];
+        const double end = 15 + 2 * static_cast<double>(burst);  // below the first arm, up to 175 degrees
         script << "at " << at << " move " << point(-end) << "\n"
                << "at " << at + 100 << " move " << point(-end - 1) << "\n"
                << "at " << at + 200 << " move " << point(end) << "\n";
@@ -87,11 +87,16 @@ ClassroomDevice& LessonAcrossBrokers::startTeacher() {
         work_.path(), ClassroomDevice::Setup{"teacher", "teacher", accounts_.teacher, setup_->addressesFrom(0), classroom},
         server_.url(""), keys_));
     teacher_ = devices_.back().get();
-    teacher_->start(teacherScript(firstBurstMs, burstEveryMs, lessonSeconds), lessonSeconds);
-    const bool playing = waitUntil([this] { return teacher_->logged("the client is running: playing the script"); },
-                                   std::chrono::seconds(120));
-    scriptStart_ = Clock::now();
-    EXPECT_TRUE(playing) << teacher_->log();
+    teacher_->start(teacherScript(burstTimes()), lessonSeconds);
+    // The script's clock, from the first move of its first burst showing on the teacher's screen.
+    const bool drawing = waitUntil(
+        [this] {
+            const auto area = teacher_->pluginArea();
+            return area && showsText(*area);
+        },
+        std::chrono::seconds(180));
+    scriptStart_ = Clock::now() - std::chrono::milliseconds(burstTimes().front() + ClassroomDevice::dumpEveryMs / 2);
+    EXPECT_TRUE(drawing) << teacher_->log();
     return *teacher_;
 }
 
@@ -127,7 +132,7 @@ bool LessonAcrossBrokers::inStep(const ClassroomDevice& student) const {
 }
 
 std::vector<std::optional<Clock::duration>> LessonAcrossBrokers::untilInStep(const std::vector<ClassroomDevice*>& students,
-                                                                             Clock::time_point since) {
+                                                                             Clock::time_point since, Clock::duration limit) {
     std::vector<std::optional<Clock::duration>> taken(students.size());
     waitUntil(
         [&] {
@@ -138,23 +143,38 @@ std::vector<std::optional<Clock::duration>> LessonAcrossBrokers::untilInStep(con
             }
             return all;
         },
-        stepLimit);
+        limit);
     return taken;
 }
 
-bool LessonAcrossBrokers::teacherMovedOn(const std::optional<nlohmann::json>& before) {
-    return waitUntil([&] { return teacher_->pluginArea() != before; }, std::chrono::seconds(3 * burstEveryMs / 1000));
+// A burst every few seconds while the class gathers, then lone bursts, each followed by a
+// long quiet: a student that missed one and waits for the teacher's next blob stays behind.
+std::vector<int> LessonAcrossBrokers::burstTimes() {
+    std::vector<int> times;
+    for (int at = 3000; at < 45000; at += 7500) times.push_back(at);
+    for (int at = 60000; at + quietMs < lessonSeconds * 1000; at += quietMs) times.push_back(at);
+    return times;
 }
 
-void LessonAcrossBrokers::waitForNextBurst() {
+bool LessonAcrossBrokers::teacherMovedOn(const std::optional<nlohmann::json>& before) {
+    return waitUntil([&] { return teacher_->pluginArea() != before; }, std::chrono::seconds(10));
+}
+
+void LessonAcrossBrokers::waitForBurst(bool lone) {
     const auto sinceStart = ms(Clock::now() - scriptStart_);
-    const long long bursts = sinceStart < firstBurstMs ? 0 : (sinceStart - firstBurstMs) / burstEveryMs + 1;
-    const auto next = scriptStart_ + std::chrono::milliseconds(firstBurstMs + bursts * burstEveryMs);
-    waitFor(next - std::chrono::milliseconds(300) - Clock::now());
+    const auto times = burstTimes();
+    for (std::size_t b = 0; b < times.size(); ++b) {
+        const bool quietAfter = b + 1 == times.size() || times[b + 1] - times[b] >= quietMs;
+        if (times[b] - burstLeadMs > sinceStart && (quietAfter || !lone)) {
+            waitFor(scriptStart_ + std::chrono::milliseconds(times[b] - burstLeadMs) - Clock::now());
+            return;
+        }
+    }
+    ADD_FAILURE() << "the lesson has no burst left";
 }
 
 void LessonAcrossBrokers::observeEveryNode() {
-    for (std::size_t node = 0; node < setup_->nodes(); ++node)
+    for (std::size_t node = observers_.size(); node < setup_->nodes(); ++node)
         observers_.push_back(std::make_unique<BlobObserver>(setup_->address(node), accounts_.student, classroom,
                                                             "vemo-observer-" + std::to_string(node)));
     EXPECT_TRUE(waitUntil(
@@ -164,12 +184,13 @@ void LessonAcrossBrokers::observeEveryNode() {
             return true;
         },
         std::chrono::seconds(60)));
+    waitFor(std::chrono::seconds(2));  // for what a kept session held while its node was away
 }
 
 // Late joiners, one on each node, while the teacher is between bursts: from each one's link
 // coming up to its plug-in area showing the teacher's drawing.
 void LessonAcrossBrokers::lateJoinersOnEveryNode(std::ostream& figures) {
-    waitForNextBurst();
+    waitForBurst(false);
     waitFor(std::chrono::milliseconds(600));
     std::vector<ClassroomDevice*> late;
     for (std::size_t node = 0; node < setup_->nodes(); ++node)
@@ -192,11 +213,12 @@ void LessonAcrossBrokers::lateJoinersOnEveryNode(std::ostream& figures) {
     }
 }
 
-// The node is killed just before a burst, which the students there (or the teacher) miss
-// while they move to another node (or wait for the only one to come back); every student
-// must then show the teacher's drawing. The node is started again afterwards.
+// The node is killed just before a lone burst, which the students there (or the teacher)
+// miss while they move to another node (or wait for the only one to come back); every
+// student must then show the teacher's drawing while the teacher stays idle. The node is
+// started again afterwards.
 void LessonAcrossBrokers::killAndRecover(std::size_t node, const char* whose, std::ostream& figures) {
-    waitForNextBurst();
+    waitForBurst(true);
     const auto before = teacher_->pluginArea();
     const auto killed = Clock::now();
     setup_->kill(node);
@@ -205,18 +227,21 @@ void LessonAcrossBrokers::killAndRecover(std::size_t node, const char* whose, st
         setup_->restart(node);
     }
     EXPECT_TRUE(teacherMovedOn(before)) << "the teacher went on drawing";
+    const auto drewAgain = Clock::now();
     waitFor(std::chrono::milliseconds(500));  // the rest of the burst
     long long slowest = 0;
     std::size_t stale = 0;
     std::ostringstream each;
-    const auto taken = untilInStep(students_, killed);
+    // Before the teacher's next blob: what the students catch up on, they asked for.
+    const auto taken = untilInStep(students_, killed, std::chrono::milliseconds(quietMs - 5000));
     for (std::size_t s = 0; s < taken.size(); ++s) {
         if (taken[s]) slowest = std::max(slowest, ms(*taken[s]));
         else ++stale;
         each << " " << students_[s]->name() << " " << (taken[s] ? std::to_string(ms(*taken[s])) : "stale");
     }
-    figures << "; node killed under the " << whose << ": back in step after " << slowest << " ms (" << each.str().substr(1)
-            << "), " << stale << " students stale";
+    figures << "; node killed under the " << whose << ": back in step " << slowest << " ms after the kill ("
+            << each.str().substr(1) << "; the teacher drew again after " << ms(drewAgain - killed) << " ms), " << stale
+            << " students stale";
     EXPECT_EQ(stale, 0u) << report(students_);
     if (setup_->nodes() > 1) setup_->restart(node);
 }
@@ -266,6 +291,7 @@ TEST_P(LessonAcrossBrokers, EveryStudentFollowsTheTeacherThroughJoinsAndNodeFail
     figures << "; blobs before any kill:" << blobTallies();
     killAndRecover(nodes > 1 ? 1 : 0, "students", figures);
     killAndRecover(0, "teacher", figures);
+    observeEveryNode();  // back on their nodes, with what their sessions kept
     figures << "; all blobs, kills included:" << blobTallies();
     std::cout << "lesson figures, " << figures.str() << std::endl;
     RecordProperty("figures", figures.str());

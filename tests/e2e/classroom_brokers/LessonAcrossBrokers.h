@@ -27,9 +27,9 @@ class LessonAcrossBrokers : public platform::testing::ManualClockTest,
                             public ::testing::WithParamInterface<BrokerSetupKind> {
 protected:
     static constexpr const char* classroom = "demo";
-    static constexpr int burstEveryMs = 7500;
-    static constexpr int firstBurstMs = 3000;
-    static constexpr int lessonSeconds = 600;  // 80 bursts: longer than a slow run needs
+    static constexpr int quietMs = 40000;  // after a lone burst
+    static constexpr int burstLeadMs = 1000;  // how long before a burst the test acts, well over its error
+    static constexpr int lessonSeconds = 600;  // longer than a slow run needs
     static constexpr auto stepLimit = std::chrono::seconds(120);
 
     void SetUp() override;
@@ -47,11 +47,14 @@ protected:
     bool inStep(const ClassroomDevice& student) const;
     // Waits until each of the students is in step; for each, how long from `since`, or nothing.
     std::vector<std::optional<Clock::duration>> untilInStep(const std::vector<ClassroomDevice*>& students,
-                                                           Clock::time_point since);
+                                                           Clock::time_point since, Clock::duration limit = stepLimit);
     // Waits until the teacher's plug-in area differs from `before` (its next burst).
     bool teacherMovedOn(const std::optional<nlohmann::json>& before);
-    // Waits until just before the teacher's next burst, so that it falls in what follows.
-    void waitForNextBurst();
+    static std::vector<int> burstTimes();  // in the teacher's script, ms
+    // Waits until just before the teacher's next burst (a lone one: followed by a long
+    // quiet), so that it falls in what follows.
+    void waitForBurst(bool lone);
+    // Starts a subscriber on every node that has none, and waits until all are connected.
     void observeEveryNode();
     void lateJoinersOnEveryNode(std::ostream& figures);
     void killAndRecover(std::size_t node, const char* whose, std::ostream& figures);
