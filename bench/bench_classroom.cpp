@@ -2,6 +2,10 @@
 // time from the teacher's getData to each student's update, p50 and p99, and the blobs
 // lost or reordered. The peer is the same fan-out with bare MQTT clients (one publisher,
 // 50 subscribers, no classroom link), which is what the broker itself costs.
+//
+// A late joiner: after five minutes of drawing (3000 blobs), the time from a student's
+// start to its copy showing the teacher's state, and the size of the teacher's answer. The
+// peer is a bare client's connection that takes one retained message.
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +21,8 @@
 #include "platform/core/EventLoop.h"
 #include "platform/net/MqttClient.h"
 #include "platform/testing/MosquittoBroker.h"
+#include "plugin_sdk/BlobFormat.h"
+#include "plugin_sdk/IPluginSnapshot.h"
 #include "plugin_sdk/PluginComponent.h"
 
 namespace {
@@ -200,8 +206,87 @@ void BM_BareMqttFanOut(benchmark::State& state) {
     }
 }
 
+// Six-value records, like the protractor's: a count, then the records.
+class DrawingPlugin : public plugin_sdk::PluginComponent, public plugin_sdk::IPluginSnapshot {
+public:
+    std::int32_t next = 0;
+    std::optional<std::int32_t> shown;
+    std::optional<Bytes> getData() override {
+        ++next;
+        return format().write({next, next, next, next, next, next});
+    }
+    void update(const Bytes& blob) override {
+        const auto values = format().read(blob);
+        if (!values.empty()) shown = values.back();
+    }
+    int snapshotVersion() const override { return currentVersion; }
+    std::size_t recordCount(const Bytes& blob) const override { return format().recordCount(blob); }
+    Bytes snapshot() const override { return format().write({next, next, next, next, next, next}); }
+
+private:
+    static const plugin_sdk::BlobFormat& format() {
+        static const plugin_sdk::BlobFormat records(plugin_sdk::BlobLayout::CountedGroups, 6);
+        return records;
+    }
+};
+
+void BM_LateJoinToTheTeachersState(benchmark::State& state) {
+    auto& loop = platform::EventLoop::get();
+    for (auto _ : state) {
+        auto broker = startBroker();
+        classroom::TeacherLink teacher(settingsFor(broker, true));
+        teacher.start();
+        loop.runUntil([&] { return teacher.holdsClassroom(); }, 20000);
+        DrawingPlugin lesson;
+        teacher.open("Protractor", lesson);
+        for (int blob = 0; blob < 3000; ++blob) teacher.collect();
+        std::size_t answerBytes = 0;
+        platform::MqttClient watcher(settingsFor(broker, false).clientOptions("watcher"));
+        watcher.onConnected([&] { watcher.subscribe("vemo/demo/state/#", 1); });
+        watcher.onMessage([&](const platform::MqttMessage& message) { answerBytes += message.payload.size(); });
+        watcher.start();
+        loop.runUntil([&] { return watcher.connected(); }, 20000);
+        loop.runFor(200);
+
+        DrawingPlugin copy;
+        classroom::StudentHooks hooks;
+        hooks.openPlugin = [&copy](const std::string&) -> plugin_sdk::IPluginSDK* { return &copy; };
+        classroom::StudentLink student(settingsFor(broker, false), std::move(hooks));
+        const auto began = Clock::now();
+        student.start();
+        loop.runUntil([&] { return copy.shown == lesson.next; }, 20000);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+        loop.runFor(100);
+        state.counters["answer_bytes"] = double(answerBytes);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+// The peer: a bare client connects, subscribes and takes one retained message.
+void BM_BareConnectToARetainedMessage(benchmark::State& state) {
+    auto& loop = platform::EventLoop::get();
+    for (auto _ : state) {
+        auto broker = startBroker();
+        platform::MqttClient teacher(settingsFor(broker, true).clientOptions("bare-teacher"));
+        teacher.start();
+        loop.runUntil([&] { return teacher.connected(); }, 20000);
+        teacher.publish("vemo/demo/control", numbered(1), 1, true);
+        loop.runFor(200);
+        bool heard = false;
+        platform::MqttClient student(settingsFor(broker, false).clientOptions("bare-student"));
+        student.onConnected([&] { student.subscribe("vemo/demo/control", 1); });
+        student.onMessage([&](const platform::MqttMessage&) { heard = true; });
+        const auto began = Clock::now();
+        student.start();
+        loop.runUntil([&] { return heard; }, 20000);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - began).count());
+    }
+}
+
 BENCHMARK(BM_ClassroomFanOut)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareMqttFanOut)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LateJoinToTheTeachersState)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareConnectToARetainedMessage)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -209,5 +294,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     if (!runBenchmarks(argc, argv, reporter)) return 1;
     reporter.printRatio("classroom fan-out p99 against bare MQTT", "BM_ClassroomFanOut", "BM_BareMqttFanOut");
+    reporter.printRatio("late join to the teacher's state against a bare connection", "BM_LateJoinToTheTeachersState",
+                        "BM_BareConnectToARetainedMessage");
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/net/MqttClient.h"
 #include "platform/testing/MosquittoBroker.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 
@@ -61,11 +62,9 @@ double busiestThreadWakeups(std::int64_t ms, const std::function<void(std::int64
 
 platform::testing::MosquittoBroker startBroker() {
     // Anyone logged in may do anything: this measures the client, not the rights.
-    static const std::string acl = [] {
-        const std::string path = "/tmp/vemo-bench-mqtt-idle.acl";
-        std::ofstream(path) << "pattern readwrite #\n";
-        return path;
-    }();
+    static const platform::testing::TempDir folder;
+    const auto acl = folder.file("acl");
+    std::ofstream(acl) << "pattern readwrite #\n";
     return platform::testing::MosquittoBroker({{account, password}}, acl);
 }
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes the binary seed inputs of the fuzz targets (archives, zlib streams, pictures,
-blobs, ill-formed UTF-8) into OUT/<reader>/, next to which `make fuzz` copies the text
-seeds of fuzz/corpus/. Small by design: the fuzzer grows the corpus itself. A few seeds
+blobs, key and signature texts, ill-formed UTF-8) into OUT/<reader>/, next to which
+`make fuzz` copies the seeds of fuzz/corpus/ and the repository's example files. Small by design: the fuzzer grows the corpus itself. A few seeds
 are small files that stand for large contents (megabytes of zeros, a header that claims
 more than it holds), so that the readers' size limits are reached from the first run."""
 
+import base64
 import io
+import os
 import struct
 import sys
 import zipfile
@@ -54,6 +56,18 @@ def character(descriptor, image, compressed=False):
     return zlib.compress(data, 9) if compressed else data
 
 
+def answer(nonce, control, session, base, snapshot, blobs):
+    """A teacher's answer to a request: the control message, then the catch-up."""
+    body = struct.pack(">II", session, base) + struct.pack(">I", len(snapshot)) + snapshot + struct.pack(">I", len(blobs))
+    body += b"".join(struct.pack(">I", len(blob)) + blob for blob in blobs)
+    return b"\x01" + struct.pack(">II", nonce, len(control)) + control + body
+
+
+def step(kind, payload):
+    """One step of the classroom link target: its kind, length and bytes."""
+    return bytes([kind]) + struct.pack(">H", len(payload)) + payload
+
+
 def seeds():
     sheet = png(4, 2, 6, [b"\xff\x00\x00\xff" * 4, b"\x00\xff\x00\x80" * 4])
     role = (b"<c Frame='2' Direction='5' FrameWidth='2' FrameHeight='1' Time='100' MirrorDir='1,2'>"
@@ -80,6 +94,27 @@ def seeds():
     yield "protractor_update", "two.bin", ints(2, 100, 100, 300, 100, 200, 250, 100, 100, 300, 100, 150, 300)
     yield "protractor_update", "extreme.bin", ints(1, -2**31, 2**31 - 1, 0, 0, 2**31 - 1, -2**31)
     yield "protractor_update", "groups.bin", ints(1, 0, 0, 10, 0, 0, 10) + ints(0)
+    control = b'{"action":"open","plugin":"Numbers","session":7,"sequence":2,"teacher":"vemo-teacher","up":5000}'
+    yield "classroom_messages", "control.json", control
+    yield "classroom_messages", "presence.json", b'{"presence":"gone","teacher":"vemo-teacher"}'
+    yield "classroom_messages", "notice.json", '{"notice":"同学们好","teacher":"vemo-teacher"}'.encode()
+    yield "classroom_messages", "request.json", b'{"nonce":9,"session":7,"applied":1}'
+    yield "classroom_messages", "blob.bin", struct.pack(">II", 7, 2) + ints(5)
+    yield "classroom_messages", "answer.bin", answer(9, control, 7, 1, ints(1), [ints(2), b""])
+    yield "classroom_messages", "empty_blobs.bin", answer(9, control, 7, 0, b"", [b""] * 5000)
+    yield "classroom_link", "lesson.bin", (step(0, control) + step(3, struct.pack(">II", 7, 4) + ints(9))
+                                           + step(15, b"\x05") + step(1, b'{"presence":"present","teacher":"vemo-x","up":9000}')
+                                           + step(0x81, b'{"presence":"gone","teacher":"vemo-teacher"}') + step(15, b"\x40"))
+    yield "classroom_link", "jump.bin", step(3, struct.pack(">II", 7, 2**31) + ints(9)) * 3 + step(15, b"\x10")
+    yield "convex_lens_update", "drag.bin", ints(300, 310, 325, 345)
+    yield "convex_lens_update", "extreme.bin", ints(-2**31, 2**31 - 1, 0, -1)
+    yield "convex_lens_update", "cut.bin", ints(300, 400)[:-1]
+    # Key and signature texts of the right forms; the bytes are random, so none of them holds.
+    yield "signature", "public.key", base64.b64encode(os.urandom(32)) + b"\n"
+    yield "signature", "private.key", base64.b64encode(os.urandom(64)) + b"\n"
+    yield "signature", "bare.sig", base64.b64encode(os.urandom(64)) + b"\n"
+    yield "signature", "module.sig", (b"vemo module signature\nname Piano\nversion 26\nsignature " +
+                                      base64.b64encode(os.urandom(64)) + b"\n")
     yield "utf8", "mixed.txt", "ascii 中文 😀 ".encode() + b"\xed\xa0\x80 \xc0\xaf \xf4\x90\x80\x80 \xe2\x82"
 
 

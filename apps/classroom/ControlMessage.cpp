@@ -1,9 +1,9 @@
 #include "apps/classroom/ControlMessage.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "apps/classroom/JsonMessage.h"
+#include "apps/classroom/PlainName.h"
 #include "apps/classroom/TeacherFields.h"
 
 namespace classroom {
@@ -43,11 +43,6 @@ std::optional<ControlMessage> ControlMessage::decode(const platform::Bytes& mess
     return decoded;
 }
 
-bool ControlMessage::isPluginName(std::string_view name) {
-    return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                      c == '-';
-           });
-}
+bool ControlMessage::isPluginName(std::string_view name) { return isPlainName(name); }
 
 }  // namespace classroom

@@ -4,6 +4,7 @@
 #include <exception>
 #include <random>
 
+#include "apps/classroom/PlainName.h"
 #include "platform/core/Log.h"
 #include "platform/io/Directory.h"
 
@@ -34,11 +35,6 @@ std::string DeviceIdentity::made() {
     return name;
 }
 
-bool DeviceIdentity::isDeviceName(std::string_view name) {
-    return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                      c == '-';
-           });
-}
+bool DeviceIdentity::isDeviceName(std::string_view name) { return isPlainName(name); }
 
 }  // namespace classroom

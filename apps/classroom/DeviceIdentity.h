@@ -20,8 +20,7 @@ public:
     static std::string load(const platform::Directory& documents);
     // "vemo-" and 16 random hexadecimal digits: within MQTT 3.1.1's 23 characters.
     static std::string made();
-    // A plain name: letters, digits, '-' and '_', 1 to 64 of them; never MQTT's separators,
-    // since it becomes a topic level and an ACL pattern's %c.
+    // A plain name (PlainName.h): it becomes a topic level and an ACL pattern's %c.
     static bool isDeviceName(std::string_view name);
 };
 

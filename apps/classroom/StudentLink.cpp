@@ -120,11 +120,13 @@ void StudentLink::takePresence(const platform::MqttMessage& message) {
     if (message.retained && heardTeacher_) return;  // an old copy; the teacher has spoken since
     if (presence->present) {
         if (message.retained) return;  // only the teacher's own word, or its answer, opens anything
+        // A teacher that comes back, or the first word of one: what does it teach? A teacher
+        // followed all along that only reconnected has lost nothing of what it sends.
+        if (teacherGone_ || !heardTeacher_) ask();
         if (teacherGone_) {
             teacherGone_ = false;
             refreshState();
         }
-        ask();
         return;
     }
     // A second teacher's device leaving is not the teacher leaving.
@@ -171,11 +173,16 @@ void StudentLink::follow(const ControlMessage& control, Origin origin) {
     }
     if (!control.open) {
         closeCurrent();
+        if (origin == Origin::Live) stopAsking();  // nothing to catch up with
         return;
     }
     const bool sameLesson = plugin_ != nullptr && control.plugin == pluginName_ && control.session == session_;
     if (!sameLesson && !openLesson(control)) return;
-    if (origin == Origin::Answer || control.sequence == applied_) return;
+    if (origin == Origin::Answer) return;
+    if (control.sequence == applied_) {
+        if (origin == Origin::Live) stopAsking();  // in step by the teacher's own word
+        return;
+    }
     if (control.sequence < applied_) {
         ask();  // ahead of the teacher: something applied was not the teacher's
     } else if (sameLesson && origin == Origin::Live) {

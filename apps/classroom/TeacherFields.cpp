@@ -25,7 +25,8 @@ bool readTeacherFields(const nlohmann::json& json, std::string& teacher, std::in
         if (!name || !DeviceIdentity::isDeviceName(*name)) return false;
         teacher = *name;
     }
-    if (json.contains("up")) {
+    // A duration held by no one named means nothing.
+    if (json.contains("up") && !teacher.empty()) {
         const auto up = numberMember(json, "up", longestUpMs);
         if (!up) return false;
         upMs = static_cast<std::int64_t>(*up);

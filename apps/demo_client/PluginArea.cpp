@@ -45,7 +45,7 @@ bool PluginArea::open(const platform::Directory& clientFolder, const std::string
     // Read once, so that the bytes checked are the bytes run.
     const auto bytes = clientFolder.readFile(file);
     if (!bytes) return refuse(name, file + " is missing");
-    if (const auto why = platform::TrustedCode::refusal(*bytes, clientFolder.readText(file + ".sig")))
+    if (const auto why = platform::TrustedCode::refusal(*bytes, clientFolder.readText(file + ".sig"), name))
         return refuse(name, file + " " + *why);
     std::shared_ptr<platform::Object> root;
     try {

@@ -44,6 +44,9 @@ update_server::ServerOptions optionsFrom(const update_server::CommandLine& line)
     if (!line.positional().empty()) throw platform::Error("unexpected argument \"" + line.positional().front() + "\"");
     update_server::ServerOptions options;
     options.root = line.required("root");
+    // A mistyped root would serve nothing but 404s, and look like a service with no versions.
+    if (std::error_code ignored; !std::filesystem::is_directory(options.root, ignored))
+        throw platform::Error("--root " + options.root.string() + " is not a folder (vemo-publish makes one)");
     options.host = line.value("host").value_or("127.0.0.1");
     const auto port = line.number("port", 0, 65535);
     if (!port) throw platform::Error("--port is required");

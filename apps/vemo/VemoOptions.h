@@ -19,9 +19,9 @@ public:
 
     std::filesystem::path applicationDirectory() const;
     std::filesystem::path documentsDirectory() const;
-    // "granted", "denied" or "none"; empty when not given.
+    // "granted", "denied" or "none" (parsing refuses any other); empty when not given.
     std::string permission() const;
-    // "teacher" or "student"; nothing when not given. Raises platform::Error for any other.
+    // "teacher" or "student" (parsing refuses any other); nothing when not given.
     std::optional<std::string> role() const;
     std::optional<std::string> classroom() const;
     std::optional<std::string> scriptFile() const { return options_.value("--script"); }

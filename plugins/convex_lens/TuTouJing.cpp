@@ -15,9 +15,13 @@ namespace {
 using halvern::bitmapui::HxBitmap;
 
 std::shared_ptr<HxBitmap> picture(const char* name, std::shared_ptr<platform::PixelBuffer> image, double x,
-                                  double y) {
+                                  double y, bool smoothed = false) {
     auto bitmap = std::make_shared<HxBitmap>();
     bitmap->setName(name);
+    if (smoothed) {  // drawn at its own size, sampled smoothly however far it is scaled
+        bitmap->setZoomMode(HxBitmap::ZOOM_AUTO);
+        bitmap->setZoom(1);
+    }
     bitmap->setBitmapData(std::move(image));
     bitmap->setX(x);
     bitmap->setY(y);
@@ -53,7 +57,8 @@ void TuTouJing::buildDisplay() {
     laZhu_->setButtonMode(true);
     huaGui_ = picture("HuaGui", LensPictures::rail(), 30, 315);
     tuTouJing_ = picture("_TuTouJing", LensPictures::lens(), LensImage::kLensX, 205);
-    laZhuImage_ = picture("_LaZhu", LensPictures::candleImage(), 638, 277);
+    // The image is magnified up to a hundred times: unsmoothed, its pixels would show as blocks.
+    laZhuImage_ = picture("_LaZhu", LensPictures::candleImage(), 638, 277, true);
     laZhuImage_->setScaleY(-2);
     addChild(laZhu_);
     addChild(huaGui_);
@@ -106,6 +111,7 @@ void TuTouJing::showCandleAt(std::int32_t x) {
     laZhu_->setX(x);
     last_ = LensImage::forCandleAt(x, f_);
     laZhuImage_->setX(last_.x);
+    laZhuImage_->setY(last_.y);
     laZhuImage_->setScaleX(last_.scaleX);
     laZhuImage_->setScaleY(last_.scaleY);
     laZhuImage_->setAlpha(last_.alpha);

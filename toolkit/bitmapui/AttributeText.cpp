@@ -27,9 +27,16 @@ Value AttributeText::read(const platform::XmlElement& element, std::string_view 
     case AttributeKind::Color:
         if (text.empty()) return -1;
         return static_cast<std::int32_t>(NumberText::toUint32(text));
+    case AttributeKind::Opacity: {
+        const double n = NumberText::toNumber(text);
+        return text.empty() || std::isnan(n) ? 1.0 : n;
+    }
     }
     return {};
 }
+
+std::uint32_t AttributeText::uint32(const Value& value) { return NumberText::toUint32(value.toNumber()); }
+std::int32_t AttributeText::int32(const Value& value) { return NumberText::toInt32(value.toNumber()); }
 
 std::string AttributeText::number(double value) {
     if (std::isnan(value)) return "NaN";
@@ -56,7 +63,8 @@ std::string AttributeText::format(const Value& value, AttributeKind kind, Layout
     case AttributeKind::Number:
     case AttributeKind::Int32:
     case AttributeKind::Uint32:
-    case AttributeKind::Color: return number(value.toNumber());
+    case AttributeKind::Color:
+    case AttributeKind::Opacity: return number(value.toNumber());
     }
     return {};
 }

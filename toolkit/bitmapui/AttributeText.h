@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@ enum class AttributeKind {
     Flag,     // on exactly when the text is "1"
     Boolean,  // off when absent, "" or "0"; on for anything else
     Color,    // "" is -1 (none); otherwise the unsigned value taken as signed
+    Opacity,  // 64-bit float; absent, empty or not a number is 1
 };
 
 // How an exported value is written where the kind's usual form is not the one wanted.
@@ -31,9 +33,20 @@ enum class RecordValue {
     Number,  // numbers as numbers, flags as the numbers 1 and 0, text as text
     Text,    // the same text the layout export writes, as a string ("1", "0x1a")
 };
+// Which exports carry an attribute.
+enum class ExportIn {
+    Both,    // the layout text and the record
+    Layout,  // the layout text only
+    Record,  // the record only
+    None,    // read, never written
+};
 struct ExportForm {
     LayoutText layout = LayoutText::Decimal;
     RecordValue record = RecordValue::Number;
+    ExportIn in = ExportIn::Both;
+    // A null value leaves the attribute out of both exports; in the layout text a run of
+    // left-out attributes leaves one blank.
+    bool optional = false;
 };
 
 class AttributeText {
@@ -50,6 +63,9 @@ public:
     // the document reads back with the same value; nothing else is changed.
     static std::string quoted(std::string_view name, std::string_view value);
     static std::string escape(std::string_view value);
+    // A read number as a 32-bit integer, wrapping as the kinds read them (so -1 is 0xffffffff).
+    static std::uint32_t uint32(const platform::Value& value);
+    static std::int32_t int32(const platform::Value& value);
     // Shortest decimal form that reads back as the same double ("40", "12.5").
     static std::string number(double value);
 };

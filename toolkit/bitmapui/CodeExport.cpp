@@ -1,35 +1,48 @@
 #include "toolkit/bitmapui/CodeExport.h"
 
+#include <cctype>
+
 namespace halvern::bitmapui {
 
 namespace {
 
-// The signature of the standard dispose handler, which needs no stub.
-constexpr const char* kDisposeHandler = "dispose(e:MouseEvent)";
+// The standard dispose handler needs no stub.
+constexpr const char* kDisposeHandler = "dispose";
+
+bool needsStub(const std::string& handler) { return !handler.empty() && handler != kDisposeHandler; }
 
 }  // namespace
 
 bool CodeExport::isNamed(const std::string& name) { return !name.empty() && name.rfind("instance", 0) != 0; }
 
+bool CodeExport::isIdentifier(std::string_view text, bool dollarAllowed) {
+    if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    for (const char c : text)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (dollarAllowed && c == '$'))) return false;
+    return true;
+}
+
 platform::ValueMap CodeExport::packageCode(const std::string& className, const std::string& name,
-                                           const std::string& listenerCode) {
+                                           const std::string& handler) {
     platform::ValueMap record;
-    record["importcode"] = "\timport com.halvern.bitmapui." + className + ";\n";
-    record["name"] = isNamed(name) ? "\t\tpublic var " + name + ":" + className + ";\n" : "";
-    record["listener"] = !listenerCode.empty() && listenerCode != kDisposeHandler
-                             ? "\t\tpublic function " + listenerCode + ":void\n\t\t{\n\t\t}\n"
-                             : "";
+    record["importcode"] = "\t#include \"toolkit/bitmapui/" + className + ".h\"\n";
+    record["name"] = isNamed(name) && isIdentifier(name, false)
+                         ? "\t\tstd::shared_ptr<halvern::bitmapui::" + className + "> " + name + ";\n"
+                         : std::string();
+    record["listener"] = needsStub(handler) && isIdentifier(handler, false)
+                             ? "\t\tvoid " + handler + "(const platform::PointerEvent&) {\n\t\t}\n"
+                             : std::string();
     return record;
 }
 
 platform::ValueMap CodeExport::namespaceCode(const std::string& className, const std::string& name,
-                                             const std::string& listenerCode) {
+                                             const std::string& handler) {
     platform::ValueMap record;
     record["importcode"] = "";
-    const bool named = isNamed(name);
-    record["name"] = named ? "\t\tpublic " + name + ": halvern." + className + ";\n" : "";
-    record["listener"] = !listenerCode.empty() && listenerCode != "dispose"
-                             ? "\t\tpublic " + listenerCode + ": void {\n\t\t}\n"
+    const bool named = isNamed(name) && isIdentifier(name, true);
+    record["name"] = named ? "\t\tpublic " + name + "?: halvern." + className + ";\n" : "";
+    record["listener"] = needsStub(handler) && isIdentifier(handler, true)
+                             ? "\t\tpublic " + handler + "(e: PointerEvent): void {\n\t\t}\n"
                              : "";
     std::string check;
     if (named && className != "HxText") {

@@ -1,12 +1,20 @@
 #include "toolkit/bitmapui/ComponentSchema.h"
 
+#include <algorithm>
+
 #include "platform/core/Error.h"
 #include "platform/io/XmlElement.h"
-#include "toolkit/bitmapui/HxComponent.h"
 
 namespace halvern::bitmapui {
 
 using platform::Value;
+
+namespace {
+
+bool inLayout(const ComponentSchema::Attribute& a) { return a.form.in == ExportIn::Both || a.form.in == ExportIn::Layout; }
+bool inRecord(const ComponentSchema::Attribute& a) { return a.form.in == ExportIn::Both || a.form.in == ExportIn::Record; }
+
+}  // namespace
 
 ComponentSchema::ComponentSchema(std::string className, const ComponentSchema* base,
                                  const platform::MemberTable* baseMembers)
@@ -20,22 +28,47 @@ std::shared_ptr<HxComponent> ComponentSchema::create(const LayoutContext& contex
 }
 
 void ComponentSchema::read(HxComponent& component, const LayoutContext& context) const {
-    for (const auto& step : steps_) step(component, context);
+    for (const Step& step : steps_) step.action(component, context);
 }
 
-const ComponentSchema::Attribute* ComponentSchema::attribute(std::string_view name) const {
-    for (const auto& a : attributes_)
-        if (a.name == name) return &a;
-    return nullptr;
+const ComponentSchema& ComponentSchema::root() const {
+    const ComponentSchema* s = this;
+    while (s->base_) s = s->base_;
+    return *s;
+}
+
+// --- exports
+
+std::string ComponentSchema::commonXml(const HxComponent& component) const {
+    std::string out = " ";
+    for (const Attribute& a : root().attributes_) {
+        out += AttributeText::quoted(a.name, AttributeText::format(a.get(component), a.kind, a.form.layout));
+        out += ' ';
+    }
+    return out;
+}
+
+void ComponentSchema::commonJson(const HxComponent& component, platform::ValueMap& record) const {
+    for (const Attribute& a : root().attributes_) record[a.name] = AttributeText::record(a.get(component), a.kind, a.form);
 }
 
 std::string ComponentSchema::xmlAttributes(const HxComponent& component) const {
     std::string out;
-    for (const std::size_t i : xmlOrder_) {
-        const Attribute& a = attributes_[i];
-        const std::string text = AttributeText::quoted(a.name, AttributeText::format(a.get(component), a.kind, a.form.layout));
-        out += spacing_ == Spacing::BlankAfter ? text + ' ' : ' ' + text;
+    bool leftOut = false;  // a run of left-out attributes is pending its blank
+    for (const Attribute& a : attributes_) {
+        if (!inLayout(a)) continue;
+        const Value value = a.get(component);
+        if (a.form.optional && value.isNull()) {
+            leftOut = true;
+            continue;
+        }
+        if (leftOut) out += ' ';
+        leftOut = false;
+        if (spacing_ == Spacing::BlankBefore) out += ' ';
+        out += AttributeText::quoted(a.name, AttributeText::format(value, a.kind, a.form.layout));
+        if (spacing_ == Spacing::BlankAfter) out += ' ';
     }
+    if (leftOut) out += ' ';
     return out;
 }
 
@@ -44,14 +77,14 @@ std::string ComponentSchema::xml(const HxComponent& component) const {
     const std::string& name = elementName();
     std::string out = "<" + name;
     if (spacing_ == Spacing::BlankAfter)
-        out += commonInXml_ ? component.publicXML() : " ";
+        out += commonInXml_ ? commonXml(component) : " ";
     else if (commonInXml_)
-        out.append(" ").append(component.publicXML());
+        out.append(" ").append(commonXml(component));
     out += xmlAttributes(component);
     switch (end_) {
     case ElementEnd::Empty: return out + "/>\n";
     case ElementEnd::EmptyPair: return out + "></" + name + ">\n";
-    case ElementEnd::Body: return out + ">\n" + component.exportBody() + "</" + name + ">\n";
+    case ElementEnd::Body: return out + ">\n" + bodyText_(component) + "</" + name + ">\n";
     }
     return out;
 }
@@ -59,28 +92,54 @@ std::string ComponentSchema::xml(const HxComponent& component) const {
 platform::ValueMap ComponentSchema::json(const HxComponent& component) const {
     platform::ValueMap record;
     if (!hasElement()) return record;
-    if (commonInJson_) component.publicJson(record);
+    if (commonInJson_) commonJson(component, record);
     if (classKey_) record["Class"] = elementName();
-    for (const std::size_t i : jsonOrder_) {
-        const Attribute& a = attributes_[i];
-        record[a.name] = AttributeText::record(a.get(component), a.kind, a.form);
+    for (const Attribute& a : attributes_) {
+        if (!inRecord(a)) continue;
+        const Value value = a.get(component);
+        if (a.form.optional && value.isNull()) continue;
+        record[a.name] = AttributeText::record(value, a.kind, a.form);
     }
-    if (end_ == ElementEnd::Body) record["uiList"] = component.exportList();
+    if (end_ == ElementEnd::Body) record["uiList"] = bodyList_(component);
     return record;
 }
 
-void ComponentSchema::addAttribute(Attribute attribute, bool asStep, bool inXml) {
-    if (asStep) {
-        const std::string name = attribute.name;
-        const AttributeKind kind = attribute.kind;
-        const Setter set = attribute.set;
-        addStep([name, kind, set](HxComponent& c, const LayoutContext& context) {
-            if (set) set(c, AttributeText::read(context.element, name, kind));
-        });
+// --- declaration
+
+void ComponentSchema::addAttribute(Attribute attribute, int step, Setter set) {
+    addStep(step, [name = attribute.name, kind = attribute.kind, set = std::move(set)](HxComponent& c,
+                                                                                      const LayoutContext& context) {
+        set(c, AttributeText::read(context.element, name, kind), context);
+    });
+    addAttribute(std::move(attribute));
+}
+
+void ComponentSchema::addGroup(std::vector<Attribute> group, int step, GroupSetter set) {
+    std::vector<std::pair<std::string, AttributeKind>> reads;
+    for (const Attribute& a : group) reads.emplace_back(a.name, a.kind);
+    addStep(step, [reads = std::move(reads), set = std::move(set)](HxComponent& c, const LayoutContext& context) {
+        platform::ValueList values;
+        for (const auto& [name, kind] : reads) values.push_back(AttributeText::read(context.element, name, kind));
+        set(c, values, context);
+    });
+    for (Attribute& a : group) addAttribute(std::move(a));
+}
+
+void ComponentSchema::addCommonAttribute(std::string_view name, ExportIn in) {
+    for (const Attribute& a : root().attributes_) {
+        if (a.name != name) continue;
+        Attribute own = a;
+        own.form.in = in;
+        addAttribute(std::move(own));
+        return;
     }
-    attributes_.push_back(std::move(attribute));
-    if (!customXmlOrder_ && inXml) xmlOrder_.push_back(attributes_.size() - 1);
-    if (!customJsonOrder_) jsonOrder_.push_back(attributes_.size() - 1);
+    throw platform::Error("[" + className_ + "] " + std::string(name) + " is not a common attribute");
+}
+
+void ComponentSchema::addStep(int order, Action action) {
+    const auto after = std::upper_bound(steps_.begin(), steps_.end(), order,
+                                        [](int o, const Step& step) { return o < step.order; });
+    steps_.insert(after, Step{order, std::move(action)});
 }
 
 void ComponentSchema::copyElement(const ComponentSchema& other) {
@@ -90,30 +149,11 @@ void ComponentSchema::copyElement(const ComponentSchema& other) {
     classKey_ = other.classKey_;
     spacing_ = other.spacing_;
     end_ = other.end_;
+    bodyText_ = other.bodyText_;
+    bodyList_ = other.bodyList_;
     elementName_ = other.elementName();
     attributes_ = other.attributes_;
     steps_ = other.steps_;
-    xmlOrder_ = other.xmlOrder_;
-    jsonOrder_ = other.jsonOrder_;
-    customXmlOrder_ = customJsonOrder_ = true;  // further attributes do not join the exports
-}
-
-const platform::MemberTable::Member& ComponentSchema::memberOrThrow(std::string_view name) const {
-    if (const auto* m = members_.find(name)) return *m;
-    if (const auto* m = editorMembers_.find(name)) return *m;
-    throw platform::Error("[" + className_ + "] the attribute refers to an undeclared member " + std::string(name));
-}
-
-std::vector<std::size_t> ComponentSchema::indicesOf(const std::vector<Attribute>& attributes,
-                                                    const std::vector<std::string>& names) {
-    std::vector<std::size_t> indices;
-    for (const auto& name : names) {
-        std::size_t i = 0;
-        while (i < attributes.size() && attributes[i].name != name) ++i;
-        if (i == attributes.size()) throw platform::Error("exported attribute " + name + " is not declared");
-        indices.push_back(i);
-    }
-    return indices;
 }
 
 }  // namespace halvern::bitmapui

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/MemberTable.h"
@@ -15,22 +18,25 @@ namespace halvern::bitmapui {
 class HxComponent;
 
 // Everything the toolkit knows about one component class by name, declared once by the
-// class: its public named members, its editor-only members, and its layout element (how
-// the reader builds it, attribute by attribute and in which order, and how it is written
-// back). The layout reader, the exports and the editor all work from it. A class that
-// declares no factory has no layout element.
+// class: its public named members, its editor-only members, and its layout element. Each
+// attribute of the element is declared once, in the order the layout export writes it,
+// with the step at which the reader reads it; the reader, both exports and the editor all
+// work from that one declaration. A class that declares no factory has no layout element.
 class ComponentSchema {
 public:
     using Getter = std::function<platform::Value(const HxComponent&)>;
-    using Setter = std::function<void(HxComponent&, const platform::Value&)>;
+    using Setter = std::function<void(HxComponent&, const platform::Value&, const LayoutContext&)>;
+    using GroupSetter = std::function<void(HxComponent&, const platform::ValueList&, const LayoutContext&)>;
     using Action = std::function<void(HxComponent&, const LayoutContext&)>;
     using Factory = std::function<std::shared_ptr<HxComponent>(const LayoutContext&)>;
+    using BodyText = std::function<std::string(const HxComponent&)>;
+    using BodyList = std::function<platform::ValueList(const HxComponent&)>;
 
+    // One attribute as the exports write it.
     struct Attribute {
-        std::string name;  // in the layout element
+        std::string name;
         AttributeKind kind;
-        Getter get;  // what the exports write
-        Setter set;  // what reading does with the parsed value
+        Getter get;
         ExportForm form{};
     };
 
@@ -43,11 +49,12 @@ public:
     enum class ElementEnd {
         Empty,      // "/>" and a line feed
         EmptyPair,  // "></X>" and a line feed
-        Body,       // ">" and a line feed, the body (exportBody), "</X>" and a line feed
+        Body,       // ">" and a line feed, the body, "</X>" and a line feed
     };
 
-    // base: the schema of the base class (null only for the root of the hierarchy);
-    // baseMembers: the member table the public members extend when there is no base schema.
+    // base: the schema of the base class (null only for the root of the hierarchy, whose
+    // attributes are the common attributes of every element); baseMembers: the member
+    // table the public members extend when there is no base schema.
     ComponentSchema(std::string className, const ComponentSchema* base,
                     const platform::MemberTable* baseMembers = nullptr);
 
@@ -63,26 +70,36 @@ public:
     // class exports itself as another element.
     const std::string& elementName() const { return elementName_.empty() ? className_ : elementName_; }
     std::shared_ptr<HxComponent> create(const LayoutContext& context) const;
-    // Runs the element's steps in their declared order.
+    // Runs the element's reading steps in their order.
     void read(HxComponent& component, const LayoutContext& context) const;
-    const Attribute* attribute(std::string_view name) const;
     const std::vector<Attribute>& attributes() const { return attributes_; }
 
     // The component as a layout element, framed as the class declared; "" without an element.
     std::string xml(const HxComponent& component) const;
     // The component as a record; empty without an element.
     platform::ValueMap json(const HxComponent& component) const;
+    // The common attributes (the root class's: name, relx, rely, x, y, moveAction): as layout
+    // text, a blank and then each attribute followed by a blank; and into a record.
+    std::string commonXml(const HxComponent& component) const;
+    void commonJson(const HxComponent& component, platform::ValueMap& record) const;
 
 protected:
-    // Takes over another class's element: steps, attributes, framing and element name.
+    struct Step {
+        int order;
+        Action action;
+    };
+
+    void addAttribute(Attribute attribute) { attributes_.push_back(std::move(attribute)); }
+    // An attribute read on its own at the given step.
+    void addAttribute(Attribute attribute, int step, Setter set);
+    // Attributes read together at one step (a size, a skin with its cut values).
+    void addGroup(std::vector<Attribute> group, int step, GroupSetter set);
+    // One of the common attributes among the class's own, where the class writes it.
+    void addCommonAttribute(std::string_view name, ExportIn in);
+    // Steps of equal order run in the order they were declared.
+    void addStep(int order, Action action);
+    // Takes over another class's element: steps, attributes, framing, body and element name.
     void copyElement(const ComponentSchema& other);
-    // asStep: read from the element when the steps run; inXml: written by the layout export.
-    void addAttribute(Attribute attribute, bool asStep, bool inXml = true);
-    void addStep(Action action) { steps_.push_back(std::move(action)); }
-    // The member of that name in the public or editor table (inherited ones included).
-    const platform::MemberTable::Member& memberOrThrow(std::string_view name) const;
-    static std::vector<std::size_t> indicesOf(const std::vector<Attribute>& attributes,
-                                              const std::vector<std::string>& names);
 
     platform::MemberTable members_;
     platform::MemberTable editorMembers_;
@@ -93,45 +110,59 @@ protected:
     bool classKey_ = true;
     Spacing spacing_ = Spacing::BlankAfter;
     ElementEnd end_ = ElementEnd::Empty;
+    BodyText bodyText_;
+    BodyList bodyList_;
     std::string elementName_;
-    std::vector<Attribute> attributes_;
-    std::vector<Action> steps_;
-    std::vector<std::size_t> xmlOrder_;   // indices into attributes_
-    std::vector<std::size_t> jsonOrder_;
-    bool customXmlOrder_ = false;
-    bool customJsonOrder_ = false;
 
 private:
     std::string className_;
     const ComponentSchema* base_;
+    std::vector<Attribute> attributes_;
+    std::vector<Step> steps_;
 
+    const ComponentSchema& root() const;
     std::string xmlAttributes(const HxComponent& component) const;
 };
 
 // The typed builder a component class declares its schema with, in one place:
 //
 //   const ComponentSchema& HxButton::classSchema() {
+//       using B = HxButton;
 //       static const auto schema = ComponentSchemaOf<HxButton>("HxButton", &HxComponent::classSchema())
 //           .create([](const LayoutContext&) { return std::make_shared<HxButton>(); })
-//           .editorField("$cutX", &HxButton::cutX_)                    // editor-only member
-//           .property("lable", &HxButton::lable, &HxButton::setLable)  // public member
-//           .method("setSize", &HxButton::setSize)                     // arguments converted
-//           .attribute("file", AttributeKind::Text, "data")            // read into a member, exported from it
-//           .recordKey("skinId", AttributeKind::Text, "data")          // in the record only
-//           .attribute("cutx", AttributeKind::Int32, "$cutX")
-//           .step([](HxButton& b, const LayoutContext& c) { b.init(c.projPath + b.dataText(), c.nameString); })
-//           .attribute("lable", AttributeKind::Text, &HxButton::lable, &HxButton::setLable)
-//           .attribute("color", AttributeKind::Color, "color", {.layout = LayoutText::Hex})
-//           .attribute("bold", AttributeKind::Flag, "bold", {.record = RecordValue::Text})
-//           .exportXml({"lable", "cutx", "file"})
-//           .exportJson({"skinId", "lable", "cutx", "file"});
+//           .property("lable", &B::lable, &B::setLable)   // public member
+//           .editorField("$cutX", &B::cutX_)               // editor-only member
+//           .method("removeIcon", &B::removeIcon)
+//           // the element's attributes, in the order of the layout export, with their reading steps
+//           .attribute("lable", AttributeKind::Text, &B::lable, 6, &B::setLable)
+//           .size(13)                                      // width and height, read as setSize
+//           .attribute("cutx", AttributeKind::Int32, &B::cutX_, 2, &B::cutX_)
+//           .attribute("overTip", AttributeKind::Text, &B::overTip_, 9, &B::overTip_,
+//                      {.in = ExportIn::Layout})           // not in the record
+//           .attribute("file", AttributeKind::Text, &B::data, 1, &B::data)
+//           .recordKey("skinId", AttributeKind::Text, &B::data)  // in the record only
+//           .step(5, [](B& b, const LayoutContext& c) { b.init(c.projPath + b.data.toString(), c.nameString); });
 //       return schema;
 //   }
 //
-// Steps (attributes and actions) run in the order they are declared; the exports follow
-// the declaration order unless exportXml / exportJson name another (and leave out what
-// they do not name). A value is written in its kind's usual form (decimal; flags as 1 and
-// 0, in the record as numbers) unless its ExportForm says otherwise.
+// The layout export writes the attributes in their declaration order; the record carries
+// the same values (key order carries no meaning). The reader runs the numbered steps in
+// ascending order, equal numbers in declaration order: each read attribute is parsed by its
+// kind and handed to its setter, each group of attributes to its group setter, each plain
+// step (init, a listener lookup) is called. An attribute without a step is only exported.
+// Attributes that one call takes together (init with its cut values) are declared as a
+// group: .attributes(step, {{"cutx", kind, get}, {"cuty", kind, get}}, set). The common
+// attributes are the reader's own: x, y and name before the steps, moveAction and the
+// relative position after them.
+//
+// A getter is a const member function, a data member, or a callable on const T. A setter
+// is a member function of one parameter or a data member (the value converted to its type,
+// 32-bit integers wrapping as the kinds read them), a callable (T&, const Value&), or
+// (T&, const Value&, const LayoutContext&).
+//
+// A value is written in its kind's usual form (decimal; flags as 1 and 0, in the record as
+// numbers) unless its ExportForm says otherwise; the form also says which exports carry the
+// attribute, and whether a null value leaves it out.
 //
 // The element's framing, when it is not "<X" + common attributes + "a='1' " ... + "/>":
 //   .spacing(Spacing::BlankBefore)   "<X " + common + " a='1' b='2'"
@@ -139,14 +170,25 @@ private:
 //   .childElements()                 reads child elements; exports them as the body and as "uiList"
 //   .exportBody()                    a body the class writes (exportBody, exportList)
 //   .withoutCommonXml() / .withoutCommonJson() / .withoutCommonExport()
+//   .commonAttribute("x", ExportIn::Layout)  a common attribute among the class's own
 //   .withoutClassKey()               the record carries no "Class"
 //   .exportAs("HxReel")              element name and "Class" of another element
 //   .elementOf(HxReel::classSchema()) read and written as that class's element, built as T
 // A class that declares no element of its own exports itself as the nearest base class
-// that does. A class whose export fits none of these overrides parseToXML or parseToJson.
+// that does.
 template <class T>
 class ComponentSchemaOf : public ComponentSchema {
 public:
+    // A getter of T: what the exports write.
+    using Get = std::function<platform::Value(const T&)>;
+    // One attribute of a group read together.
+    struct Part {
+        std::string name;
+        AttributeKind kind;
+        Get get;
+        ExportForm form{};
+    };
+
     ComponentSchemaOf(std::string className, const ComponentSchema* base,
                       const platform::MemberTable* baseMembers = nullptr)
         : ComponentSchema(std::move(className), base, baseMembers) {}
@@ -155,16 +197,18 @@ public:
         factory_ = [make = std::move(make)](const LayoutContext& c) -> std::shared_ptr<HxComponent> { return make(c); };
         return std::move(*this);
     }
-    // Child elements are built into the component after the declared steps; both exports
+    // Child elements are built into the component after the reading steps; both exports
     // carry them as the body (the record as "uiList").
     ComponentSchemaOf&& childElements() && {
         readsChildren_ = true;
-        end_ = ElementEnd::Body;
-        return std::move(*this);
+        return std::move(*this).exportBody();
     }
-    // The exports carry a body the class writes itself (exportBody, exportList).
+    // The exports carry a body the class writes (exportBody and exportList of T; by default
+    // the exports of its child components).
     ComponentSchemaOf&& exportBody() && {
         end_ = ElementEnd::Body;
+        bodyText_ = [](const HxComponent& c) { return self(c).exportBody(); };
+        bodyList_ = [](const HxComponent& c) { return self(c).exportList(); };
         return std::move(*this);
     }
     // The layout element closes as "></X>" instead of "/>".
@@ -188,6 +232,12 @@ public:
     }
     ComponentSchemaOf&& withoutCommonJson() && {
         commonInJson_ = false;
+        return std::move(*this);
+    }
+    // One common attribute written among the class's own attributes, at this place, by the
+    // exports named (the reader reads it as it reads every common attribute).
+    ComponentSchemaOf&& commonAttribute(std::string_view name, ExportIn in = ExportIn::Both) && {
+        addCommonAttribute(name, in);
         return std::move(*this);
     }
     // The record has no "Class" key.
@@ -249,67 +299,85 @@ public:
     }
 
     // --- layout element
-    // An attribute read into a declared member (public or editor-only) and exported from it.
-    ComponentSchemaOf&& attribute(std::string name, AttributeKind kind, std::string_view member,
+    // An attribute that is only exported.
+    ComponentSchemaOf&& attribute(std::string name, AttributeKind kind, Get get, ExportForm form = {}) && {
+        addAttribute(erase(Part{std::move(name), kind, std::move(get), form}));
+        return std::move(*this);
+    }
+    // An attribute exported from get and read at the given step into set.
+    template <class S>
+    ComponentSchemaOf&& attribute(std::string name, AttributeKind kind, Get get, int step, S set,
                                   ExportForm form = {}) && {
-        addMemberAttribute(std::move(name), kind, member, form, true);
+        addAttribute(erase(Part{std::move(name), kind, std::move(get), form}), step, setter(std::move(set)));
         return std::move(*this);
     }
-    // A key of the record export only, from a declared member: a second key for one value
-    // ("skinId" beside "file"). Not read, and not in the layout element.
-    ComponentSchemaOf&& recordKey(std::string name, AttributeKind kind, std::string_view member,
-                                  ExportForm form = {}) && {
-        addMemberAttribute(std::move(name), kind, member, form, false, false);
+    // Attributes exported one after the other and read together at one step:
+    // set(T&, const ValueList& values in the order given, const LayoutContext&).
+    template <class S>
+    ComponentSchemaOf&& attributes(int step, std::initializer_list<Part> parts, S set) && {
+        std::vector<Attribute> group;
+        for (const Part& part : parts) group.push_back(erase(part));
+        addGroup(std::move(group), step,
+                 [set = std::move(set)](HxComponent& c, const platform::ValueList& v, const LayoutContext& context) {
+                     set(self(c), v, context);
+                 });
         return std::move(*this);
     }
-    // An attribute with its own reading and export: get(const T&) or a const member function;
-    // set(T&, const Value&), a member function of one parameter, or nullptr for an attribute
-    // that is only exported.
-    template <class G, class S>
-    ComponentSchemaOf&& attribute(std::string name, AttributeKind kind, G get, S set, ExportForm form = {}) && {
-        const auto getter = platform::member_access::getter<T>(get);
-        const auto setter = platform::member_access::setter<T>(set);
-        Setter readInto;
-        if (setter) readInto = [setter](HxComponent& c, const platform::Value& v) { setter(toObject(c), v); };
-        addAttribute({std::move(name), kind, [getter](const HxComponent& c) { return getter(toObject(c)); },
-                      std::move(readInto), form},
-                     !std::is_null_pointer_v<S>);
-        return std::move(*this);
+    // "width" and "height": the logical size, read as setSize(width, height), both 32-bit
+    // unsigned.
+    ComponentSchemaOf&& size(int step) && {
+        return std::move(*this).attributes(step,
+                                           {{"width", AttributeKind::Uint32, [](const T& t) { return t.width(); }},
+                                            {"height", AttributeKind::Uint32, [](const T& t) { return t.height(); }}},
+                                           [](T& t, const platform::ValueList& v, const LayoutContext&) {
+                                               t.setSize(stored<std::uint32_t>(v[0]), stored<std::uint32_t>(v[1]));
+                                           });
     }
-    // An action between attributes: init, setSize, a listener lookup.
+    // A key of the record only: a second key for one value ("skinId" beside "file").
+    ComponentSchemaOf&& recordKey(std::string name, AttributeKind kind, Get get, ExportForm form = {}) && {
+        form.in = ExportIn::Record;
+        return std::move(*this).attribute(std::move(name), kind, std::move(get), form);
+    }
+    // A step of its own between the attributes: init, a listener lookup, the editor mode.
     template <class F>
-    ComponentSchemaOf&& step(F action) && {
-        addStep([action](HxComponent& c, const LayoutContext& context) { action(self(c), context); });
-        return std::move(*this);
-    }
-    ComponentSchemaOf&& exportXml(const std::vector<std::string>& names) && {
-        xmlOrder_ = indicesOf(attributes_, names);
-        customXmlOrder_ = true;
-        return std::move(*this);
-    }
-    ComponentSchemaOf&& exportJson(const std::vector<std::string>& names) && {
-        jsonOrder_ = indicesOf(attributes_, names);
-        customJsonOrder_ = true;
+    ComponentSchemaOf&& step(int order, F action) && {
+        addStep(order, [action = std::move(action)](HxComponent& c, const LayoutContext& context) {
+            action(self(c), context);
+        });
         return std::move(*this);
     }
 
 private:
-    void addMemberAttribute(std::string name, AttributeKind kind, std::string_view member, ExportForm form,
-                            bool read, bool inXml = true) {
-        const auto& m = memberOrThrow(member);
-        Setter set;
-        if (m.set && read) set = [s = m.set](HxComponent& c, const platform::Value& v) { s(toObject(c), v); };
-        addAttribute({std::move(name), kind,
-                      [g = m.get](const HxComponent& c) { return g ? g(toObject(c)) : platform::Value(); },
-                      std::move(set), form},
-                     read, inXml);
-    }
-
     static T& self(HxComponent& c) { return static_cast<T&>(c); }
     static const T& self(const HxComponent& c) { return static_cast<const T&>(c); }
-    static platform::Object& toObject(HxComponent& c) { return static_cast<platform::Object&>(self(c)); }
-    static const platform::Object& toObject(const HxComponent& c) {
-        return static_cast<const platform::Object&>(self(c));
+
+    static Attribute erase(const Part& part) {
+        return {part.name, part.kind, [get = part.get](const HxComponent& c) { return get(self(c)); }, part.form};
+    }
+    template <class S>
+    static Setter setter(S set) {
+        if constexpr (std::is_member_object_pointer_v<S>) {
+            return [set](HxComponent& c, const platform::Value& v, const LayoutContext&) {
+                auto& member = self(c).*set;
+                member = stored<std::remove_cvref_t<decltype(member)>>(v);
+            };
+        } else if constexpr (std::is_invocable_v<S&, T&, const platform::Value&, const LayoutContext&>) {
+            return [set](HxComponent& c, const platform::Value& v, const LayoutContext& context) { set(self(c), v, context); };
+        } else if constexpr (std::is_member_function_pointer_v<S>) {
+            using Arg = std::tuple_element_t<0, typename platform::member_access::MemberFunction<S>::Args>;
+            return [set](HxComponent& c, const platform::Value& v, const LayoutContext&) { (self(c).*set)(stored<Arg>(v)); };
+        } else {
+            return [set](HxComponent& c, const platform::Value& v, const LayoutContext&) { set(self(c), v); };
+        }
+    }
+
+    // A read value as a member or parameter of type M takes it: 32-bit integers wrap as the
+    // kinds read them.
+    template <class M>
+    static M stored(const platform::Value& v) {
+        if constexpr (std::is_same_v<M, std::uint32_t>) return AttributeText::uint32(v);
+        else if constexpr (std::is_same_v<M, std::int32_t>) return AttributeText::int32(v);
+        else return platform::ValueTraits<M>::from(v);
     }
 
     template <class M, class C>

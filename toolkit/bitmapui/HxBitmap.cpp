@@ -24,21 +24,13 @@ namespace {
 
 std::weak_ptr<HxBitmap>& clicked() { return ToolkitContext::current().components().globalClicker; }
 
-// An opacity attribute: absent, empty or not a number is fully opaque.
-double opacityAttribute(const platform::XmlElement& element, std::string_view name) {
-    const std::string text = element.attribute(name);
-    const double v = platform::NumberText::toNumber(text);
-    return text.empty() || std::isnan(v) ? 1.0 : v;
-}
-
-std::uint32_t sizeAttribute(const LayoutContext& c, std::string_view name) { return c.element.uint32Attribute(name); }
-
 }  // namespace
 
 HxBitmap::HxBitmap() = default;
 HxBitmap::~HxBitmap() = default;
 
 const ComponentSchema& HxBitmap::classSchema() {
+    using B = HxBitmap;
     static const auto schema =
         ComponentSchemaOf<HxBitmap>("HxBitmap", &HxComponent::classSchema())
             .create([](const LayoutContext&) { return std::make_shared<HxBitmap>(); })
@@ -76,32 +68,20 @@ const ComponentSchema& HxBitmap::classSchema() {
                             [](HxBitmap& b, const Value& v) { b.clickAlpha_ = v.toNumber(); })
             .editorProperty("$globalClick", [](const HxBitmap& b) { return b.globalClick_; },
                             [](HxBitmap& b, const Value& v) { b.globalClick_ = v.toBool(); })
-            // the element, read in this order
-            .step([](HxBitmap& b, const LayoutContext& c) { b.init(c.element.attribute("src"), c.nameString); })
-            .attribute("zoom", AttributeKind::Number, [](const HxBitmap& b) { return b.zoomX_; },
-                       [](HxBitmap& b, const Value& v) { b.setZoom(v.toNumber()); })
-            .attribute("buttonMode", AttributeKind::Int32, [](const HxBitmap& b) { return b.buttonMode_ ? 1 : 0; },
-                       nullptr)
-            .step([](HxBitmap& b, const LayoutContext& c) { b.setBeButton(c.element.attribute("buttonMode") == "1"); })
-            .attribute("script", AttributeKind::Text, "$scrpit_String")
-            .attribute("width", AttributeKind::Uint32, [](const HxBitmap& b) { return b.width(); }, nullptr)
-            .attribute("height", AttributeKind::Uint32, [](const HxBitmap& b) { return b.height(); }, nullptr)
-            .step([](HxBitmap& b, const LayoutContext& c) { b.setSize(sizeAttribute(c, "width"), sizeAttribute(c, "height")); })
-            .attribute("global_click", AttributeKind::Int32, [](const HxBitmap& b) { return b.globalClick_ ? 1 : 0; },
-                       nullptr)
-            .step([](HxBitmap& b, const LayoutContext& c) { b.globalClick_ = c.element.attribute("global_click") == "1"; })
-            .attribute("alpha", AttributeKind::Number, [](const HxBitmap& b) { return b.defaultAlpha_; }, nullptr)
-            .step([](HxBitmap& b, const LayoutContext& c) { b.setDefaultAlpha(opacityAttribute(c.element, "alpha")); })
-            .attribute("click_alpha", AttributeKind::Number, [](const HxBitmap& b) { return b.clickAlpha_; }, nullptr)
-            .step([](HxBitmap& b, const LayoutContext& c) { b.clickAlpha_ = opacityAttribute(c.element, "click_alpha"); })
-            .step([](HxBitmap& b, const LayoutContext&) {
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            .attribute("src", AttributeKind::Text, &B::src_, 1,
+                       [](B& b, const Value& v, const LayoutContext& c) { b.init(v.toString(), c.nameString); })
+            .recordKey("skinId", AttributeKind::Text, &B::src_)
+            .attribute("alpha", AttributeKind::Opacity, &B::defaultAlpha_, 7, &B::setDefaultAlpha)
+            .attribute("click_alpha", AttributeKind::Opacity, &B::clickAlpha_, 8, &B::clickAlpha_)
+            .attribute("global_click", AttributeKind::Flag, &B::globalClick_, 6, &B::globalClick_)
+            .size(5)
+            .attribute("zoom", AttributeKind::Number, &B::zoomX_, 2, &B::setZoom)
+            .attribute("buttonMode", AttributeKind::Flag, &B::buttonMode_, 3, &B::setBeButton)
+            .attribute("script", AttributeKind::Text, &B::script_, 4, &B::script_)
+            .step(9, [](B& b, const LayoutContext&) {
                 if (!b.script_.empty() || b.clickAlpha_ != b.defaultAlpha_) b.setBeButton(true);
-            })
-            .attribute("src", AttributeKind::Text, [](const HxBitmap& b) { return b.src_; }, nullptr)
-            .recordKey("skinId", AttributeKind::Text, "$src")
-            .exportXml({"src", "alpha", "click_alpha", "global_click", "width", "height", "zoom", "buttonMode", "script"})
-            .exportJson({"skinId", "src", "alpha", "click_alpha", "global_click", "zoom", "buttonMode", "width", "height",
-                         "script"});
+            });
     return schema;
 }
 

@@ -9,11 +9,11 @@
 #include "platform/display/TouchEvent.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/bitmapui/ElementSteps.h"
 #include "toolkit/bitmapui/HoverTip.h"
 #include "toolkit/bitmapui/HxBitmap.h"
 #include "toolkit/bitmapui/HxStyle.h"
 #include "toolkit/bitmapui/HxText.h"
-#include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/bitmapui/SkinLookup.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 #include "toolkit/manager/LanguageManager.h"
@@ -31,6 +31,9 @@ using platform::Value;
 namespace {
 
 std::uint32_t u32(const Value& v) { return static_cast<std::uint32_t>(static_cast<std::int64_t>(v.toNumber())); }
+
+// A cut or frame count read as a signed number: below 0 is 0.
+std::uint32_t notNegative(const Value& v) { return static_cast<std::uint32_t>(std::max(0.0, v.toNumber())); }
 
 void playSound(const std::string& path) {
     if (!path.empty() && path != "null") manager::SoundManager::me().playOnce(path);
@@ -53,8 +56,11 @@ HxButton::~HxButton() = default;
 HxButton::ResourceList HxButton::makeResource(const PixelBuffer& b, std::uint32_t type) {
     ResourceList frames;
     if (type == 0) return frames;
-    const int w = b.width() / static_cast<int>(type), h = b.height();
-    for (std::uint32_t i = 0; i < type; ++i) {
+    // Every frame is at least one column wide: a skin cannot hold more frames than columns,
+    // however many a layout asks for.
+    const std::uint32_t count = std::min<std::uint32_t>(type, static_cast<std::uint32_t>(b.width()));
+    const int w = b.width() / static_cast<int>(count), h = b.height();
+    for (std::uint32_t i = 0; i < count; ++i) {
         auto frame = std::make_shared<PixelBuffer>(std::max(w, 1), std::max(h, 1), true, 0);
         frame->copyPixels(b, Rect{double(w) * i, 0, double(w), double(h)}, {0, 0});
         frames.push_back(std::move(frame));
@@ -107,19 +113,26 @@ void HxButton::setType(std::uint32_t type) {
     if (bitmapData_) onSkin(bitmapData_);
 }
 
+// Each axis with a cut stretches to its new length, also both at once; an axis without
+// one takes the size as the logical size only.
 void HxButton::setSize(std::uint32_t w, std::uint32_t h) {
     requestedW_ = w;
     requestedH_ = h;
     if (!resource_ || resource_->empty()) return;
-    if (w == width_ && h != height_ && cutY_ > 0) {
-        mode_ = YLOOP;
-        resetResAdv(h);
-    } else if (h == height_ && w != width_ && cutX_ > 0) {
+    const bool stretchX = w != 0 && w != width_ && cutX_ > 0;
+    const bool stretchY = h != 0 && h != height_ && cutY_ > 0;
+    if (stretchX) {
         mode_ = XLOOP;
         resetResAdv(w);
-    } else {
-        HxComponent::setSize(w, h);
     }
+    if (stretchY) {
+        mode_ = YLOOP;
+        resetResAdv(h);
+    }
+    if (!stretchX && !stretchY) HxComponent::setSize(w, h);
+    else if ((!stretchX && w != width_) || (!stretchY && h != height_))
+        HxComponent::setSize(stretchX ? static_cast<std::uint32_t>(width_) : w,
+                             stretchY ? static_cast<std::uint32_t>(height_) : h);
     if (icon_) flyIcon();
 }
 
@@ -167,7 +180,10 @@ void HxButton::resetResAdv(std::uint32_t size) {
 }
 
 void HxButton::showFrame(int index) {
-    if (!resource_ || index < 0 || static_cast<std::size_t>(index) >= resource_->size()) return;
+    if (!resource_ || resource_->empty()) return;
+    // The state holds also where the skin has no frame for it (a skin of one or two frames).
+    state_ = index;
+    if (index < 0 || static_cast<std::size_t>(index) >= resource_->size()) return;
     if (shownFrame_ == index && body_->bitmapData() == (*resource_)[index]) return;
     body_->setBitmapData((*resource_)[index]);
     shownFrame_ = index;
@@ -270,7 +286,7 @@ void HxButton::handle(const std::string& type, platform::Event& e) {
         if (slot) slot(e);
     };
     if (type == n.click) {
-        const bool pressed = shownFrame_ == CLICK;
+        const bool pressed = state_ == CLICK;
         showLableImage(0);
         setLableColor(true);
         if (pressed) onClicked(e);
@@ -299,6 +315,10 @@ void HxButton::handle(const std::string& type, platform::Event& e) {
     }
 }
 
+bool HxButton::takesClick(const platform::Event& e) const {
+    return names_ && e.type() == names_->click && enabled() && !editorMode_ && state_ == CLICK;
+}
+
 void HxButton::onClicked(platform::Event& e) {
     if (onClick_) onClick_(e);
     if (!script_.empty() && cmdCaller()) runScript(script_);
@@ -309,6 +329,12 @@ void HxButton::onClicked(platform::Event& e) {
 std::string HxButton::lable() const { return lable_ ? lable_->text() : std::string(); }
 
 void HxButton::setLable(const std::string& text) {
+    lableText_ = text;
+    showLable(text);
+    if (text.empty()) labelID_.clear();
+}
+
+void HxButton::showLable(const std::string& text) {
     if (!lable_) {
         const auto& style = HxStyle::settings();
         const auto color = changeColors_ ? (*changeColors_)[1] : style.defaultLableColor;
@@ -324,17 +350,17 @@ void HxButton::setLable(const std::string& text) {
     }
     const std::string translation = manager::LanguageManager::getTranslation(text);
     lable_->setText(translation.empty() ? text : translation);
-    if (text.empty()) labelID_.clear();
     autoLableSize();
     if (icon_) flyIcon();
 }
 
+// A key without a translation falls back to the text given as the label (a layout's
+// lable); only a button without one shows the key itself.
 void HxButton::setLabelID(const std::string& id) {
     labelID_ = id;
     if (id.empty()) return;
     const std::string translation = manager::LanguageManager::getTranslation(id);
-    setLable(translation.empty() ? id : translation);
-    labelID_ = id;
+    showLable(!translation.empty() ? translation : !lableText_.empty() ? lableText_ : id);
 }
 
 void HxButton::setLableCoor(platform::Point p) {
@@ -412,9 +438,12 @@ void HxButton::setIcon(const std::string& url, double xpos, double ypos, const s
         icon_ = std::make_shared<HxBitmap>();
         icon_->setName("_icon");
         icon_->setMouseEnabled(false);
+        // Every picture the icon takes is placed, also one that arrives after the button
+        // was laid out.
+        iconComplete_ = platform::Subscription(icon_, icon_->addEventListener("complete", [this](platform::Event&) {
+                                                   flyIcon();
+                                               }));
     }
-    if (iconComplete_) icon_->removeEventListener(iconComplete_);
-    iconComplete_ = icon_->addEventListener("complete", [this](platform::Event&) { flyIcon(); });
     if (fresh) {
         icon_->setX(xpos);
         icon_->setY(ypos);
@@ -425,10 +454,10 @@ void HxButton::setIcon(const std::string& url, double xpos, double ypos, const s
     }
 }
 
+// Placed only once the button has its frames and the icon its picture: before, neither
+// size is known.
 void HxButton::flyIcon() {
-    if (!icon_) return;
-    if (iconComplete_) icon_->removeEventListener(iconComplete_);
-    iconComplete_ = 0;
+    if (!icon_ || !resource_ || resource_->empty() || !icon_->bitmapData()) return;
     HxComponent::addChild(icon_);  // a child, on top
     const auto iconW = static_cast<std::int32_t>(icon_->width()), iconH = static_cast<std::int32_t>(icon_->height());
     icon_->setY((static_cast<std::int32_t>(height_) - iconH) >> 1);
@@ -440,12 +469,14 @@ void HxButton::flyIcon() {
         lable_->setX(x + iconW);
         return;
     }
-    if (icon_->x() == 0) icon_->setX((static_cast<std::int32_t>(width_) - iconW) >> 1);
+    // Placed automatically, the icon stays centred when the button is stretched.
+    if (iconAutoFly_ || icon_->x() == 0) icon_->setX((static_cast<std::int32_t>(width_) - iconW) >> 1);
     if (icon_->y() == 0) icon_->setY((static_cast<std::int32_t>(height_) - iconH) >> 1);
 }
 
 void HxButton::removeIcon() {
     if (!icon_) return;
+    iconComplete_.reset();
     if (icon_->parent() == this) removeChild(*icon_);
     icon_.reset();
 }
@@ -472,9 +503,14 @@ std::string HxButton::parseToXML() const {
     return HxComponent::parseToXML();
 }
 
+void HxButton::takeListener(const LayoutContext& context, ElementSteps::ListenerOwner owner) {
+    const Value fn = ElementSteps::lookupListener(context, callbackName_, owner);
+    if (fn.isFunction()) onClick_ = [fn](platform::Event& e) { fn.call({Value(e.type())}); };
+}
+
 std::string HxButton::listenerCode() const {
     if (callbackName_.empty() || callbackName_ == "null") return {};
-    return callbackName_ + "(e:MouseEvent)";
+    return callbackName_;
 }
 
 void HxButton::unsetup() {
@@ -515,47 +551,33 @@ const ComponentSchema& HxButton::classSchema() {
             .editorField("$sound_over", &HxButton::soundOver_)
             .editorField("$sound_down", &HxButton::soundDown_)
             .editorField("$editorMode", &HxButton::editorMode_)
-            // the element, read in this order
-            .step([](B& b, const LayoutContext& c) {
-                const auto& e = c.element;
-                b.data = e.attribute("file");
-                b.cutX_ = static_cast<std::uint32_t>(std::max(0, e.int32Attribute("cutx")));
-                b.cutY_ = static_cast<std::uint32_t>(std::max(0, e.int32Attribute("cuty")));
-                b.setType(static_cast<std::uint32_t>(std::max(0, e.int32Attribute("type"))));
-                if (const auto icon = e.attribute("icon"); !icon.empty()) b.setIcon(icon, 0, 0, c.nameString);
-                b.init(c.projPath + e.attribute("file"), c.nameString);
-                if (const auto lable = e.attribute("lable"); !lable.empty()) b.setLable(lable);
-                if (const auto id = e.attribute("labelID"); !id.empty()) b.setLabelID(id);
-                b.callbackName_ = e.attribute("listener");
-                b.overTip_ = e.attribute("overTip");
-                b.script_ = e.attribute("script");
-                b.editorMode_ = c.forEditor();
-                b.soundDown_ = e.attribute("soundDown");
-                b.soundOver_ = e.attribute("soundOver");
-                b.setSize(e.uint32Attribute("width"), e.uint32Attribute("height"));
-                if (const Value fn = LayoutReader::lookupListener(c, b.callbackName_, LayoutReader::ListenerOwner::Button);
-                    fn.isFunction())
-                    b.onClick_ = [fn](platform::Event& ev) { fn.call({Value(ev.type())}); };
-            })
-            .attribute("lable", AttributeKind::Text, &B::lable, nullptr)
-            .attribute("labelID", AttributeKind::Text, &B::labelID, nullptr)
-            .attribute("script", AttributeKind::Text, &B::script, nullptr)
-            .attribute("soundDown", AttributeKind::Text, [](const B& b) { return b.soundDown_; }, nullptr)
-            .attribute("soundOver", AttributeKind::Text, [](const B& b) { return b.soundOver_; }, nullptr)
-            .attribute("icon", AttributeKind::Text, &B::icon, nullptr)
-            .attribute("width", AttributeKind::Uint32, [](const B& b) { return b.width(); }, nullptr)
-            .attribute("height", AttributeKind::Uint32, [](const B& b) { return b.height(); }, nullptr)
-            .attribute("cutx", AttributeKind::Int32, &B::cutX, nullptr)
-            .attribute("cuty", AttributeKind::Int32, &B::cutY, nullptr)
-            .attribute("type", AttributeKind::Int32, &B::type, nullptr)
-            .attribute("overTip", AttributeKind::Text, [](const B& b) { return b.overTip_; }, nullptr)
-            .attribute("listener", AttributeKind::Text, [](const B& b) { return b.callbackName_; }, nullptr)
-            .attribute("file", AttributeKind::Text, [](const B& b) { return platform::ValueTraits<std::string>::from(b.data); }, nullptr)
-            .attribute("skinId", AttributeKind::Text, [](const B& b) { return platform::ValueTraits<std::string>::from(b.data); }, nullptr)
-            .exportXml({"lable", "labelID", "script", "soundDown", "soundOver", "icon", "width", "height", "cutx", "cuty",
-                        "type", "overTip", "listener", "file"})
-            .exportJson({"skinId", "lable", "labelID", "cutx", "cuty", "type", "width", "height", "icon", "soundDown",
-                         "soundOver", "listener", "file", "script"});
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            .attribute("lable", AttributeKind::Text, &B::lable, 6,
+                       [](B& b, const Value& v) {
+                           if (const auto text = v.toString(); !text.empty()) b.setLable(text);
+                       })
+            .attribute("labelID", AttributeKind::Text, &B::labelID, 7,
+                       [](B& b, const Value& v) {
+                           if (const auto id = v.toString(); !id.empty()) b.setLabelID(id);
+                       })
+            .attribute("script", AttributeKind::Text, &B::script_, 10, &B::script_)
+            .attribute("soundDown", AttributeKind::Text, &B::soundDown_, 12, &B::soundDown_)
+            .attribute("soundOver", AttributeKind::Text, &B::soundOver_, 12, &B::soundOver_)
+            .attribute("icon", AttributeKind::Text, &B::icon, 4,
+                       [](B& b, const Value& v, const LayoutContext& c) {
+                           if (const auto icon = v.toString(); !icon.empty()) b.setIcon(icon, 0, 0, c.nameString);
+                       })
+            .size(13)
+            .attribute("cutx", AttributeKind::Int32, &B::cutX_, 2, [](B& b, const Value& v) { b.cutX_ = notNegative(v); })
+            .attribute("cuty", AttributeKind::Int32, &B::cutY_, 2, [](B& b, const Value& v) { b.cutY_ = notNegative(v); })
+            .attribute("type", AttributeKind::Int32, &B::type_, 3, [](B& b, const Value& v) { b.setType(notNegative(v)); })
+            .attribute("overTip", AttributeKind::Text, &B::overTip_, 9, &B::overTip_, {.in = ExportIn::Layout})
+            .attribute("listener", AttributeKind::Text, &B::callbackName_, 8, &B::callbackName_)
+            .attribute("file", AttributeKind::Text, &B::data, 1, &B::data)
+            .recordKey("skinId", AttributeKind::Text, &B::data)
+            .step(5, [](B& b, const LayoutContext& c) { b.init(c.projPath + b.data.toString(), c.nameString); })
+            .step(11, [](B& b, const LayoutContext& c) { b.editorMode_ = c.forEditor(); })
+            .step(14, [](B& b, const LayoutContext& c) { b.takeListener(c, ElementSteps::ListenerOwner::Button); });
     return schema;
 }
 

@@ -50,6 +50,7 @@ HxCharacter::HxCharacter() : bmd_(std::make_shared<platform::Bitmap>()) {
 HxCharacter::~HxCharacter() = default;
 
 const ComponentSchema& HxCharacter::classSchema() {
+    using C = HxCharacter;
     static const auto schema =
         ComponentSchemaOf<HxCharacter>("HxCharacter", &HxComponent::classSchema())
             .create([](const LayoutContext&) { return std::make_shared<HxCharacter>(); })
@@ -65,21 +66,17 @@ const ComponentSchema& HxCharacter::classSchema() {
             })
             .editorProperty("$path", [](const HxCharacter& c) { return c.path_; },
                             [](HxCharacter& c, const Value& v) { c.setPath(v.toString()); })
-            // the element, after x, y, name and the binding
-            .step([](HxCharacter& c, const LayoutContext& context) {
-                const std::string src = context.element.attribute("src");
-                c.changeFile(context.projPath + src);
-                c.setPath(src);
-            })
-            .attribute("defaultDir", AttributeKind::Int32, [](const HxCharacter& c) { return c.defaultDir_; },
-                       [](HxCharacter& c, const Value& v) { c.setDefaultDir(static_cast<std::int32_t>(v.toNumber())); })
-            .attribute("staticFrame", AttributeKind::Int32, [](const HxCharacter& c) { return c.staticFrame_; },
-                       [](HxCharacter& c, const Value& v) { c.setStaticFrame(static_cast<std::int32_t>(v.toNumber())); })
-            .attribute("src", AttributeKind::Text, [](const HxCharacter& c) { return c.path_; }, nullptr)
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            // (after x, y, name and the binding)
             .spacing(ComponentSchema::Spacing::BlankBefore)
             .withoutClassKey()
-            .exportXml({"src", "defaultDir", "staticFrame"})
-            .exportJson({"src", "defaultDir", "staticFrame"});
+            .attribute("src", AttributeKind::Text, &C::path_, 1,
+                       [](C& character, const Value& v, const LayoutContext& c) {
+                           character.changeFile(c.projPath + v.toString());
+                           character.setPath(v.toString());
+                       })
+            .attribute("defaultDir", AttributeKind::Int32, &C::defaultDir_, 2, &C::setDefaultDir)
+            .attribute("staticFrame", AttributeKind::Int32, &C::staticFrame_, 3, &C::setStaticFrame);
     return schema;
 }
 
@@ -114,7 +111,7 @@ void HxCharacter::onBytes(const Value& bytes) {
         case CharacterFile::Kind::Character:
             break;
     }
-    const auto sheet = platform::ImageCodec::decode(file.image);
+    const auto sheet = platform::ImageCodec::decode(file.image, path_);
     if (!sheet) {
         setSource(nullptr);
         return;
@@ -237,15 +234,22 @@ void HxCharacter::showFrame(std::int32_t frame) {
 }
 
 // The frame's offsets; right-hand directions of a sheet that has only left-hand rows are
-// drawn mirrored around the origin. A frame without a placement entry sits at the origin.
+// drawn mirrored around the origin. A frame without a placement entry sits with its
+// top-left corner at the origin, mirrored or not: flipped, it is shifted by its own width.
 void HxCharacter::place() {
-    utils::UVData none;
     const std::int64_t index = std::int64_t(renderDirection()) * (totalFrame_ + 1) + nowFrame_;
-    const utils::UVData& uv = index >= 0 && std::size_t(index) < uvList_.size() ? uvList_[index] : none;
+    const bool placed = index >= 0 && std::size_t(index) < uvList_.size();
     const bool mirrored = direction_ < 0 && driverMode_ != DRIVER_4 && driverMode_ != DRIVER_8;
     bmd_->setScaleX(mirrored ? -1 : 1);
-    bmd_->setX(mirrored ? -uv.offX : uv.offX);
-    bmd_->setY(uv.offY);
+    if (placed) {
+        const utils::UVData& uv = uvList_[std::size_t(index)];
+        bmd_->setX(mirrored ? -uv.offX : uv.offX);
+        bmd_->setY(uv.offY);
+        return;
+    }
+    const auto& frame = bmd_->bitmapData();
+    bmd_->setX(mirrored && frame ? frame->width() : 0);
+    bmd_->setY(0);
 }
 
 void HxCharacter::onTick() {

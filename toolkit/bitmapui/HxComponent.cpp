@@ -13,7 +13,6 @@
 #include "toolkit/bitmapui/ComponentServices.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxStyle.h"
-#include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 #include "toolkit/bitmapui/ToolkitContext.h"
 #include "toolkit/ui/ITipDisplayer.h"
@@ -129,25 +128,6 @@ std::string& HxComponent::defaultNamespace() { return shared().defaultNamespace;
 const std::string& HxComponent::projectPath() { return shared().projectPath; }
 void HxComponent::setProjectPath(std::string path) { shared().projectPath = std::move(path); }
 
-// --- layout documents
-
-void HxComponent::getComponentByURL(const std::string& url,
-                                    std::shared_ptr<platform::DisplayContainer> container,
-                                    std::function<void()> onComplate, bool cached) {
-    LayoutReader::getComponentByURL(url, std::move(container), std::move(onComplate), cached);
-}
-
-std::shared_ptr<HxComponent> HxComponent::getCompoentByXML(const platform::XmlElement& xml,
-                                                           std::shared_ptr<platform::DisplayContainer> container,
-                                                           const std::string& projPath,
-                                                           const std::string& nameString) {
-    return LayoutReader::getCompoentByXML(xml, std::move(container), projPath, nameString);
-}
-
-void HxComponent::setIncludeParser(std::function<void(const platform::XmlElement& root)> parser) {
-    LayoutReader::setIncludeParser(std::move(parser));
-}
-
 // --- the class's declaration
 
 const ComponentSchema& HxComponent::classSchema() {
@@ -171,7 +151,15 @@ const ComponentSchema& HxComponent::classSchema() {
             .method("unsetup", &HxComponent::unsetup)
             .method("closeAutoDispose", &HxComponent::closeAutoDispose)
             .method("parseToXML", &HxComponent::parseToXML)
-            .editorField("$canEdit", &HxComponent::canEdit_);
+            .editorField("$canEdit", &HxComponent::canEdit_)
+            // the common attributes of every element, in the order of the exports; the
+            // layout reader reads them itself, around the element's own steps
+            .attribute("name", AttributeKind::Text, [](const HxComponent& c) { return c.name(); })
+            .attribute("relx", AttributeKind::Text, &HxComponent::relx)
+            .attribute("rely", AttributeKind::Text, &HxComponent::rely)
+            .attribute("x", AttributeKind::Number, [](const HxComponent& c) { return c.x(); })
+            .attribute("y", AttributeKind::Number, [](const HxComponent& c) { return c.y(); })
+            .attribute("moveAction", AttributeKind::Int32, &HxComponent::moveAction);
     return schema;
 }
 
@@ -310,21 +298,9 @@ void HxComponent::runScript(const std::string& script) {
 
 std::shared_ptr<HxComponent> HxComponent::clone() const { return nullptr; }
 
-std::string HxComponent::publicXML() const {
-    return std::string(" ").append(AttributeText::quoted("name", name())) + " " + AttributeText::quoted("relx", relx_) + " " +
-           AttributeText::quoted("rely", rely_) + " " + AttributeText::quoted("x", AttributeText::number(x())) + " " +
-           AttributeText::quoted("y", AttributeText::number(y())) + " " +
-           AttributeText::quoted("moveAction", std::to_string(moveAction_)) + " ";
-}
+std::string HxComponent::publicXML() const { return schema().commonXml(*this); }
 
-void HxComponent::publicJson(platform::ValueMap& record) const {
-    record["name"] = name();
-    record["relx"] = relx_;
-    record["rely"] = rely_;
-    record["x"] = x();
-    record["y"] = y();
-    record["moveAction"] = moveAction_;
-}
+void HxComponent::publicJson(platform::ValueMap& record) const { schema().commonJson(*this, record); }
 
 namespace {
 

@@ -42,31 +42,31 @@ public:
     static constexpr std::int32_t MOVE_UP = 4;
     static constexpr std::int32_t MOVE_ALPHA = 5;
     static constexpr std::int32_t MOVE_NUMBER = 10;
-    static constexpr const char* HX_NAMEPATH = "Halvern";
+    static constexpr const char* Hx_NAMEPATH = "Halvern";
     // The atlas namespace callers default to ("default"); the toolkit itself does not read it.
     static std::string& defaultNamespace();
 
     // Component type codes, as the atlas's type attribute carries them (a button's skin
-    // entries carry HX_BUTTON_SKIN, not HX_BUTTON).
-    static constexpr std::uint32_t HX_WINDOW = 1;
-    static constexpr std::uint32_t HX_BITMAP = 2;
-    static constexpr std::uint32_t HX_MIRRORBOX = 3;
-    static constexpr std::uint32_t HX_BUTTON_SKIN = 4;
-    static constexpr std::uint32_t HX_HLOOP = 5;
-    static constexpr std::uint32_t HX_RADIO = 7;
-    static constexpr std::uint32_t HX_VLOOP = 8;
-    static constexpr std::uint32_t HX_TABLE = 9;
-    static constexpr std::uint32_t HX_REEL = 10;
-    static constexpr std::uint32_t HX_TEXT = 11;
-    static constexpr std::uint32_t HX_BITMAP_NUMBER = 12;
-    static constexpr std::uint32_t HX_CHARACTER = 13;
-    static constexpr std::uint32_t HX_HBOX = 20;
-    static constexpr std::uint32_t HX_VBOX = 21;
-    static constexpr std::uint32_t HX_FLYBOX = 22;
-    static constexpr std::uint32_t HX_SHAPE = 23;
-    static constexpr std::uint32_t HX_LIB = 24;
-    static constexpr std::uint32_t HX_LOOP = 26;
-    static constexpr std::uint32_t HX_BUTTON = 44;
+    // entries carry HxBUTTON4, not HxBUTTON).
+    static constexpr std::uint32_t HxWINDOW = 1;
+    static constexpr std::uint32_t HxBITMAP = 2;
+    static constexpr std::uint32_t HxMIRRORBOX = 3;
+    static constexpr std::uint32_t HxBUTTON4 = 4;
+    static constexpr std::uint32_t HxHLOOP = 5;
+    static constexpr std::uint32_t HxRADIO = 7;
+    static constexpr std::uint32_t HxVLOOP = 8;
+    static constexpr std::uint32_t HxTABLE = 9;
+    static constexpr std::uint32_t HxREEL = 10;
+    static constexpr std::uint32_t HxTEXT = 11;
+    static constexpr std::uint32_t HxBITMAPNUMBER = 12;
+    static constexpr std::uint32_t HxCHARACTER = 13;
+    static constexpr std::uint32_t HxHBOX = 20;
+    static constexpr std::uint32_t HxVBOX = 21;
+    static constexpr std::uint32_t HxFLYBOX = 22;
+    static constexpr std::uint32_t HxSHAPE = 23;
+    static constexpr std::uint32_t HxLIB = 24;
+    static constexpr std::uint32_t HxLOOP = 26;
+    static constexpr std::uint32_t HxBUTTON = 44;
 
     HxComponent();
     ~HxComponent() override;
@@ -147,7 +147,7 @@ public:
 
 protected:
     const platform::MemberTable& members() const override;
-    // The handler signature the code export declares for the component; "" by default.
+    // The name of the pointer handler the code export writes a stub of; "" by default.
     virtual std::string listenerCode() const { return {}; }
     void runScript(const std::string& script);
     void invalidate();

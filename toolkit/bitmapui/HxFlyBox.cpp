@@ -25,9 +25,7 @@ const ComponentSchema& HxFlyBox::classSchema() {
     using F = HxFlyBox;
     static const auto schema =
         ComponentSchemaOf<HxFlyBox>("HxFlyBox", &HxComponent::classSchema())
-            .create([](const LayoutContext& c) {
-                return std::make_shared<HxFlyBox>(static_cast<std::uint32_t>(c.element.int32Attribute("maxWidth")));
-            })
+            .create([](const LayoutContext&) { return std::make_shared<HxFlyBox>(); })
             .property("paddingx", &F::paddingx, [](F& f, const platform::Value& v) {
                 f.setPaddingx(static_cast<std::uint32_t>(v.toNumber()));
             })
@@ -39,11 +37,13 @@ const ComponentSchema& HxFlyBox::classSchema() {
             })
             .editorProperty("$maxWidth", &F::maxWidth, nullptr)
             .editorMethod("setEditorMode", &F::setEditorMode)
-            .step([](F& f, const LayoutContext& c) {
+            // the element: x, y, name and the binding, then the maximum width, as the constructor
+            // takes it (stored before the box places anything), and the editor mode
+            .spacing(ComponentSchema::Spacing::BlankBefore)
+            .attribute("maxWidth", AttributeKind::Int32, &F::maxWidth, 0, &F::maxWidth_)
+            .step(1, [](F& f, const LayoutContext& c) {
                 if (c.forEditor()) f.setEditorMode();
-            })
-            .attribute("maxWidth", AttributeKind::Uint32, &F::maxWidth, nullptr)
-            .spacing(ComponentSchema::Spacing::BlankBefore);
+            });
     return schema;
 }
 

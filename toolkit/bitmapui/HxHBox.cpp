@@ -14,10 +14,11 @@ const ComponentSchema& HxHBox::classSchema() {
             .property("padding", &HxHBox::padding, [](HxHBox& b, const platform::Value& v) { b.setPadding(v.toNumber()); })
             .field("autoFly", &HxHBox::autoFly)
             .editorMethod("setEditorMode", &HxHBox::setEditorMode)
-            .step([](HxHBox& b, const LayoutContext& c) {
+            // the element: x, y, name and the binding, then the editor mode
+            .spacing(ComponentSchema::Spacing::BlankBefore)
+            .step(1, [](HxHBox& b, const LayoutContext& c) {
                 if (c.forEditor()) b.setEditorMode();
-            })
-            .spacing(ComponentSchema::Spacing::BlankBefore);
+            });
     return schema;
 }
 

@@ -17,15 +17,12 @@ HxHoverText::~HxHoverText() = default;
 const ComponentSchema& HxHoverText::classSchema() {
     using T = HxHoverText;
     static const auto schema =
+        // No element of its own: saved as a plain text element (a list builds its rows itself).
         ComponentSchemaOf<HxHoverText>("HxHoverText", &HxText::classSchema())
             .getter("isHover", &T::isHover)
             .method("unhover", &T::unhover);
     return schema;
 }
-
-// Saved as a plain text element: a list builds its rows itself.
-std::string HxHoverText::parseToXML() const { return HxText::classSchema().xml(*this); }
-platform::ValueMap HxHoverText::parseToJson() const { return HxText::classSchema().json(*this); }
 
 void HxHoverText::setHover(std::uint32_t color, double alpha) {
     hoverEnabled_ = true;

@@ -34,8 +34,6 @@ public:
     void setLeftPadding(std::uint32_t padding) override;
     void setSize(std::uint32_t w, std::uint32_t h) override;
     void autoGrow() override;
-    std::string parseToXML() const override;
-    platform::ValueMap parseToJson() const override;
 
 private:
     void fillHoverRect(std::uint32_t color, double alpha);

@@ -1,5 +1,7 @@
 #include "toolkit/bitmapui/HxImageBox.h"
 
+#include <functional>
+
 #include "platform/core/Log.h"
 #include "platform/core/Value.h"
 #include "platform/display/Bitmap.h"
@@ -43,6 +45,15 @@ HxImageBox::HxImageBox(Callback callback, std::uint32_t w, std::uint32_t h, bool
 HxImageBox::~HxImageBox() = default;
 
 const ComponentSchema& HxImageBox::classSchema() {
+    using B = HxImageBox;
+    const auto optional = ExportForm{.optional = true};
+    // A value of the background box; null, so that the exports leave it out, without one.
+    const auto ofBackground = [](auto value) {
+        return [value](const B& b) {
+            const auto bg = b.backgroundChild();
+            return bg ? Value(std::invoke(value, *bg)) : Value();
+        };
+    };
     static const auto schema =
         ComponentSchemaOf<HxImageBox>("HxImageBox", &HxComponent::classSchema())
             .create([](const LayoutContext&) { return std::make_shared<HxImageBox>(); })
@@ -62,19 +73,29 @@ const ComponentSchema& HxImageBox::classSchema() {
             .method("hasSkin", [](HxImageBox& b, const platform::ValueList&) { return b.hasSkin(); })
             .method("disposeLogoData", [](HxImageBox& b, const platform::ValueList&) { b.disposeLogoData(); })
             .editorProperty("$showNum", [](const HxImageBox& b) { return b.showNum_; }, nullptr)
-            .step([](HxImageBox& b, const LayoutContext& c) {
-                b.setSize(c.element.uint32Attribute("width"), c.element.uint32Attribute("height"));
-                const std::string bg = c.element.attribute("bg");
-                if (!bg.empty()) {
-                    auto box = std::make_shared<HxMirrorBox>();
-                    box->setSize(b.width_, b.height_);
-                    box->data = bg;
-                    box->init(c.projPath + bg, c.element.uint32Attribute("cutx"), c.element.uint32Attribute("cuty"),
-                              c.nameString);
-                    b.addChild(box);
-                }
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            // (after x, y, name and the binding); the background's attributes only when it has one
+            .spacing(ComponentSchema::Spacing::BlankBefore)
+            .emptyPair()
+            .size(1)
+            .attribute("shownum", AttributeKind::Int32, &B::showNum_, 4,
+                       [](B& b, const Value& v) { b.setShowNum(v.toNumber() == 1); })
+            .attributes(2,
+                        {{"bg", AttributeKind::Text, ofBackground([](const HxMirrorBox& m) { return m.data.toString(); }),
+                          optional},
+                         {"cutx", AttributeKind::Uint32, ofBackground(&HxMirrorBox::cutX), optional},
+                         {"cuty", AttributeKind::Uint32, ofBackground(&HxMirrorBox::cutY), optional}},
+                        [](B& b, const platform::ValueList& v, const LayoutContext& c) {
+                            const std::string bg = v[0].toString();
+                            if (bg.empty()) return;
+                            auto box = std::make_shared<HxMirrorBox>();
+                            box->setSize(b.width_, b.height_);
+                            box->data = bg;
+                            box->init(c.projPath + bg, AttributeText::uint32(v[1]), AttributeText::uint32(v[2]), c.nameString);
+                            b.addChild(box);
+                        })
+            .step(3, [](B& b, const LayoutContext& c) {
                 if (c.forEditor()) b.setEditorMode();
-                b.setShowNum(c.element.int32Attribute("shownum") == 1);
             });
     return schema;
 }
@@ -262,33 +283,6 @@ std::shared_ptr<HxComponent> HxImageBox::clone() const {
     if (resource_) copy->setup(*resource_);
     copy->setSize(width_, height_);
     return copy;
-}
-
-std::string HxImageBox::parseToXML() const {
-    std::string xml = "<HxImageBox " + publicXML() + " " +
-                      AttributeText::quoted("width", AttributeText::number(width_)) + " " +
-                      AttributeText::quoted("height", AttributeText::number(height_)) + " " +
-                      AttributeText::quoted("shownum", showNum_ ? "1" : "0") + " ";
-    if (const auto bg = backgroundChild())
-        xml += AttributeText::quoted("bg", bg->data.toString()) + " " +
-               AttributeText::quoted("cutx", std::to_string(bg->cutX())) + " " +
-               AttributeText::quoted("cuty", std::to_string(bg->cutY()));
-    return xml + "></HxImageBox>\n";
-}
-
-platform::ValueMap HxImageBox::parseToJson() const {
-    platform::ValueMap record;
-    publicJson(record);
-    record["Class"] = std::string("HxImageBox");
-    record["width"] = width_;
-    record["height"] = height_;
-    record["shownum"] = showNum_ ? 1 : 0;
-    if (const auto bg = backgroundChild()) {
-        record["bg"] = bg->data.toString();
-        record["cutx"] = bg->cutX();
-        record["cuty"] = bg->cutY();
-    }
-    return record;
 }
 
 void HxImageBox::unsetup() {

@@ -68,8 +68,6 @@ public:
     void clearVirtualBackground() override;
 
     std::shared_ptr<HxComponent> clone() const override;
-    std::string parseToXML() const override;
-    platform::ValueMap parseToJson() const override;
     void unsetup() override;
 
 protected:

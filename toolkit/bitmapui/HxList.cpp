@@ -11,12 +11,12 @@
 #include "platform/display/TextField.h"
 #include "toolkit/bitmapui/ChildResizeWatch.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/bitmapui/ElementSteps.h"
 #include "toolkit/bitmapui/HxBitmap.h"
 #include "toolkit/bitmapui/HxHoverText.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
 #include "toolkit/bitmapui/HxStyle.h"
 #include "toolkit/bitmapui/HxVBox.h"
-#include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 
 namespace halvern::bitmapui {
@@ -36,6 +36,7 @@ HxList::HxList(bool openAction) : content_(std::make_shared<HxVBox>()), openActi
     content_->closeAutoDispose();  // goes with the list, which may leave the stage and come back
     content_->setPadding(0);
     addChild(content_);
+    setFocusOnPress(true);  // its arrow keys reach it once it is pressed
     moveListener_ = addEventListener(PointerEvent::MOUSE_MOVE, [this](platform::Event& e) { onMove(e); });
     pressListener_ = addEventListener(PointerEvent::MOUSE_DOWN, [this](platform::Event& e) { onPress(e); });
     keyListener_ = addEventListener(platform::KeyEvent::KEY_DOWN, [this](platform::Event& e) { onKey(e); });
@@ -267,7 +268,7 @@ Value HxList::value() const {
 std::string HxList::lable() const {
     if (!selected_) return "";
     if (const auto row = textRow(selected_)) return row->text();
-    return LayoutReader::textForm(*selected_);
+    return ElementSteps::textForm(*selected_);
 }
 
 std::int64_t HxList::indexOf(const DisplayObject* obj) const {

@@ -22,11 +22,7 @@ const ComponentSchema& HxLoop::classSchema() {
     using L = HxLoop;
     static const auto schema =
         ComponentSchemaOf<HxLoop>("HxLoop", &HxComponent::classSchema())
-            .create([](const LayoutContext& c) {
-                return std::make_shared<HxLoop>(std::nullopt,
-                                                static_cast<std::uint32_t>(c.element.int32Attribute("cutsize1")),
-                                                static_cast<std::uint32_t>(c.element.int32Attribute("cutsize2")));
-            })
+            .create([](const LayoutContext&) { return std::make_shared<HxLoop>(); })
             .withoutCommonExport()
             .getter("workMode", [](const L& l) { return l.workMode_; })
             .method("init", [](L& l, const platform::ValueList& a) {
@@ -38,26 +34,22 @@ const ComponentSchema& HxLoop::classSchema() {
             .editorProperty("$respath", [](const L& l) { return l.respath_; }, [](L& l, const Value& v) { l.respath_ = v.toString(); })
             .editorProperty("$nameString", [](const L& l) { return l.nameString_; },
                             [](L& l, const Value& v) { l.nameString_ = v.toString(); })
-            .attribute("file", AttributeKind::Text, [](const L& l) { return l.data.toString(); }, nullptr)
-            .recordKey("skinId", AttributeKind::Text, "data")
-            .attribute("name", AttributeKind::Text, [](const L& l) { return l.name(); }, nullptr)
-            .attribute("width", AttributeKind::Uint32, [](const L& l) { return l.width(); }, nullptr)
-            .attribute("height", AttributeKind::Uint32, [](const L& l) { return l.height(); }, nullptr)
-            .attribute("x", AttributeKind::Number, [](const L& l) { return l.x(); }, nullptr)
-            .attribute("y", AttributeKind::Number, [](const L& l) { return l.y(); }, nullptr)
-            .attribute("workmode", AttributeKind::Int32, [](const L& l) { return l.workMode_; }, nullptr)
-            .attribute("cutsize1", AttributeKind::Int32, [](const L& l) { return l.cutSize1_; }, nullptr)
-            .attribute("cutsize2", AttributeKind::Int32, [](const L& l) { return l.cutSize2_; }, nullptr)
-            .step([](L& l, const LayoutContext& c) {
-                const auto& e = c.element;
-                l.setSize(e.uint32Attribute("width"), e.uint32Attribute("height"));
-                l.data = e.attribute("file");
-                l.init(c.projPath + l.data.toString(), static_cast<std::uint32_t>(e.int32Attribute("cutsize1")),
-                       static_cast<std::uint32_t>(e.int32Attribute("cutsize2")),
-                       static_cast<std::uint32_t>(e.int32Attribute("workmode")), c.nameString);
-            })
-            .exportXml({"file", "name", "width", "height", "x", "y", "workmode", "cutsize1", "cutsize2"})
-            .exportJson({"skinId", "file", "width", "height", "x", "y", "workmode", "cutsize1", "cutsize2", "name"});
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            // (after x, y, name and the binding); no relative position and no entry animation
+            .attribute("file", AttributeKind::Text, [](const L& l) { return l.data.toString(); }, 2, &L::data)
+            .recordKey("skinId", AttributeKind::Text, &L::data)
+            .commonAttribute("name")
+            .size(1)
+            .commonAttribute("x")
+            .commonAttribute("y")
+            .attributes(3,
+                        {{"workmode", AttributeKind::Int32, &L::workMode_},
+                         {"cutsize1", AttributeKind::Int32, &L::cutSize1_},
+                         {"cutsize2", AttributeKind::Int32, &L::cutSize2_}},
+                        [](L& l, const platform::ValueList& v, const LayoutContext& c) {
+                            l.init(c.projPath + l.data.toString(), AttributeText::uint32(v[1]), AttributeText::uint32(v[2]),
+                                   AttributeText::uint32(v[0]), c.nameString);
+                        });
     return schema;
 }
 

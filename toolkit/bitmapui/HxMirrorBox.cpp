@@ -35,22 +35,17 @@ const ComponentSchema& HxMirrorBox::classSchema() {
             })
             .editorField("$cutx", &HxMirrorBox::cutx_)
             .editorField("$cuty", &HxMirrorBox::cuty_)
-            .attribute("width", AttributeKind::Uint32, [](const B& b) { return b.width(); }, nullptr)
-            .attribute("height", AttributeKind::Uint32, [](const B& b) { return b.height(); }, nullptr)
-            .attribute("cutx", AttributeKind::Uint32, [](const B& b) { return b.cutx_; }, nullptr)
-            .attribute("cuty", AttributeKind::Uint32, [](const B& b) { return b.cuty_; }, nullptr)
-            .attribute("file", AttributeKind::Text, [](const B& b) { return b.data.toString(); }, nullptr)
-            .recordKey("skinId", AttributeKind::Text, "data")
-            .step([](B& b, const LayoutContext& c) {
-                const auto& e = c.element;
-                b.setSize(e.uint32Attribute("width"), e.uint32Attribute("height"));
-                const std::string file = e.attribute("file");
-                b.data = file;
-                b.init(c.projPath + file, e.uint32Attribute("cutx"), e.uint32Attribute("cuty"), c.nameString);
-            })
-            .childElements()
-            .exportXml({"width", "height", "cutx", "cuty", "file"})
-            .exportJson({"skinId", "width", "height", "cutx", "cuty", "file"});
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            // (after x, y, name and the binding), then its child elements
+            .size(1)
+            .attributes(3, {{"cutx", AttributeKind::Uint32, &B::cutx_}, {"cuty", AttributeKind::Uint32, &B::cuty_}},
+                        [](B& b, const platform::ValueList& v, const LayoutContext& c) {
+                            b.init(c.projPath + b.data.toString(), AttributeText::uint32(v[0]), AttributeText::uint32(v[1]),
+                                   c.nameString);
+                        })
+            .attribute("file", AttributeKind::Text, [](const B& b) { return b.data.toString(); }, 2, &B::data)
+            .recordKey("skinId", AttributeKind::Text, &B::data)
+            .childElements();
     return schema;
 }
 

@@ -20,10 +20,7 @@ const ComponentSchema& HxMirrorLoop::classSchema() {
     using L = HxMirrorLoop;
     static const auto schema =
         ComponentSchemaOf<HxMirrorLoop>("HxMirrorLoop", &HxComponent::classSchema())
-            .create([](const LayoutContext& c) {
-                return std::make_shared<HxMirrorLoop>(std::nullopt,
-                                                      static_cast<std::uint32_t>(c.element.int32Attribute("cutsize")));
-            })
+            .create([](const LayoutContext&) { return std::make_shared<HxMirrorLoop>(); })
             .getter("workMode", [](const L& l) { return l.workMode_; })
             .method("init", [](L& l, const platform::ValueList& a) {
                 const auto n = [&](std::size_t i) { return i < a.size() ? static_cast<std::uint32_t>(a[i].toNumber()) : 0u; };
@@ -33,21 +30,16 @@ const ComponentSchema& HxMirrorLoop::classSchema() {
             .editorProperty("$respath", [](const L& l) { return l.respath_; }, [](L& l, const Value& v) { l.respath_ = v.toString(); })
             .editorProperty("$nameString", [](const L& l) { return l.nameString_; },
                             [](L& l, const Value& v) { l.nameString_ = v.toString(); })
-            .attribute("file", AttributeKind::Text, [](const L& l) { return l.data.toString(); }, nullptr)
-            .recordKey("skinId", AttributeKind::Text, "data")
-            .attribute("width", AttributeKind::Uint32, [](const L& l) { return l.width(); }, nullptr)
-            .attribute("height", AttributeKind::Uint32, [](const L& l) { return l.height(); }, nullptr)
-            .attribute("workmode", AttributeKind::Int32, [](const L& l) { return l.workMode_; }, nullptr)
-            .attribute("cutsize", AttributeKind::Int32, [](const L& l) { return l.cutSize_; }, nullptr)
-            .step([](L& l, const LayoutContext& c) {
-                const auto& e = c.element;
-                l.setSize(e.uint32Attribute("width"), e.uint32Attribute("height"));
-                l.data = e.attribute("file");
-                l.init(c.projPath + l.data.toString(), static_cast<std::uint32_t>(e.int32Attribute("cutsize")),
-                       static_cast<std::uint32_t>(e.int32Attribute("workmode")), c.nameString);
-            })
-            .exportXml({"file", "width", "height", "workmode", "cutsize"})
-            .exportJson({"skinId", "file", "width", "height", "workmode", "cutsize"});
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            // (after x, y, name and the binding)
+            .attribute("file", AttributeKind::Text, [](const L& l) { return l.data.toString(); }, 2, &L::data)
+            .recordKey("skinId", AttributeKind::Text, &L::data)
+            .size(1)
+            .attributes(3,
+                        {{"workmode", AttributeKind::Int32, &L::workMode_}, {"cutsize", AttributeKind::Int32, &L::cutSize_}},
+                        [](L& l, const platform::ValueList& v, const LayoutContext& c) {
+                            l.init(c.projPath + l.data.toString(), AttributeText::uint32(v[1]), AttributeText::uint32(v[0]), c.nameString);
+                        });
     return schema;
 }
 

@@ -7,8 +7,8 @@
 #include "platform/gfx/PixelBuffer.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/ComponentServices.h"
+#include "toolkit/bitmapui/ElementSteps.h"
 #include "toolkit/bitmapui/HxText.h"
-#include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/bitmapui/ToolkitContext.h"
 #include "toolkit/manager/LanguageManager.h"
 
@@ -39,7 +39,7 @@ std::string listText(const std::vector<std::weak_ptr<HxComponent>>* list) {
     std::string text;
     for (const auto& w : *list) {
         if (!text.empty()) text += ",";
-        text += w.expired() ? "null" : LayoutReader::textForm(*w.lock());
+        text += w.expired() ? "null" : ElementSteps::textForm(*w.lock());
     }
     return text;
 }
@@ -161,6 +161,10 @@ void HxRadioBtn::handle(const std::string& type, platform::Event& e) {
     }
 }
 
+bool HxRadioBtn::takesClick(const platform::Event& e) const {
+    return e.type() == names().up && enabled() && !editorMode_ && !(selected_ && !groupName_.empty());
+}
+
 std::shared_ptr<HxComponent> HxRadioBtn::clone() const {
     auto copy = std::make_shared<HxRadioBtn>(resource_);
     copy->data = data;
@@ -183,30 +187,22 @@ const ComponentSchema& HxRadioBtn::classSchema() {
             .property("groupName", &R::groupName, [](R& r, const Value& v) {
                 r.setGroupName(platform::ValueTraits<std::string>::from(v));
             })
-            // the element, read in this order
-            .step([](R& r, const LayoutContext& c) {
-                const auto& e = c.element;
-                r.data = e.attribute("file");
-                r.init(c.projPath + e.attribute("file"), c.nameString);
-                r.setLable(LayoutReader::translated(e, "labelID", "lable"));
-                if (const auto id = e.attribute("labelID"); !id.empty()) r.setLabelID(id);
-                r.setGroupName(e.attribute("group"));
-                r.callbackName_ = e.attribute("listener");
-                r.editorMode_ = c.forEditor();
-                if (const Value fn = LayoutReader::lookupListener(c, r.callbackName_, LayoutReader::ListenerOwner::RadioButton);
-                    fn.isFunction())
-                    r.onClick_ = [fn](platform::Event& ev) { fn.call({Value(ev.type())}); };
-            })
-            .attribute("lable", AttributeKind::Text, &R::lable, nullptr)
-            .attribute("labelID", AttributeKind::Text, &R::labelID, nullptr)
-            .attribute("listener", AttributeKind::Text, [](const R& r) { return r.callbackName_; }, nullptr)
-            .attribute("group", AttributeKind::Text, &R::groupName, nullptr)
-            .attribute("file", AttributeKind::Text, [](const R& r) { return platform::ValueTraits<std::string>::from(r.data); },
-                       nullptr)
-            .attribute("skinId", AttributeKind::Text,
-                       [](const R& r) { return platform::ValueTraits<std::string>::from(r.data); }, nullptr)
-            .exportXml({"lable", "labelID", "listener", "group", "file"})
-            .exportJson({"skinId", "lable", "labelID", "listener", "group", "file"});
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            .attribute("lable", AttributeKind::Text, &R::lable, 3,
+                       [](R& r, const Value& v, const LayoutContext& c) {
+                           r.setLable(ElementSteps::translated(c.element, "labelID", v.toString()));
+                       })
+            .attribute("labelID", AttributeKind::Text, &R::labelID, 4,
+                       [](R& r, const Value& v) {
+                           if (const auto id = v.toString(); !id.empty()) r.setLabelID(id);
+                       })
+            .attribute("listener", AttributeKind::Text, &R::callbackName_, 6, &R::callbackName_)
+            .attribute("group", AttributeKind::Text, &R::groupName, 5, [](R& r, const Value& v) { r.setGroupName(v.toString()); })
+            .attribute("file", AttributeKind::Text, &R::data, 1, &R::data)
+            .recordKey("skinId", AttributeKind::Text, &R::data)
+            .step(2, [](R& r, const LayoutContext& c) { r.init(c.projPath + r.data.toString(), c.nameString); })
+            .step(7, [](R& r, const LayoutContext& c) { r.editorMode_ = c.forEditor(); })
+            .step(8, [](R& r, const LayoutContext& c) { r.takeListener(c, ElementSteps::ListenerOwner::RadioButton); });
     return schema;
 }
 

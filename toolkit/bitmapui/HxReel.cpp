@@ -12,7 +12,6 @@
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/Json.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
-#include "toolkit/bitmapui/HxFrameMovie.h"
 #include "toolkit/bitmapui/SkinLookup.h"
 #include "toolkit/net/StepLoader.h"
 
@@ -36,42 +35,6 @@ Value member(const platform::ValueMap& map, const char* name) {
     return it == map.end() ? Value() : it->second;
 }
 
-// One schema for both movie classes: the same members, element and export.
-template <class T>
-ComponentSchemaOf<T> movieSchema(const char* className, const ComponentSchema* base) {
-    return ComponentSchemaOf<T>(className, base)
-        .create([](const LayoutContext&) { return std::make_shared<T>(); })
-        .property("src", [](const T& m) { return m.recordedSrc(); },
-                  [](T& m, const Value& v) { m.setSrc(v.toString()); })
-        .property("zoom", [](const T& m) { return m.zoom(); }, [](T& m, const Value& v) { m.setZoom(v.toNumber()); })
-        .method("setupResAndJson",
-                [](T& m, const platform::ValueList& a) {
-                    std::shared_ptr<platform::PixelBuffer> sheet;
-                    if (!a.empty()) sheet = a[0].template as<platform::PixelBuffer>();
-                    m.setupResAndJson(sheet, a.size() > 1 ? a[1].toString() : "");
-                })
-        .editorMethod("setSrc", [](T& m, const platform::ValueList& a) { m.recordSrc(a.empty() ? "" : a[0].toString()); })
-        .editorMethod("setEditorMode", [](T& m, const platform::ValueList&) { m.setEditorMode(); })
-        .editorProperty("$zoom", [](const T& m) { return m.zoom(); }, nullptr)
-        // the element, after x, y, name and the binding
-        .step([](T& m, const LayoutContext& c) {
-            const std::string src = c.element.attribute("src");
-            m.recordSrc(src);
-            m.setSrc(c.projPath + src);
-        })
-        .attribute("zoom", AttributeKind::Number, [](const T& m) { return m.zoom(); },
-                   [](T& m, const Value& v) { m.setZoom(v.toNumber()); })
-        .step([](T& m, const LayoutContext& c) {
-            if (c.forEditor()) m.setEditorMode();
-        })
-        .attribute("src", AttributeKind::Text, [](const T& m) { return m.recordedSrc(); }, nullptr)
-        .attribute("skinId", AttributeKind::Text, [](const T& m) { return m.recordedSrc(); }, nullptr)
-        .spacing(ComponentSchema::Spacing::BlankBefore)
-        .exportAs("HxReel")
-        .exportXml({"src", "zoom"})
-        .exportJson({"skinId", "src", "zoom"});
-}
-
 }  // namespace
 
 HxReel::HxReel() : shower_(std::make_shared<platform::Bitmap>()) {
@@ -82,12 +45,34 @@ HxReel::HxReel() : shower_(std::make_shared<platform::Bitmap>()) {
 HxReel::~HxReel() = default;
 
 const ComponentSchema& HxReel::classSchema() {
-    static const auto schema = movieSchema<HxReel>("HxReel", &HxComponent::classSchema());
-    return schema;
-}
-
-const ComponentSchema& HxFrameMovie::classSchema() {
-    static const auto schema = movieSchema<HxFrameMovie>("HxFrameMovie", &HxReel::classSchema());
+    using M = HxReel;
+    static const auto schema =
+        ComponentSchemaOf<HxReel>("HxReel", &HxComponent::classSchema())
+            .create([](const LayoutContext&) { return std::make_shared<HxReel>(); })
+            .property("src", &M::recordedSrc, [](M& m, const Value& v) { m.setSrc(v.toString()); })
+            .property("zoom", &M::zoom, [](M& m, const Value& v) { m.setZoom(v.toNumber()); })
+            .method("setupResAndJson",
+                    [](M& m, const platform::ValueList& a) {
+                        std::shared_ptr<platform::PixelBuffer> sheet;
+                        if (!a.empty()) sheet = a[0].as<platform::PixelBuffer>();
+                        m.setupResAndJson(sheet, a.size() > 1 ? a[1].toString() : "");
+                    })
+            .editorMethod("setSrc", [](M& m, const platform::ValueList& a) { m.recordSrc(a.empty() ? "" : a[0].toString()); })
+            .editorMethod("setEditorMode", [](M& m, const platform::ValueList&) { m.setEditorMode(); })
+            .editorProperty("$zoom", &M::zoom, nullptr)
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            // (after x, y, name and the binding)
+            .spacing(ComponentSchema::Spacing::BlankBefore)
+            .attribute("src", AttributeKind::Text, &M::recordedSrc, 1,
+                       [](M& m, const Value& v, const LayoutContext& c) {
+                           m.recordSrc(v.toString());
+                           m.setSrc(c.projPath + v.toString());
+                       })
+            .recordKey("skinId", AttributeKind::Text, &M::recordedSrc)
+            .attribute("zoom", AttributeKind::Number, &M::zoom, 2, &M::setZoom)
+            .step(3, [](M& m, const LayoutContext& c) {
+                if (c.forEditor()) m.setEditorMode();
+            });
     return schema;
 }
 

@@ -65,7 +65,6 @@ HxSelecter::~HxSelecter() = default;
 
 const ComponentSchema& HxSelecter::classSchema() {
     using S = HxSelecter;
-    const auto n = [](const LayoutContext& c, const char* name) { return c.element.int32Attribute(name); };
     static const auto schema =
         ComponentSchemaOf<HxSelecter>("HxSelecter", &HxComponent::classSchema())
             .create([](const LayoutContext&) { return std::make_shared<HxSelecter>(); })
@@ -81,38 +80,40 @@ const ComponentSchema& HxSelecter::classSchema() {
             .editorMethod("setPath", [](S& s, const platform::ValueList& a) {
                 s.setPath({a.empty() ? "" : a[0].toString(), a.size() > 1 ? a[1].toString() : ""});
             })
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            // (after x, y, name and the binding); the record carries x, y and name, but not the
+            // relative position or the entry animation
             .spacing(ComponentSchema::Spacing::BlankBefore)
             .withoutCommonJson()
-            .step([](S& s, const LayoutContext& c) {
-                s.setSize(c.element.uint32Attribute("width"), c.element.uint32Attribute("height"));
-                s.setPath({c.element.attribute("file"), c.element.attribute("file_bg")});
-                s.setFormat(static_cast<std::uint32_t>(c.element.int32Attribute("blockH")),
-                            c.element.int32Attribute("color"), c.element.int32Attribute("hoverColor"),
-                            c.element.numberAttribute("hoverAlpha"));
-            })
-            .step([n](S& s, const LayoutContext& c) {
-                s.init({c.projPath + s.resList_[0], c.projPath + s.resList_[1]}, n(c, "cutsize"), n(c, "cutx"),
-                       n(c, "cuty"));
-            })
-            .attribute("file", AttributeKind::Text, [](const S& s) { return s.resList_[0]; }, nullptr)
-            .attribute("file_bg", AttributeKind::Text, [](const S& s) { return s.resList_[1]; }, nullptr)
-            .attribute("width", AttributeKind::Uint32, [](const S& s) { return s.width(); }, nullptr)
-            .attribute("height", AttributeKind::Uint32, [](const S& s) { return s.height(); }, nullptr)
-            .attribute("cutsize", AttributeKind::Int32, [](const S& s) { return s.cutsize_; }, nullptr)
-            .attribute("cutx", AttributeKind::Int32, [](const S& s) { return s.cutx_; }, nullptr)
-            .attribute("cuty", AttributeKind::Int32, [](const S& s) { return s.cuty_; }, nullptr)
-            .attribute("hoverColor", AttributeKind::Number, [](const S& s) { return s.content_->hoverColor(); }, nullptr)
-            .attribute("hoverAlpha", AttributeKind::Number, [](const S& s) { return s.content_->hoverAlpha(); }, nullptr)
-            .attribute("blockH", AttributeKind::Number, [](const S& s) { return s.content_->blockH(); }, nullptr)
-            .attribute("color", AttributeKind::Number, [](const S& s) { return s.content_->textColor(); }, nullptr)
-            .attribute("skinId", AttributeKind::Text, [](const S& s) { return s.resList_[0]; }, nullptr)
-            .attribute("x", AttributeKind::Number, [](const S& s) { return s.x(); }, nullptr)
-            .attribute("y", AttributeKind::Number, [](const S& s) { return s.y(); }, nullptr)
-            .attribute("name", AttributeKind::Text, [](const S& s) { return s.name(); }, nullptr)
-            .exportXml({"file", "file_bg", "width", "height", "cutsize", "cutx", "cuty", "hoverColor", "hoverAlpha",
-                        "blockH", "color"})
-            .exportJson({"skinId", "file", "file_bg", "x", "y", "width", "height", "name", "cutsize", "cutx", "cuty",
-                         "hoverColor", "hoverAlpha", "blockH", "color"});
+            .attributes(3,
+                        {{"file", AttributeKind::Text, [](const S& s) { return s.resList_[0]; }},
+                         {"file_bg", AttributeKind::Text, [](const S& s) { return s.resList_[1]; }}},
+                        [](S& s, const platform::ValueList& v, const LayoutContext&) {
+                            s.setPath({v[0].toString(), v[1].toString()});
+                        })
+            .recordKey("skinId", AttributeKind::Text, [](const S& s) { return s.resList_[0]; })
+            .commonAttribute("x", ExportIn::Record)
+            .commonAttribute("y", ExportIn::Record)
+            .size(1)
+            .commonAttribute("name", ExportIn::Record)
+            .attributes(5,
+                        {{"cutsize", AttributeKind::Int32, &S::cutsize_},
+                         {"cutx", AttributeKind::Int32, &S::cutx_},
+                         {"cuty", AttributeKind::Int32, &S::cuty_}},
+                        [](S& s, const platform::ValueList& v, const LayoutContext& c) {
+                            s.init({c.projPath + s.resList_[0], c.projPath + s.resList_[1]}, AttributeText::uint32(v[0]),
+                                   AttributeText::uint32(v[1]), AttributeText::uint32(v[2]));
+                        })
+            // before the bar has its skin, so the rows are 100 wide until the first draw
+            .attributes(4,
+                        {{"hoverColor", AttributeKind::Int32, [](const S& s) { return s.content_->hoverColor(); }},
+                         {"hoverAlpha", AttributeKind::Number, [](const S& s) { return s.content_->hoverAlpha(); }},
+                         {"blockH", AttributeKind::Int32, [](const S& s) { return s.content_->blockH(); }},
+                         {"color", AttributeKind::Int32, [](const S& s) { return s.content_->textColor(); }}},
+                        [](S& s, const platform::ValueList& v, const LayoutContext&) {
+                            s.setFormat(AttributeText::uint32(v[2]), AttributeText::int32(v[3]), AttributeText::int32(v[0]),
+                                        v[1].toNumber());
+                        });
     return schema;
 }
 

@@ -24,12 +24,6 @@ std::optional<platform::Point> parsePoint(const std::string& text) {
     return platform::Point{x, y};
 }
 
-double opacityAttribute(const platform::XmlElement& element) {
-    const std::string text = element.attribute("alpha");
-    const double v = NumberText::toNumber(text);
-    return text.empty() || std::isnan(v) ? 1.0 : v;
-}
-
 std::uint32_t toUint(const Value& v) { return NumberText::toUint32(v.toNumber()); }
 
 }  // namespace
@@ -46,7 +40,6 @@ const ComponentSchema& HxShape::classSchema() {
     static const auto schema =
         ComponentSchemaOf<HxShape>("HxShape", &HxComponent::classSchema())
             .create([](const LayoutContext&) { return std::make_shared<HxShape>(); })
-            .withoutCommonXml()
             .property("workMode", [](const S& s) { return s.workMode_; }, [](S& s, const Value& v) { s.setWorkMode(toUint(v)); })
             .property("fillColor", [](const S& s) { return s.fillColor_; }, [](S& s, const Value& v) { s.setFillColor(toUint(v)); })
             .property("color", [](const S& s) { return s.color_; }, [](S& s, const Value& v) { s.setColor(toUint(v)); })
@@ -67,33 +60,29 @@ const ComponentSchema& HxShape::classSchema() {
                 s.onDraw(a.size() > 0 ? a[0].toNumber() : 0, a.size() > 1 ? a[1].toNumber() : 0, a.size() > 2 && a[2].toBool());
             })
             .method("clear", [](S& s, const platform::ValueList&) { s.clear(); })
-            // the element, read in this order
-            .step([](S& s, const LayoutContext& c) { s.setSize(c.element.uint32Attribute("width"), c.element.uint32Attribute("height")); })
-            .step([](S& s, const LayoutContext& c) { s.setAlpha(opacityAttribute(c.element)); })
-            .attribute("fillColor", AttributeKind::Uint32, "fillColor")
-            .attribute("tickNess", AttributeKind::Number, "tickNess")
-            .attribute("workMode", AttributeKind::Uint32, "workMode")
-            .attribute("color", AttributeKind::Uint32, "color")
-            .attribute("offX", AttributeKind::Number, "offX")
-            .attribute("offY", AttributeKind::Number, "offY")
-            .attribute("fillAlpha", AttributeKind::Number, "fillAlpha")
-            .attribute("tickNessAlpha", AttributeKind::Number, "tickNessAlpha")
-            .attribute("maskName", AttributeKind::Text, "maskName")
-            .step([](S& s, const LayoutContext& c) {
-                s.setSize(static_cast<std::uint32_t>(c.element.int32Attribute("width")),
-                          static_cast<std::uint32_t>(c.element.int32Attribute("height")));
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            // (after x, y, name and the binding); the size is read twice, before and after the mode
+            .withoutCommonXml()
+            .step(1, [](S& s, const LayoutContext& c) {
+                s.setSize(c.element.uint32Attribute("width"), c.element.uint32Attribute("height"));
             })
-            .attribute("radius", AttributeKind::Number, "radius")
-            .attribute("pointString", AttributeKind::Text, "pointString")
-            .attribute("name", AttributeKind::Text, [](const S& s) { return s.name(); }, nullptr)
-            .attribute("x", AttributeKind::Number, [](const S& s) { return s.x(); }, nullptr)
-            .attribute("y", AttributeKind::Number, [](const S& s) { return s.y(); }, nullptr)
-            .attribute("width", AttributeKind::Uint32, [](const S& s) { return s.width(); }, nullptr)
-            .attribute("height", AttributeKind::Uint32, [](const S& s) { return s.height(); }, nullptr)
-            .exportXml({"maskName", "fillAlpha", "tickNessAlpha", "name", "x", "y", "fillColor", "workMode", "tickNess",
-                        "color", "offX", "offY", "width", "height", "radius", "pointString"})
-            .exportJson({"fillAlpha", "tickNessAlpha", "workMode", "fillColor", "tickNess", "color", "offX", "offY",
-                         "width", "height", "radius", "pointString", "maskName"});
+            .attribute("alpha", AttributeKind::Opacity, [](const S& s) { return s.alpha(); }, 2,
+                       [](S& s, const Value& v) { s.setAlpha(v.toNumber()); }, {.in = ExportIn::None})
+            .attribute("maskName", AttributeKind::Text, &S::maskName, 10, &S::setMaskName)
+            .attribute("fillAlpha", AttributeKind::Number, &S::fillAlpha, 8, &S::setFillAlpha)
+            .attribute("tickNessAlpha", AttributeKind::Number, &S::tickNessAlpha, 9, &S::setTickNessAlpha)
+            .commonAttribute("name", ExportIn::Layout)
+            .commonAttribute("x", ExportIn::Layout)
+            .commonAttribute("y", ExportIn::Layout)
+            .attribute("fillColor", AttributeKind::Uint32, &S::fillColor, 3, &S::setFillColor)
+            .attribute("workMode", AttributeKind::Uint32, &S::workMode, 5, &S::setWorkMode)
+            .attribute("tickNess", AttributeKind::Number, &S::tickNess, 4, &S::setTickNess)
+            .attribute("color", AttributeKind::Uint32, &S::color, 6, &S::setColor)
+            .attribute("offX", AttributeKind::Number, &S::offX, 7, &S::setOffX)
+            .attribute("offY", AttributeKind::Number, &S::offY, 7, &S::setOffY)
+            .size(11)
+            .attribute("radius", AttributeKind::Number, &S::radius, 12, &S::setRadius)
+            .attribute("pointString", AttributeKind::Text, &S::pointString, 13, &S::setPointString);
     return schema;
 }
 

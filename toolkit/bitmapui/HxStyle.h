@@ -17,7 +17,7 @@ class HxStyle {
 public:
     HxStyle() = delete;
 
-    static constexpr const char* HX_NAMEPATH = "Halvern";
+    static constexpr const char* Hx_NAMEPATH = "Halvern";
 
     // The current settings, kept in the toolkit context (ToolkitContext::reset puts them back).
     static StyleSettings& settings();

@@ -7,15 +7,16 @@
 #include <exception>
 
 #include "platform/core/Log.h"
+#include "platform/display/HtmlText.h"
 #include "platform/display/Shape.h"
 #include "platform/display/TextEvent.h"
 #include "platform/display/TextField.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/bitmapui/ElementSteps.h"
 #include "toolkit/bitmapui/HxMirrorLoop.h"
 #include "toolkit/bitmapui/HxStyle.h"
 #include "toolkit/bitmapui/HxText.h"
-#include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 
 namespace halvern::bitmapui {
@@ -80,29 +81,29 @@ const ComponentSchema& HxTable::classSchema() {
             .editorField("$td_mode", &HxTable::tdMode_)
             .editorField("$path_tr", &HxTable::pathTr_)
             .editorField("$path_td", &HxTable::pathTd_)
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            // (after x, y, name and the binding); the columns are its TR children, the body of both exports
             .spacing(ComponentSchema::Spacing::BlankBefore)
             .exportBody()
-            .attribute("maxline", AttributeKind::Int32, [](const T& t) { return t.maxLine_; },
+            .attribute("path_tr", AttributeKind::Text, &T::pathTr_, 3, &T::pathTr_)
+            .recordKey("skinId", AttributeKind::Text, &T::pathTr_)
+            .attribute("path_td", AttributeKind::Text, &T::pathTd_, 3, &T::pathTd_)
+            .attribute("cutx_tr", AttributeKind::Int32, &T::cutxTr_, 4, &T::cutxTr_)
+            .attribute("cutx_td", AttributeKind::Int32, &T::cutxTd_, 4, &T::cutxTd_)
+            .attribute("maxline", AttributeKind::Int32, &T::maxLine_, 1,
                        [](T& t, const Value& v) { t.setMaxLine(static_cast<std::int64_t>(v.toNumber())); })
-            .step([](T& t, const LayoutContext& c) {
+            .step(2, [](T& t, const LayoutContext& c) {
                 for (const auto& tr : c.element.children("TR")) {
                     const auto n = [&](const char* name) { return tr.int32Attribute(name); };
-                    const std::string title = LayoutReader::translated(tr, "textID", "text");
+                    const std::string title = ElementSteps::translated(tr, "textID", tr.attribute("text"));
                     t.addTr(title, static_cast<std::uint32_t>(n("width")), static_cast<std::uint32_t>(n("align")),
                             static_cast<std::uint32_t>(n("size")), n("border"), n("color"), tr.attribute("textID"));
                 }
             })
-            .attribute("path_tr", AttributeKind::Text, "$path_tr")
-            .attribute("path_td", AttributeKind::Text, "$path_td")
-            .attribute("cutx_tr", AttributeKind::Int32, "$cutx_tr")
-            .attribute("cutx_td", AttributeKind::Int32, "$cutx_td")
-            .step([](T& t, const LayoutContext& c) {
+            .step(5, [](T& t, const LayoutContext& c) {
                 t.init(c.projPath + t.pathTr_, c.projPath + t.pathTd_, t.cutxTr_, t.cutxTd_);
                 t.formatTable();
-            })
-            .recordKey("skinId", AttributeKind::Text, "$path_tr")
-            .exportXml({"path_tr", "path_td", "cutx_tr", "cutx_td", "maxline"})
-            .exportJson({"skinId", "path_tr", "path_td", "cutx_tr", "cutx_td", "maxline"});
+            });
     return schema;
 }
 
@@ -188,16 +189,20 @@ void HxTable::addTr(const std::string& lable, std::uint32_t trwidth, std::uint32
     if (fontBorder >= 0) title->setFontBorder(fontBorder);
     trList_.push_back(title);
     trConfig_.push_back(trwidth);
+    trLable_.push_back(lable);
     trX_ += trwidth;
 }
 
 void HxTable::setTrText(std::size_t index, const std::string& lable) {
-    if (index < trList_.size()) trList_[index]->setText(lable);
+    if (index >= trList_.size()) return;
+    trList_[index]->setText(lable);
+    trLable_[index] = platform::HtmlText::escape(lable);  // plain text, read back as markup
 }
 
 void HxTable::clearTr() {
     trList_.clear();
     trConfig_.clear();
+    trLable_.clear();
     trX_ = 0;
 }
 
@@ -334,12 +339,14 @@ void HxTable::draw() {
 
 // --- export
 
-platform::ValueMap HxTable::titleRecord(const HxText& title) const {
+// A title's markup is written back as it was given, so that a document reads back the same.
+platform::ValueMap HxTable::titleRecord(std::size_t column) const {
+    const HxText& title = *trList_[column];
     platform::ValueMap record;
     record["color"] = AttributeText::hex(title.textColor());
     record["border"] = hexOrNone(title.fontBorder());
     record["align"] = title.align();
-    record["text"] = title.text();
+    record["text"] = trLable_[column];
     record["textID"] = title.textID();
     record["size"] = title.fontSize();
     record["width"] = title.width();
@@ -348,12 +355,13 @@ platform::ValueMap HxTable::titleRecord(const HxText& title) const {
 
 std::string HxTable::exportBody() const {
     std::string out;
-    for (const auto& title : trList_) {
-        const auto r = titleRecord(*title);
+    for (std::size_t column = 0; column < trList_.size(); ++column) {
+        const auto r = titleRecord(column);
         out += "    <TR";
         for (const char* key : {"color", "border", "align", "text", "textID", "size", "width"}) {
             const Value& v = r.at(key);
-            out += " " + AttributeText::quoted(key, v.isString() ? v.toString() : AttributeText::number(v.toNumber()));
+            out += ' ';
+            out += AttributeText::quoted(key, v.isString() ? v.toString() : AttributeText::number(v.toNumber()));
         }
         out += " />\n";
     }
@@ -362,8 +370,8 @@ std::string HxTable::exportBody() const {
 
 platform::ValueList HxTable::exportList() const {
     platform::ValueList list;
-    for (const auto& title : trList_) {
-        auto record = titleRecord(*title);
+    for (std::size_t column = 0; column < trList_.size(); ++column) {
+        auto record = titleRecord(column);
         record["type"] = "TR";
         list.emplace_back(std::move(record));
     }

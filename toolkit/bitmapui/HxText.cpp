@@ -13,9 +13,9 @@
 #include "platform/display/TextEvent.h"
 #include "platform/display/TextField.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
+#include "toolkit/bitmapui/ElementSteps.h"
 #include "toolkit/bitmapui/HxStyle.h"
 #include "toolkit/bitmapui/HxWindow.h"
-#include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/bitmapui/NSEditor.h"
 #include "toolkit/bitmapui/StyleSettings.h"
 #include "toolkit/ui/IUserInfoContainer.h"
@@ -88,6 +88,8 @@ std::int32_t HxText::intval() const {
 
 double HxText::number() const {
     const std::string t = text();
+    // Empty or blank text is 0, as the runtime's number conversion reads it.
+    if (t.find_first_not_of(" \t\r\n") == std::string::npos) return 0;
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
     return end == t.c_str() ? std::numeric_limits<double>::quiet_NaN() : v;
@@ -556,7 +558,7 @@ void HxText::unsetup() {
 
 const ComponentSchema& HxText::classSchema() {
     using T = HxText;
-    const auto color = ExportForm{.layout = LayoutText::Hex};
+    const auto hex = ExportForm{.layout = LayoutText::Hex};
     const auto flagText = ExportForm{.record = RecordValue::Text};
     static const auto schema =
         ComponentSchemaOf<HxText>("HxText", &HxComponent::classSchema())
@@ -601,59 +603,42 @@ const ComponentSchema& HxText::classSchema() {
             .method("update", &T::update)
             .editorField("$binding", &HxText::binding_)
             .editorField("$scriptVarBinding", &HxText::scriptVarBinding_)
-            // the element, read in this order
-            .step([](T& t, const LayoutContext& c) {
-                t.setSize(c.element.uint32Attribute("width"), c.element.uint32Attribute("height"));
-                t.binding_ = c.element.attribute("binding");
-                t.scriptVarBinding_ = c.element.attribute("scriptVarBinding");
-                const std::string shown = LayoutReader::translated(c.element, "textID", "textValue");
-                t.setText(shown == kPlaceholder && !NSEditor::editor() ? std::string() : shown);
-                t.setTip(c.element.attribute("tip"));
-                if (const auto bg = c.element.attribute("bgComponent"); !bg.empty())
-                    t.setBgComponent(bg, -2, 0, c.nameString);
-                t.setFontFamily(c.element.attribute("fontFamily"));
-                t.setTextID(c.element.attribute("textID"));
-            })
-            .attribute("textValue", AttributeKind::Text, &T::text, nullptr)
-            .attribute("tip", AttributeKind::Text, [](const T& t) { return t.tipSet_ ? t.tip_ : std::string("null"); },
-                       nullptr)
-            .attribute("binding", AttributeKind::Text, &T::binding, nullptr)
-            .attribute("scriptVarBinding", AttributeKind::Text, &T::scriptVarBinding, nullptr)
-            .attribute("textID", AttributeKind::Text, &T::textID, nullptr)
-            .attribute("fontSize", AttributeKind::Uint32, &T::fontSize, [](T& t, const Value& v) { t.setFontSize(u32(v)); })
-            .attribute("alignType", AttributeKind::Uint32, &T::alignType, [](T& t, const Value& v) { t.setAlign(u32(v)); })
-            .attribute("wrapType", AttributeKind::Uint32, &T::wrapFlg, [](T& t, const Value& v) { t.setWrapFlg(u32(v)); })
-            .attribute("filterColor", AttributeKind::Int32, &T::fontBorder,
-                       [](T& t, const Value& v) { t.setFontBorder(i32(v)); })
-            .attribute("fontColor", AttributeKind::Uint32, &T::textColor,
-                       [](T& t, const Value& v) { t.setTextColor(i32(v)); }, color)
-            .attribute("type", AttributeKind::Uint32, &T::type, [](T& t, const Value& v) { t.setType(u32(v)); })
-            .attribute("bold", AttributeKind::Boolean, &T::fontBold, [](T& t, const Value& v) { t.setFontBold(v.toBool()); },
-                       flagText)
-            .attribute("bgColor", AttributeKind::Color, &T::bgColor, [](T& t, const Value& v) { t.setBgColor(i32(v)); },
-                       color)
-            .attribute("ltColor", AttributeKind::Color, &T::ltBorder, [](T& t, const Value& v) { t.setLtBorder(i32(v)); },
-                       color)
-            .attribute("rbColor", AttributeKind::Color, &T::rbBorder, [](T& t, const Value& v) { t.setRbBorder(i32(v)); },
-                       color)
-            .attribute("password", AttributeKind::Boolean, &T::isPassword,
-                       [](T& t, const Value& v) { t.setIsPassword(v.toBool()); }, flagText)
-            .attribute("fontFamily", AttributeKind::Text, &T::fontFamily, nullptr)
-            .attribute("width", AttributeKind::Uint32, [](const T& t) { return t.width(); }, nullptr)
-            .attribute("height", AttributeKind::Uint32, [](const T& t) { return t.height(); }, nullptr)
-            .attribute("bgComponent", AttributeKind::Text, &T::bgComponent, nullptr)
-            .step([](T& t, const LayoutContext& c) {
-                t.flush();
-                if (!t.binding_.empty())
-                    LayoutReader::registerBinder(c, std::static_pointer_cast<HxText>(t.shared_from_this()));
-            })
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            // (after x, y, name and the binding)
             .spacing(ComponentSchema::Spacing::BlankBefore)
-            .exportXml({"textValue", "tip", "binding", "scriptVarBinding", "textID", "fontSize", "fontColor", "alignType",
-                        "wrapType", "fontFamily", "filterColor", "width", "height", "type", "bgComponent", "bold",
-                        "bgColor", "ltColor", "rbColor", "password"})
-            .exportJson({"textValue", "binding", "scriptVarBinding", "textID", "fontSize", "fontColor", "alignType",
-                         "wrapType", "filterColor", "width", "height", "fontFamily", "type", "bold", "bgColor", "ltColor",
-                         "rbColor", "password"});
+            .attribute("textValue", AttributeKind::Text, &T::text, 5,
+                       [](T& t, const Value& v, const LayoutContext& c) {
+                           const std::string shown = ElementSteps::translated(c.element, "textID", v.toString());
+                           t.setText(shown == kPlaceholder && !NSEditor::editor() ? std::string() : shown);
+                       })
+            .attribute("tip", AttributeKind::Text, [](const T& t) { return t.tipSet_ ? t.tip_ : std::string("null"); }, 6,
+                       &T::setTip, {.in = ExportIn::Layout})
+            .attribute("binding", AttributeKind::Text, &T::binding_, 4, &T::binding_)
+            .attribute("scriptVarBinding", AttributeKind::Text, &T::scriptVarBinding_, 4, &T::scriptVarBinding_)
+            .attribute("textID", AttributeKind::Text, &T::textID, 9, &T::setTextID)
+            .attribute("fontSize", AttributeKind::Uint32, &T::fontSize, 10, &T::setFontSize)
+            .attribute("fontColor", AttributeKind::Uint32, &T::textColor, 14, &T::setTextColor, hex)
+            .attribute("alignType", AttributeKind::Uint32, &T::alignType, 11, &T::setAlign)
+            .attribute("wrapType", AttributeKind::Uint32, &T::wrapFlg, 12, &T::setWrapFlg)
+            .attribute("fontFamily", AttributeKind::Text, &T::fontFamily, 8, &T::setFontFamily)
+            .attribute("filterColor", AttributeKind::Int32, &T::fontBorder, 13, &T::setFontBorder)
+            .size(1)
+            .attribute("type", AttributeKind::Uint32, &T::type, 15, &T::setType)
+            .attribute("bgComponent", AttributeKind::Text, &T::bgComponent, 7,
+                       [](T& t, const Value& v, const LayoutContext& c) {
+                           if (const auto path = v.toString(); !path.empty()) t.setBgComponent(path, -2, 0, c.nameString);
+                       },
+                       {.in = ExportIn::Layout})
+            .attribute("bold", AttributeKind::Boolean, &T::fontBold, 16, &T::setFontBold, flagText)
+            .attribute("bgColor", AttributeKind::Color, &T::bgColor, 17, &T::setBgColor, hex)
+            .attribute("ltColor", AttributeKind::Color, &T::ltBorder, 18, &T::setLtBorder, hex)
+            .attribute("rbColor", AttributeKind::Color, &T::rbBorder, 19, &T::setRbBorder, hex)
+            .attribute("password", AttributeKind::Boolean, &T::isPassword, 20, &T::setIsPassword, flagText)
+            .step(21, [](T& t, const LayoutContext&) { t.flush(); })
+            .step(23, [](T& t, const LayoutContext& c) {
+                if (!t.binding_.empty())
+                    ElementSteps::registerBinder(c, std::static_pointer_cast<HxText>(t.shared_from_this()));
+            });
     return schema;
 }
 

@@ -13,10 +13,11 @@ const ComponentSchema& HxVBox::classSchema() {
             .create([](const LayoutContext&) { return std::make_shared<HxVBox>(); })
             .property("padding", &HxVBox::padding, [](HxVBox& b, const platform::Value& v) { b.setPadding(v.toNumber()); })
             .editorMethod("setEditorMode", &HxVBox::setEditorMode)
-            .step([](HxVBox& b, const LayoutContext& c) {
+            // the element: x, y, name and the binding, then the editor mode
+            .spacing(ComponentSchema::Spacing::BlankBefore)
+            .step(1, [](HxVBox& b, const LayoutContext& c) {
                 if (c.forEditor()) b.setEditorMode();
-            })
-            .spacing(ComponentSchema::Spacing::BlankBefore);
+            });
     return schema;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Log.h"
 #include "platform/gfx/PixelBuffer.h"
+#include "platform/io/XmlElement.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/ScaleBitmap.h"
 #include "toolkit/util/UiData.h"
@@ -13,8 +15,24 @@ using platform::Value;
 
 namespace {
 
-double coordinate(const std::optional<platform::Point>& p, bool xAxis) {
-    return p ? (xAxis ? p->x : p->y) : 0;
+// A coordinate of a grid point; 0 while the point is not known.
+double corner(const std::optional<platform::Point>& p, bool xAxis) { return p ? (xAxis ? p->x : p->y) : 0; }
+
+// Grid points all at 0 cut no border off the image: nine cells of which only the last
+// holds pixels, which would draw the whole image in the bottom-right corner.
+bool cutsNothing(const platform::Rect& grid) { return grid.x == 0 && grid.y == 0 && grid.width == 0 && grid.height == 0; }
+
+// A window's background is one picture of the window's size (at least its designed size):
+// a window larger than a picture can be is left out of its document, which is built
+// without it, rather than failing the whole document.
+bool fitsAPicture(const platform::XmlElement& element) {
+    const std::uint32_t w = std::max(element.uint32Attribute("width"), element.uint32Attribute("origW"));
+    const std::uint32_t h = std::max(element.uint32Attribute("height"), element.uint32Attribute("origH"));
+    constexpr auto kMaxSide = static_cast<std::uint32_t>(platform::PixelBuffer::kMaxSide);
+    if (w <= kMaxSide && h <= kMaxSide) return true;
+    platform::trace("[HxWindow] a window of " + std::to_string(w) + " x " + std::to_string(h) +
+                    " is larger than a picture can be (" + std::to_string(kMaxSide) + " a side); it is left out");
+    return false;
 }
 
 }  // namespace
@@ -34,7 +52,7 @@ const ComponentSchema& HxWindow::classSchema() {
     using W = HxWindow;
     static const auto schema =
         ComponentSchemaOf<HxWindow>("HxWindow", &HxComponent::classSchema())
-            .create([](const LayoutContext&) { return std::make_shared<HxWindow>(); })
+            .create([](const LayoutContext& c) { return fitsAPicture(c.element) ? std::make_shared<HxWindow>() : nullptr; })
             .property("origWidth", [](const W& w) { return w.origWidth_; },
                       [](W& w, const Value& v) { w.origWidth_ = static_cast<std::uint32_t>(v.toNumber()); })
             .property("origHeight", [](const W& w) { return w.origHeight_; },
@@ -50,36 +68,35 @@ const ComponentSchema& HxWindow::classSchema() {
                 w.init(a.empty() ? "" : a[0].toString(), n(1), n(2), n(3), n(4), a.size() > 5 ? a[5].toString() : "");
             })
             .editorField("_develop_set_path", &HxWindow::developPath_)
-            // the element, read in this order
-            .attribute("origW", AttributeKind::Uint32, [](const W& w) { return w.origWidth_; },
-                       [](W& w, const Value& v) { w.origWidth_ = static_cast<std::uint32_t>(v.toNumber()); })
-            .attribute("origH", AttributeKind::Uint32, [](const W& w) { return w.origHeight_; },
-                       [](W& w, const Value& v) { w.origHeight_ = static_cast<std::uint32_t>(v.toNumber()); })
-            .attribute("x1", AttributeKind::Uint32, [](const W& w) { return coordinate(w.leftup_, true); }, nullptr)
-            .attribute("y1", AttributeKind::Uint32, [](const W& w) { return coordinate(w.leftup_, false); }, nullptr)
-            .attribute("x2", AttributeKind::Uint32, [](const W& w) { return coordinate(w.rightdown_, true); }, nullptr)
-            .attribute("y2", AttributeKind::Uint32, [](const W& w) { return coordinate(w.rightdown_, false); }, nullptr)
-            .step([](W& w, const LayoutContext& c) {
-                const auto& e = c.element;
-                const std::uint32_t x1 = e.uint32Attribute("x1"), y1 = e.uint32Attribute("y1");
-                const std::uint32_t x2 = e.uint32Attribute("x2"), y2 = e.uint32Attribute("y2");
-                const std::string file = e.attribute("file");
-                w.setPoints(x1, y1, x2, y2);
-                // Known before the skin arrives, so that an atlas skin renders straight at it.
-                const std::uint32_t width = e.uint32Attribute("width"), height = e.uint32Attribute("height");
-                w.width_ = width;
-                w.height_ = height;
-                w.initBg(c.projPath + file, x1, y1, x2, y2, c.nameString);
-                w.setSize(width, height);
-                w.data = file;
-            })
-            .attribute("width", AttributeKind::Uint32, [](const W& w) { return w.width(); }, nullptr)
-            .attribute("height", AttributeKind::Uint32, [](const W& w) { return w.height(); }, nullptr)
-            .attribute("file", AttributeKind::Text, [](const W& w) { return w.data.toString(); }, nullptr)
-            .recordKey("skinId", AttributeKind::Text, "data")
-            .childElements()
-            .exportXml({"width", "height", "file", "origW", "origH", "x1", "y1", "x2", "y2"})
-            .exportJson({"skinId", "file", "width", "height", "origW", "origH", "x1", "y1", "x2", "y2"});
+            // the element: its attributes in the order of the layout export, read at the steps numbered
+            // (after x, y, name and the binding), then its child elements
+            .attributes(4,
+                        {{"width", AttributeKind::Uint32, &W::width}, {"height", AttributeKind::Uint32, &W::height}},
+                        [](W& w, const platform::ValueList& v, const LayoutContext& c) {
+                            const std::uint32_t width = AttributeText::uint32(v[0]), height = AttributeText::uint32(v[1]);
+                            // Known before the skin arrives, so that an atlas skin renders straight at it.
+                            w.width_ = width;
+                            w.height_ = height;
+                            // The grid points as the element gave them (step 2).
+                            const auto u = [](double d) { return static_cast<std::uint32_t>(d); };
+                            w.initBg(c.projPath + w.data.toString(), u(w.leftup_->x), u(w.leftup_->y), u(w.rightdown_->x),
+                                     u(w.rightdown_->y), c.nameString);
+                            w.setSize(width, height);
+                        })
+            .attribute("file", AttributeKind::Text, [](const W& w) { return w.data.toString(); }, 3, &W::data)
+            .recordKey("skinId", AttributeKind::Text, &W::data)
+            .attribute("origW", AttributeKind::Uint32, &W::origWidth_, 1, &W::origWidth_)
+            .attribute("origH", AttributeKind::Uint32, &W::origHeight_, 1, &W::origHeight_)
+            .attributes(2,
+                        {{"x1", AttributeKind::Uint32, [](const W& w) { return corner(w.leftup_, true); }},
+                         {"y1", AttributeKind::Uint32, [](const W& w) { return corner(w.leftup_, false); }},
+                         {"x2", AttributeKind::Uint32, [](const W& w) { return corner(w.rightdown_, true); }},
+                         {"y2", AttributeKind::Uint32, [](const W& w) { return corner(w.rightdown_, false); }}},
+                        [](W& w, const platform::ValueList& v, const LayoutContext&) {
+                            w.setPoints(AttributeText::uint32(v[0]), AttributeText::uint32(v[1]),
+                                        AttributeText::uint32(v[2]), AttributeText::uint32(v[3]));
+                        })
+            .childElements();
     return schema;
 }
 
@@ -145,7 +162,8 @@ void HxWindow::setBG(const std::shared_ptr<platform::PixelBuffer>& bmd, const st
     bg->setName("_bg");
     // Sized while still plainly scaled, the grid renders once, straight at the window's size.
     if (origWidth_ != width_ || origHeight_ != height_) bg->setSize(width_, height_);
-    bg->setScale9Grid(r);
+    // A grid that cuts nothing leaves the image whole, stretched over the window.
+    bg->setScale9Grid(r && !cutsNothing(*r) ? r : std::nullopt);
     bg->setCacheAsBitmap(true);
     bg_ = bg;
     HxComponent::addChildAt(bg_, 0);

@@ -30,14 +30,13 @@
 #include "toolkit/bitmapui/HxVBox.h"
 #include "toolkit/bitmapui/HxWindow.h"
 #include "toolkit/bitmapui/IHxContainer.h"
+#include "toolkit/bitmapui/LayoutLimits.h"
 #include "toolkit/bitmapui/IHxEditor.h"
 #include "toolkit/bitmapui/LayoutReaderState.h"
 #include "toolkit/bitmapui/NSEditor.h"
 #include "toolkit/bitmapui/ToolkitContext.h"
-#include "toolkit/manager/LanguageManager.h"
 #include "toolkit/net/StepLoader.h"
 #include "toolkit/net/XmlResult.h"
-#include "toolkit/ui/IProBindingContainer.h"
 
 namespace halvern::bitmapui {
 
@@ -186,6 +185,24 @@ void buildRoot() {
     complete();
 }
 
+// Counts the elements below root into the document's total; fails the document before
+// any of them is built when the total passes the limit.
+void admitElements(const XmlElement& root) {
+    ReaderState& s = state();
+    const std::size_t limit = LayoutLimits::current().elementsPerDocument;
+    std::vector<XmlElement> pending{root};
+    while (!pending.empty()) {
+        const XmlElement element = std::move(pending.back());
+        pending.pop_back();
+        for (XmlElement& child : element.children()) {
+            if (++s.elements > limit)
+                throw platform::Error("[HxComponent] the document has more than the " + std::to_string(limit) +
+                                      " elements a document may have");
+            pending.push_back(std::move(child));
+        }
+    }
+}
+
 void onRootArrived(std::uint64_t serial, const Value& result) {
     ReaderState& s = state();
     if (!s.busy || serial != s.serial) return;
@@ -193,6 +210,8 @@ void onRootArrived(std::uint64_t serial, const Value& result) {
         const auto xml = result.as<net::XmlResult>();
         if (!xml || xml->root().isNull()) throw platform::Error("配置文件为空或无法解析");
         if (!s.current.container) throw platform::Error("没有用于放置组件的容器");
+        s.elements = 0;
+        admitElements(xml->root());
         s.root = xml->root();
         s.rootStep = 0;
         s.includeHandler = nullptr;  // the reader's own handling
@@ -220,6 +239,7 @@ void start(Request request) {
 void resumeWithInclude(const XmlElement& includedRoot) {
     ReaderState& s = state();
     const std::string includedNamespace = includedRoot.attribute("nameString");
+    admitElements(includedRoot);
     for (const XmlElement& element : includedRoot.children()) {
         const auto component = LayoutReader::getCompoentByXML(element, s.current.container, "", includedNamespace);
         if (!component) throw platform::Error("[HxComponent] 不支持多层包含");
@@ -319,6 +339,22 @@ std::shared_ptr<HxComponent> LayoutReader::getCompoentByXML(const XmlElement& xm
 
 void LayoutReader::setIncludeParser(IncludeHandler parser) { state().includeHandler = std::move(parser); }
 
+// HxComponent's face of the reader.
+void HxComponent::getComponentByURL(const std::string& url, std::shared_ptr<platform::DisplayContainer> container,
+                                    std::function<void()> onComplate, bool cached) {
+    LayoutReader::getComponentByURL(url, std::move(container), std::move(onComplate), cached);
+}
+
+std::shared_ptr<HxComponent> HxComponent::getCompoentByXML(const XmlElement& xml,
+                                                           std::shared_ptr<platform::DisplayContainer> container,
+                                                           const std::string& projPath, const std::string& nameString) {
+    return LayoutReader::getCompoentByXML(xml, std::move(container), projPath, nameString);
+}
+
+void HxComponent::setIncludeParser(std::function<void(const XmlElement& root)> parser) {
+    LayoutReader::setIncludeParser(std::move(parser));
+}
+
 void LayoutReader::registerElement(const std::string& elementName, const ComponentSchema& schema) {
     if (elementName == kInclude || elementName == kLib)
         throw platform::Error("[HxComponent] " + elementName + " is the reader's own element");
@@ -373,35 +409,5 @@ void LayoutReader::buildChildren(HxComponent& parent, const LayoutContext& conte
         if (const auto& editor = NSEditor::editor()) editor->configListener(child);
     }
 }
-
-Value LayoutReader::lookupListener(const LayoutContext& context, const std::string& name, ListenerOwner owner) {
-    if (name.empty() || name == "null" || !context.container) return {};
-    const auto& container = context.container;
-    if (!container->has(name)) {
-        const char* what = owner == ListenerOwner::Button ? "中发现所需要的按钮响应函数" : "中发现所需要的单选/复选框响应函数";
-        platform::trace("[HxComponent] 未在" + textForm(*container) + what + name);
-        return {};
-    }
-    if (const Value held = container->get(name); held.isFunction()) return held;
-    // A method of the container: called by name, without keeping the container alive.
-    std::weak_ptr<platform::DisplayContainer> weak = container;
-    return Value([weak, name](const platform::ValueList& args) -> Value {
-        const auto target = weak.lock();
-        return target ? target->call(name, args) : Value();
-    });
-}
-
-std::string LayoutReader::translated(const XmlElement& element, std::string_view idAttribute,
-                                     std::string_view textAttribute) {
-    const std::string translation = manager::LanguageManager::getTranslation(element.attribute(idAttribute));
-    return translation.empty() ? element.attribute(textAttribute) : translation;
-}
-
-void LayoutReader::registerBinder(const LayoutContext& context, const std::shared_ptr<ui::IProBindingSupport>& binder) {
-    if (const auto bindings = std::dynamic_pointer_cast<ui::IProBindingContainer>(context.container))
-        bindings->addBinder(binder);
-}
-
-std::string LayoutReader::textForm(const platform::Object& object) { return "[object " + object.className() + "]"; }
 
 }  // namespace halvern::bitmapui

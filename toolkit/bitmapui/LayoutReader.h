@@ -10,13 +10,8 @@
 
 namespace platform {
 class DisplayContainer;
-class Object;
 class XmlElement;
 }  // namespace platform
-
-namespace halvern::ui {
-class IProBindingSupport;
-}
 
 namespace halvern::bitmapui {
 
@@ -26,13 +21,11 @@ class HxComponent;
 // Builds screens from layout documents: one document at a time (later requests wait in
 // order), its root configuring the host container, one component per child element by the
 // dispatch table, HxInclude one level deep, and a faulty element failing the whole document
-// (its callback dropped, the components placed so far kept). Also offers the shared
-// steps that component elements use: child elements, listener lookup, translated texts
-// and binding registration. HxComponent's static operations are its public face.
+// (its callback dropped, the components placed so far kept). HxComponent's static
+// operations are its public face, and are defined with the reader.
 class LayoutReader {
 public:
     using IncludeHandler = std::function<void(const platform::XmlElement& root)>;
-    enum class ListenerOwner { Button, RadioButton };
 
     LayoutReader() = delete;
 
@@ -59,20 +52,10 @@ public:
     // tests that start over; the step loader is reset separately).
     static void reset();
 
-    // --- steps shared by component elements
+    // --- child elements of containers (HxWindow, HxMirrorBox, HxButtonGroup)
     // Builds each child element into the parent (through IHxContainer when it is one) and
     // hands it to the registered editor; a child that builds nothing throws platform::Error.
     static void buildChildren(HxComponent& parent, const LayoutContext& context);
-    // The container's member named by a listener attribute, as a callable, or null (with
-    // the reader's message when the container has no such member).
-    static platform::Value lookupListener(const LayoutContext& context, const std::string& name, ListenerOwner owner);
-    // The translation of the ID attribute, or the plain attribute when it has none.
-    static std::string translated(const platform::XmlElement& element, std::string_view idAttribute,
-                                  std::string_view textAttribute);
-    // Registers a bound text with a container that collects them.
-    static void registerBinder(const LayoutContext& context, const std::shared_ptr<ui::IProBindingSupport>& binder);
-    // An object's text form in messages: "[object ClassName]".
-    static std::string textForm(const platform::Object& object);
 };
 
 }  // namespace halvern::bitmapui

@@ -48,3 +48,10 @@ void ToolkitContext::reset() {
 }
 
 }  // namespace halvern::bitmapui
+
+namespace halvern::manager {
+
+// The registry lives in the context, so that a reset drops the atlases with the rest.
+UiResource& UiResource::me() { return bitmapui::ToolkitContext::current().atlas(); }
+
+}  // namespace halvern::manager

@@ -6,12 +6,9 @@
 #include "platform/core/Log.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/XmlDocument.h"
-#include "toolkit/bitmapui/ToolkitContext.h"
 #include "toolkit/util/UiData.h"
 
 namespace halvern::manager {
-
-UiResource& UiResource::me() { return bitmapui::ToolkitContext::current().atlas(); }
 
 UiResource::UiResource() = default;
 UiResource::~UiResource() = default;

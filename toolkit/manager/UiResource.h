@@ -26,7 +26,7 @@ class UiResource {
 public:
     using Library = std::map<std::string, std::shared_ptr<util::UiData>, std::less<>>;
 
-    // The toolkit context's registry.
+    // The toolkit context's registry (defined with ToolkitContext, which owns it).
     static UiResource& me();
 
     UiResource();

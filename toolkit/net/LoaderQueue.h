@@ -9,16 +9,17 @@
 
 #include "platform/core/Value.h"
 #include "toolkit/net/HxLoadData.h"
+#include "toolkit/net/LoaderEvents.h"
 
 namespace platform {
 class Bitmap;
 class DisplayContainer;
+class PixelBuffer;
 }  // namespace platform
 
 namespace halvern::net {
 
 class BackgroundJob;
-class StepLoader;
 class TransferChannel;
 
 // The state every step loader shares: the pool, the waiting map, the in-flight marker,
@@ -32,9 +33,11 @@ public:
     ~LoaderQueue();
 
     // --- instances
-    StepLoader* current = nullptr;
-    StepLoader* progressTarget = nullptr;  // the first loader constructed
-    std::vector<std::unique_ptr<StepLoader>> owned;  // made by me()
+    // The step loaders: the current one, the first one constructed (it hears of progress),
+    // and those the queue owns (made by StepLoader::me).
+    LoaderEvents* current = nullptr;
+    LoaderEvents* progressTarget = nullptr;
+    std::vector<std::unique_ptr<LoaderEvents>> owned;
 
     // --- queue
     std::map<std::string, platform::Value, std::less<>> pool;
@@ -52,6 +55,8 @@ private:
     void startTransfer(const std::string& address);
     void transferred(const std::string& address, platform::Bytes bytes);
     void decode(const std::string& address, const HxLoadData& first, platform::Bytes bytes);
+    // Whether the picture fits beside those the loader has decoded and that are still in use.
+    bool fitsBudget(const std::string& address, const platform::Bytes& bytes);
     using ModuleDone = std::function<void(platform::Value result, bool failure)>;
     void checkSignatureThenStart(const std::string& address, platform::Bytes bytes, ModuleDone done);
     void decoded(const std::string& address, const std::string& type, platform::Value result,
@@ -68,6 +73,7 @@ private:
     std::unique_ptr<BackgroundJob> decoder_;
     std::shared_ptr<platform::DisplayContainer> emptyModule_;
     std::shared_ptr<platform::Bitmap> blackImage_;
+    std::vector<std::weak_ptr<platform::PixelBuffer>> decodedPictures_;
     std::uint64_t generation_ = 0;
 };
 

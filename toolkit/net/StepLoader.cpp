@@ -26,7 +26,8 @@ const platform::Value& StepLoader::guardToken() {
 StepLoader& StepLoader::me() {
     LoaderQueue& queue = LoaderQueue::get();
     if (!queue.current) queue.owned.push_back(std::make_unique<StepLoader>(guardToken()));
-    return *queue.current;
+    // Only a step loader's constructor makes itself the current one.
+    return static_cast<StepLoader&>(*queue.current);
 }
 
 StepLoader::StepLoader(const platform::Value& guard) {

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "platform/core/Value.h"
+#include "toolkit/net/LoadType.h"
+#include "toolkit/net/LoaderEvents.h"
 
 namespace halvern::net {
 
@@ -16,8 +18,8 @@ namespace halvern::net {
 // absolute path, a "file:" URL or an http(s) URL. Results reach the callbacks as Values:
 //   "bitmap" -> platform::Bitmap (its bitmapData() is the decoded picture), null if no image
 //   "so"     -> the module's root object (ModuleLoader); only a module whose "<address>.sig"
-//               holds under the application's trusted key starts (platform::TrustedCode),
-//               any other gets the empty placeholder
+//               holds under the application's trusted key for the module of that name
+//               starts (platform::TrustedCode), any other gets the empty placeholder
 //   "string" -> string, "json" -> the parsed value, "xml" -> XmlResult
 //   "bin" and anything else -> bytes
 // Failures arrive as null. A pooled result is delivered before addLoad returns; every other
@@ -25,14 +27,14 @@ namespace halvern::net {
 //
 // The queue, the pool and the channels are shared by every instance; an instance only
 // carries its all-done hook and its overrides (ResourceCenter).
-class StepLoader {
+class StepLoader : public LoaderEvents {
 public:
-    static constexpr const char* TYPE_BITMAP = "bitmap";
-    static constexpr const char* TYPE_MODULE = "so";
-    static constexpr const char* TYPE_STRING = "string";
-    static constexpr const char* TYPE_XML = "xml";
-    static constexpr const char* TYPE_JSON = "json";
-    static constexpr const char* TYPE_BIN = "bin";
+    static constexpr const char* TYPE_BITMAP = LoadType::BITMAP;
+    static constexpr const char* TYPE_MODULE = LoadType::MODULE;
+    static constexpr const char* TYPE_STRING = LoadType::STRING;
+    static constexpr const char* TYPE_XML = LoadType::XML;
+    static constexpr const char* TYPE_JSON = LoadType::JSON;
+    static constexpr const char* TYPE_BIN = LoadType::BIN;
     static constexpr const char* OS_MAC = "Mac";
     static constexpr const char* OS_WIN = "Win";
 
@@ -70,12 +72,11 @@ public:
 protected:
     static const platform::Value& guardToken();
 
-    // Bytes received of the current transfer and the announced total (0 when unknown).
-    virtual void onProgress(std::uint64_t loaded, std::uint64_t total);
-    // The all-done hook; ResourceCenter adds its "complete".
-    virtual void complate();
-    // A request made a new address wait (it was neither pooled nor waiting already).
-    virtual void onNewAddress() {}
+    // The queue's events (LoaderEvents): nothing by default for a new address or progress;
+    // when nothing is left, the all-done hook, to which ResourceCenter adds its "complete".
+    void onProgress(std::uint64_t loaded, std::uint64_t total) override;
+    void complate() override;
+    void onNewAddress() override {}
     void loadNext();
 
     // Queue access for subclasses. The marker is the address in flight, "" when idle and
@@ -88,7 +89,6 @@ protected:
     static std::size_t waitingCount();  // addresses waiting, the one in flight included
 
 private:
-    friend class LoaderQueue;
     std::function<void()> allComplate_;
 };
 

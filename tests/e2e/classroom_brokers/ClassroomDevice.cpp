@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "platform/testing/FileContent.h"
-#include "tests/e2e/classroom_client/ClassroomApp.h"
+#include "tests/e2e/classroom_client/ClassroomRoad.h"
 
 namespace classroom_e2e {
 namespace {
@@ -33,7 +33,7 @@ ClassroomDevice::ClassroomDevice(const std::filesystem::path& folder, Setup setu
                                  const platform::Signature::KeyPair& keys)
     : folder_(folder / setup.name), setup_(std::move(setup)) {
     std::filesystem::create_directories(folder_);
-    packageClassroomApp(folder_ / "app", updateBase, keys,
+    classroom_road::packageClassroomApp(folder_ / "app", updateBase, keys,
                         "<classroomBroker>" + brokerList(setup_.brokerAddresses) + "</classroomBroker>"
                         "<classroomName>" + setup_.classroom + "</classroomName>"
                         "<classroomRole>" + setup_.role + "</classroomRole>"

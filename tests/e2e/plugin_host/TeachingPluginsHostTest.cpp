@@ -14,13 +14,6 @@ namespace {
 
 using platform::testing::TempDir;
 
-nlohmann::json named(const nlohmann::json& node, const std::string& name) {
-    if (node.value("name", "") == name) return node;
-    for (const auto& child : node.value("children", nlohmann::json::array()))
-        if (auto found = named(child, name); !found.is_null()) return found;
-    return nullptr;
-}
-
 // The convex-lens bench and the piano hosted by plugin-host as a lesson would: a teacher's
 // copy whose blobs reach a student's copy.
 class TeachingPluginsHostTest : public ::testing::Test {
@@ -93,7 +86,7 @@ TEST_F(TeachingPluginsHostTest, OnTheRealClockTheTeachersPianoPlaysTheKeyLink) {
     EXPECT_EQ(keylink.waitForExit(), 0);
 }
 
-TEST_F(TeachingPluginsHostTest, RefusesAMemberWithoutAName) {
+TEST_F(TeachingPluginsHostTest, RefusesAMemberItCannotGive) {
     for (const char* member : {"=5", "keyLinkPort"}) {
         const HostRun host = runHost({"--plugin", PIANO_MODULE_PATH, "--role", "student", "--member", member});
         EXPECT_EQ(host.exitCode, 2) << member;
@@ -101,6 +94,12 @@ TEST_F(TeachingPluginsHostTest, RefusesAMemberWithoutAName) {
     }
     const HostRun clock = runHost({"--plugin", PIANO_MODULE_PATH, "--role", "student", "--real-clock"});
     EXPECT_EQ(clock.exitCode, 2);
+    // A member the plug-in does not have is a mistake on the command line, not a quiet no-op.
+    const HostRun unknown = runHost({"--plugin", PIANO_MODULE_PATH, "--role", "student", "--member", "keyLinkPrt=5"});
+    EXPECT_NE(unknown.exitCode, 0);
+    EXPECT_NE(unknown.err.find("--member: the plug-in " + std::string(PIANO_MODULE_PATH) + " has no member keyLinkPrt"),
+              std::string::npos)
+        << unknown.err;
 }
 
 }  // namespace

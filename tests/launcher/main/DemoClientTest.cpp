@@ -52,7 +52,7 @@ protected:
             const std::string code = fileText(std::string(PLUGIN_DIR) + "/" + name + ".so");
             entries.push_back({"VEMO/plugins/" + name + ".so", code});
             if (std::find(signedPlugins.begin(), signedPlugins.end(), name) != signedPlugins.end())
-                entries.push_back({"VEMO/plugins/" + name + ".so.sig", sign(platform::Bytes(code.begin(), code.end()))});
+                entries.push_back({"VEMO/plugins/" + name + ".so.sig", sign(platform::Bytes(code.begin(), code.end()), name)});
         }
         entries.push_back({"VEMO/lessons/two.txt", "第二课：凸透镜成像\n正文"});
         writeInstallArchive(entries);
@@ -175,6 +175,26 @@ TEST_F(DemoClientTest, APlugInWithoutAValidSignatureOrAPlainNameIsRefused) {
     EXPECT_TRUE(logged("plug-in Protractor refused: plugins/Protractor.so has a wrong signature"));
     for (const char* name : {"../ConvexLens", "", "plugins/ConvexLens"}) EXPECT_FALSE(open(client, name)) << name;
     EXPECT_TRUE(logged("refused: not a plug-in name"));
+}
+
+TEST_F(DemoClientTest, ASignedPlugInPutInAnotherOnesPlaceIsRefused) {
+    install({"Protractor"});
+    platform::Object& client = start();
+    // The protractor and its own signature, copied over the piano: the signature names the protractor.
+    docs().writeFile("VEMO/plugins/Piano.so", *docs().readFile("VEMO/plugins/Protractor.so"));
+    docs().writeText("VEMO/plugins/Piano.so.sig", *docs().readText("VEMO/plugins/Protractor.so.sig"));
+    EXPECT_FALSE(open(client, "Piano"));
+    EXPECT_TRUE(logged("plug-in Piano refused: plugins/Piano.so is signed as the module Protractor, not Piano"));
+    EXPECT_EQ(openName(client), "");
+
+    // A bare signature of the bytes, the form signatures had before they named their module.
+    const platform::Bytes code = *docs().readFile("VEMO/plugins/Protractor.so");
+    docs().writeText("VEMO/plugins/Protractor.so.sig", platform::Signature::sign(code, keys_.privateKey) + "\n");
+    EXPECT_FALSE(open(client, "Protractor"));
+    EXPECT_TRUE(logged("plug-in Protractor refused: plugins/Protractor.so has a signature that names no module"));
+
+    docs().writeText("VEMO/plugins/Protractor.so.sig", sign(code, "Protractor"));
+    EXPECT_TRUE(open(client, "Protractor"));
 }
 
 TEST_F(DemoClientTest, ItsToastAndScreenshotGoThroughTheBridgeAndExitQuitsWithZero) {

@@ -207,11 +207,6 @@ TEST_F(HxImageBoxTest, ExportsReadBackWithAndWithoutBackground) {
         EXPECT_EQ(box->parseToXML(), xml);
         EXPECT_EQ(build(box->parseToXML())->parseToXML(), xml);
     }
-    const auto record = build(documents[1])->parseToJson();
-    EXPECT_EQ(record.at("Class").toString(), "HxImageBox");
-    EXPECT_EQ(record.at("bg").toString(), "ui/fr'&<.png");
-    EXPECT_EQ(record.at("cuty").toNumber(), 7);
-    EXPECT_EQ(build(documents[0])->parseToJson().count("bg"), 0u);
 }
 
 }  // namespace

@@ -128,9 +128,6 @@ TEST_F(HxReelTest, FrameMovieSavesItselfAsAReel) {
     const auto again = build(xml);
     EXPECT_EQ(again->className(), "HxReel");
     EXPECT_EQ(again->parseToXML(), xml);
-    const auto record = movie->parseToJson();
-    EXPECT_EQ(record.at("Class").toString(), "HxReel");
-    EXPECT_EQ(record.at("skinId").toString(), "anim/f&b");
 }
 
 TEST_F(HxReelTest, FrameMoviePlaysItsSheetWithoutWaitingForADescriptorText) {

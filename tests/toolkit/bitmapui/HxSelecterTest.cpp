@@ -156,14 +156,6 @@ TEST_F(HxSelecterTest, ElementReadsSkinsFromFilesAndWritesItselfBack) {
               "file='ui/bar.png' file_bg='ui/panel.png' width='200' height='20' cutsize='5' cutx='5' cuty='6' "
               "hoverColor='255' hoverAlpha='0.5' blockH='22' color='1056816'/>\n");
     EXPECT_EQ(build(written)->parseToXML(), written);
-
-    const auto record = s->parseToJson();
-    EXPECT_EQ(record.at("Class").toString(), "HxSelecter");
-    EXPECT_EQ(record.at("skinId").toString(), "ui/bar.png");
-    EXPECT_EQ(record.at("name").toString(), "pick");
-    EXPECT_EQ(record.at("x").toNumber(), 3);
-    EXPECT_EQ(record.count("relx"), 0u);
-    EXPECT_EQ(record.size(), 16u);
 }
 
 }  // namespace

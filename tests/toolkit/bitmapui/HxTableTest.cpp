@@ -105,7 +105,7 @@ TEST_F(HxTableTest, DisplayCellsAreCentredAndATallCellGrowsEveryRow) {
 
 TEST_F(HxTableTest, MinimumRowsAndEmptyRows) {
     const auto t = table(3);
-    for (int i = 0; i < 5; ++i) t->addTd(Value(ValueList{Value("r" + std::to_string(i))}));
+    for (int i = 0; i < 5; ++i) t->addTd(Value(ValueList{Value(std::string("r").append(std::to_string(i)))}));
     t->addTd(Value(ValueList{Value(), Value(""), Value(0), Value(false)}));  // all empty: dropped
     t->addTd(Value());
     t->formatTable();
@@ -189,15 +189,22 @@ TEST_F(HxTableTest, ElementReadsColumnsAndWritesThemBack) {
     const auto again = build(written);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->parseToXML(), written);
+}
 
-    const auto record = t->parseToJson();
-    EXPECT_EQ(record.at("Class").toString(), "HxTable");
-    EXPECT_EQ(record.at("skinId").toString(), "ui/tr.png");
-    const auto& columns = record.at("uiList").asList();
-    ASSERT_EQ(columns.size(), 2u);
-    EXPECT_EQ(columns[0].asMap().at("type").toString(), "TR");
-    EXPECT_EQ(columns[0].asMap().at("border").toString(), "0x112233");
-    EXPECT_EQ(columns[1].asMap().at("width").toNumber(), 60);
+TEST_F(HxTableTest, TitlesExportTheirMarkupAsRead) {
+    const auto t = build("<HxTable><TR text='&lt;b&gt;粗&lt;/b&gt;标题' width='80'/><TR text='two' width='40'/></HxTable>");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->titles()[0]->text(), "粗标题");
+    t->setTrText(1, "a<b");  // plain text, written so that it reads back as such
+    const std::string written = t->parseToXML();
+    EXPECT_NE(written.find("text='&lt;b>粗&lt;/b>标题'"), std::string::npos) << written;
+    EXPECT_NE(written.find("text='a&amp;lt;b'"), std::string::npos) << written;
+    EXPECT_EQ(t->parseToJson().at("uiList").asList().at(0).asMap().at("text").toString(), "<b>粗</b>标题");
+    const auto again = build(written);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->titles()[0]->text(), "粗标题");
+    EXPECT_EQ(again->titles()[1]->text(), "a<b");
+    EXPECT_EQ(again->parseToXML(), written);
 }
 
 }  // namespace

@@ -192,7 +192,6 @@ TEST_F(LayoutBoxTest, ElementsAndExports) {
     EXPECT_EQ(fly->numChildren(), 1);  // read for the editor: its placeholder
     const auto v = read("<HxVBox name='v'/>");
     EXPECT_EQ(v->parseToXML(), "<HxVBox  name='v' relx='' rely='' x='0' y='0' moveAction='0' />\n");
-    EXPECT_EQ(v->parseToJson().at("Class").toString(), "HxVBox");
     EXPECT_EQ(read("<HxHBox/>")->className(), "HxHBox");
 }
 

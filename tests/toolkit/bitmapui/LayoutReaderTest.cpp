@@ -8,8 +8,8 @@
 #include "platform/core/MemberTable.h"
 #include "platform/io/XmlDocument.h"
 #include "toolkit/analyzer/LanguageAnalyzer.h"
-#include "toolkit/bitmapui/CodeExport.h"
 #include "toolkit/bitmapui/IHxEditor.h"
+#include "toolkit/bitmapui/LayoutLimits.h"
 #include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/bitmapui/NSEditor.h"
 #include "toolkit/manager/LanguageManager.h"
@@ -178,8 +178,46 @@ TEST_F(LayoutReaderTest, IncludeInThirdPositionIsPlacedInOrder) {
     EXPECT_EQ(again->numChildren(), 6);
 }
 
+// Sets the elements a document may have for the scope.
+class ScopedElementLimit {
+public:
+    explicit ScopedElementLimit(std::size_t elements) { LayoutLimits::current().elementsPerDocument = elements; }
+    ~ScopedElementLimit() { LayoutLimits::current() = saved_; }
+    ScopedElementLimit(const ScopedElementLimit&) = delete;
+    ScopedElementLimit& operator=(const ScopedElementLimit&) = delete;
+
+private:
+    LayoutLimits saved_ = LayoutLimits::current();
+};
+
+TEST_F(LayoutReaderTest, DocumentsWithMoreElementsThanTheLimitFailBeforeTheyAreBuilt) {
+    ScopedElementLimit limit(4);
+    writeFile("four.xml", "<root>" + widget("a") + "<TestPanel name='p'>" + widget("b") + widget("c") +
+                              "</TestPanel></root>");
+    ASSERT_TRUE(build("four.xml", host_));
+    EXPECT_THAT(childNames(*host_), ElementsAre("a", "p"));
+
+    // Nested elements count: the fifth fails the document and nothing of it is built.
+    writeFile("five.xml", "<root>" + widget("a") + "<TestPanel name='p'>" + widget("b") + widget("c") + widget("d") +
+                              "</TestPanel></root>");
+    auto refused = std::make_shared<platform::DrawingContainer>();
+    EXPECT_FALSE(build("five.xml", refused));
+    EXPECT_EQ(refused->numChildren(), 0);
+    EXPECT_TRUE(log().contains("[HxComponent] 处理配置文件five.xml失败，报错信息：\n[HxComponent] the document has "
+                               "more than the 4 elements a document may have"));
+
+    // Includes count towards their document: what came before the include stays.
+    writeFile("inc.xml", "<root>" + widget("i1") + widget("i2") + "</root>");
+    writeFile("with-include.xml", "<root>" + widget("w1") + widget("w2") + "<HxInclude src='inc.xml'/></root>");
+    auto partly = std::make_shared<platform::DrawingContainer>();
+    EXPECT_FALSE(build("with-include.xml", partly));
+    EXPECT_THAT(childNames(*partly), ElementsAre("w1", "w2"));
+    EXPECT_TRUE(log().contains("[HxComponent] 处理配置文件with-include.xml失败"));
+}
+
 TEST_F(LayoutReaderTest, ThousandsOfPooledIncludesResumeWithoutNesting) {
     // After the first include is pooled, every later one arrives inside its request.
+    ScopedElementLimit limit(20'000);
     writeFile("inc.xml", "<root>" + widget("i") + "</root>");
     std::string root = "<root>";
     for (int i = 0; i < 5000; ++i) root += "<HxInclude src='inc.xml'/>";
@@ -312,12 +350,10 @@ TEST_F(LayoutReaderTest, RecordExportCarriesTheClassAndTheDeclaredKeys) {
     w->setName("w");
     w->setY(7);
     w->label = "L";
-    const platform::ValueMap record = w->parseToJson();
-    EXPECT_EQ(record.at("Class").toString(), "TestWidget");
-    EXPECT_EQ(record.at("y").toNumber(), 7);
-    EXPECT_EQ(record.at("moveAction").toNumber(), 0);
-    EXPECT_EQ(record.at("label").toString(), "L");
-    EXPECT_EQ(record.count("note"), 0u);
+    // The editor's note and the listener are layout text only.
+    EXPECT_EQ(recordText(w->parseToJson()),
+              recordText(R"({"Class": "TestWidget", "name": "w", "relx": "", "rely": "", "x": 0, "y": 7, "moveAction": 0,
+                             "label": "L", "width": 0, "height": 0, "file": ""})"));
 }
 
 TEST_F(LayoutReaderTest, ChildElementsGoThroughTheContainerAndTheEditor) {
@@ -386,28 +422,6 @@ TEST_F(LayoutReaderTest, IncludeBuiltDirectlyGoesToTheIncludeParser) {
     EXPECT_EQ(LayoutReader::getCompoentByXML(document.root(), host_), nullptr);
     waitFor([&] { return !seen.empty(); });
     EXPECT_THAT(seen, ElementsAre("x"));
-}
-
-TEST_F(LayoutReaderTest, CodeExportDeclaresNamedMembers) {
-    auto w = std::make_shared<TestWidget>();
-    w->setName("okButton");
-    const auto as = w->getAs();
-    EXPECT_EQ(as.at("name").toString(), "\t\tpublic var okButton:TestWidget;\n");
-    EXPECT_EQ(as.at("importcode").toString(), "\timport com.halvern.bitmapui.TestWidget;\n");
-    EXPECT_EQ(as.at("listener").toString(), "");
-    const auto ts = w->getTs();
-    EXPECT_EQ(ts.at("name").toString(), "\t\tpublic okButton: halvern.TestWidget;\n");
-    EXPECT_THAT(ts.at("checkcode").toString(), HasSubstr("缺失 TestWidget okButton"));
-    w->setName("instance7");
-    EXPECT_EQ(w->getAs().at("name").toString(), "");
-    EXPECT_EQ(w->getTs().at("checkcode").toString(), "");
-
-    EXPECT_EQ(CodeExport::namespaceCode("HxText", "title", "").at("checkcode").toString(), "");
-    EXPECT_THAT(CodeExport::namespaceCode("HxWindow", "win", "").at("checkcode").toString(), HasSubstr("x2 = 10"));
-    EXPECT_THAT(CodeExport::packageCode("HxButton", "b", "onOk(e:MouseEvent)").at("listener").toString(),
-                HasSubstr("public function onOk(e:MouseEvent):void"));
-    EXPECT_EQ(CodeExport::packageCode("HxButton", "b", "dispose(e:MouseEvent)").at("listener").toString(), "");
-    EXPECT_EQ(CodeExport::namespaceCode("HxButton", "b", "dispose").at("listener").toString(), "");
 }
 
 }  // namespace

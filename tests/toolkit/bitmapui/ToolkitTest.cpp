@@ -4,10 +4,15 @@
 
 #include "TestComponents.h"
 #include "platform/display/Stage.h"
+#include "platform/io/Json.h"
 #include "platform/io/StandardFolders.h"
 #include "toolkit/bitmapui/ToolkitContext.h"
 
 namespace halvern::bitmapui::testing {
+
+std::string recordText(const platform::ValueMap& record) { return platform::Json::write(platform::Value(record)); }
+
+std::string recordText(std::string_view json) { return recordText(platform::Json::parse(json).asMap()); }
 
 void ToolkitTest::resetToolkit() { ToolkitContext::reset(); }
 

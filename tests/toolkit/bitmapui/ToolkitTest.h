@@ -5,11 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Value.h"
 #include "platform/testing/HeadlessStage.h"
 #include "platform/testing/ManualClockTest.h"
 #include "platform/testing/TempDir.h"
 
 namespace halvern::bitmapui::testing {
+
+// A record as one line of JSON, its keys in order, so that two records compare whole: a key
+// that is missing, misspelt or left over shows.
+std::string recordText(const platform::ValueMap& record);
+// The record that JSON text describes, in the same form.
+std::string recordText(std::string_view json);
 
 // A test on the manual clock with a headless stage ticking at 50 frames a second, a
 // temporary application directory for the step loader, and the toolkit's shared state
