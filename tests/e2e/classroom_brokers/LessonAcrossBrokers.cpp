@@ -228,7 +228,6 @@ void LessonAcrossBrokers::killAndRecover(std::size_t node, const char* whose, st
     }
     EXPECT_TRUE(teacherMovedOn(before)) << "the teacher went on drawing";
     const auto drewAgain = Clock::now();
-    waitFor(std::chrono::milliseconds(500));  // the rest of the burst
     long long slowest = 0;
     std::size_t stale = 0;
     std::ostringstream each;
@@ -292,6 +291,10 @@ TEST_P(LessonAcrossBrokers, EveryStudentFollowsTheTeacherThroughJoinsAndNodeFail
     killAndRecover(nodes > 1 ? 1 : 0, "students", figures);
     killAndRecover(0, "teacher", figures);
     observeEveryNode();  // back on their nodes, with what their sessions kept
+    std::size_t stale = 0;
+    for (const auto& taken : untilInStep(students_, Clock::now(), std::chrono::seconds(30))) stale += taken ? 0 : 1;
+    figures << "; at the end " << stale << " students stale";
+    EXPECT_EQ(stale, 0u) << report(students_);
     figures << "; all blobs, kills included:" << blobTallies();
     std::cout << "lesson figures, " << figures.str() << std::endl;
     RecordProperty("figures", figures.str());
