@@ -48,7 +48,7 @@ public:
     static constexpr std::int64_t collectIntervalMs = 100;
     static constexpr std::int64_t controlIntervalMs = 3000;
     // After connecting, how long it listens for a teacher that holds the classroom already.
-    static constexpr std::int64_t claimWindowMs = 1500;
+    static constexpr std::int64_t claimWindowMs = 1000;
     // A message of its own that has not come back after this long: its account may not write.
     static constexpr std::int64_t echoLimitMs = 5000;
     // The holder yielded to unheard for this long: it is taken to be gone.

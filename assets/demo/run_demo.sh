@@ -174,16 +174,27 @@ fi
   for step in $(seq 1 20); do echo "at $((at + 20 + step * 20)) move $((574 + step * 6)) 362"; done
   echo "at $((at + 440)) release 694 362"
   echo "at $((at + 2500)) screenshot $out/teacher.png"
+  echo "at $((at + 5000)) screenshot $out/teacher.png"
 } >"$run/teacher.script"
 mapfile -t teacher_options < <(device teacher)
+rm -f "$out/teacher.png"
+"$build/apps/vemo/vemo" "${teacher_options[@]}" --script "$run/teacher.script" >"$out/teacher.out" 2>&1 &
+teacher=$!
+started+=($teacher)
+# The student's next screenshot comes after the teacher's last blob, and before the teacher
+# leaves (which ends the lesson on the student's screen too).
+# (A headless vemo that has opened the sound device may not end on SIGTERM; stop() sees to it.)
+for _ in $(seq 1200); do
+  [[ -s "$out/teacher.png" ]] && break
+  kill -0 "$teacher" 2>/dev/null || break
+  sleep 0.1
+done
+sleep 1.5
+stop "$student"
 set +e
-"$build/apps/vemo/vemo" "${teacher_options[@]}" --script "$run/teacher.script" >"$out/teacher.out" 2>&1
+wait "$teacher"
 code=$?
 set -e
-# The student's next screenshot comes after the teacher's last blob.
-# (A headless vemo that has opened the sound device may not end on SIGTERM; stop() sees to it.)
-sleep 2.5
-stop "$student"
 
 relayed=$(grep -o 'classroom: [0-9]* blobs of [A-Za-z]* relayed' "$out/teacher.log" || true)
 total=$(awk '{ sum += $2 } END { print sum + 0 }' <<<"$relayed")

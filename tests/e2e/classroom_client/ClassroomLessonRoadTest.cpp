@@ -20,7 +20,6 @@ namespace {
 using classroom_road::readFile;
 using classroom_road::VemoRun;
 using platform::testing::ChildProcess;
-using ClassroomLessonRoadTest = classroom_road::ClassroomRoad;
 
 // Made for this run, so that no password is built in.
 const std::string teacherPassword = platform::testing::BrokerAccount::withNewPassword("teacher").password;
@@ -108,15 +107,24 @@ std::string deviceIn(const std::string& log) {
     return std::regex_search(log, device, std::regex(R"(, device (vemo-[0-9a-f]+))")) ? device[1].str() : std::string();
 }
 
+// A real mosquitto with the example ACL, and a watcher on it that is listening when the test begins.
+class ClassroomLessonRoadTest : public classroom_road::ClassroomRoad {
+protected:
+    void SetUp() override {
+        ClassroomRoad::SetUp();
+        ASSERT_TRUE(waitUntil([&] { return watcher.ready(); }, std::chrono::seconds(20)));
+    }
+
+    platform::testing::MosquittoBroker broker{{{"teacher", teacherPassword}, {"student", studentPassword}},
+                                              CLASSROOM_ACL_FILE};
+    Watcher watcher{broker};
+};
+
 // The teacher draws, idles, sends a notice and ends the lesson with 退出; a student that
 // joins after the drawing is shown it at once; everyone is told the teacher has left and
 // follows the teacher's next lesson; when the teacher's device then dies, they are told
 // again. Idle time sends no blobs, and the teacher's count of relayed blobs is what went out.
 TEST_F(ClassroomLessonRoadTest, ALessonFromLateJoinToTheTeachersLeaving) {
-    platform::testing::MosquittoBroker broker({{"teacher", teacherPassword}, {"student", studentPassword}},
-                                              CLASSROOM_ACL_FILE);
-    Watcher watcher(broker);
-    ASSERT_TRUE(waitUntil([&] { return watcher.ready(); }, std::chrono::seconds(20)));
     const auto folder = work_.path();
 
     appName_ = "early";
@@ -198,10 +206,6 @@ TEST_F(ClassroomLessonRoadTest, ALessonFromLateJoinToTheTeachersLeaving) {
 // What the link says when something is wrong: a refused account, an account that may not
 // write the classroom, and a second teacher's device in a classroom that has one.
 TEST_F(ClassroomLessonRoadTest, TheLinkSaysWhatIsWrong) {
-    platform::testing::MosquittoBroker broker({{"teacher", teacherPassword}, {"student", studentPassword}},
-                                              CLASSROOM_ACL_FILE);
-    Watcher watcher(broker);
-    ASSERT_TRUE(waitUntil([&] { return watcher.ready(); }, std::chrono::seconds(20)));
     const auto folder = work_.path();
     const auto device = [&](const std::string& name, const std::string& settings, const std::string& first = "") {
         appName_ = name;
