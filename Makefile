@@ -4,7 +4,7 @@ CMAKE_GEN = -G Ninja
 TEST_DIR = build/test
 RELEASE_DIR = build/release
 
-.PHONY: all deps demo demo-scene demo-protractor demo-toolkit demo-piano demo-lens test bench clean configure-test configure-release
+.PHONY: all deps demo demo-scene demo-protractor demo-toolkit demo-piano demo-lens test test-cluster bench clean configure-test configure-release
 
 all: test
 
@@ -17,9 +17,16 @@ configure-test: deps
 configure-release: deps
 	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
+# Every test but the RabbitMQ cluster's (label "cluster"), whose nodes take long to start.
 test: configure-test
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) -LE cluster
+
+# The lessons through a three-node RabbitMQ cluster started from Debian's package as plain
+# processes on loopback ports; one at a time, since each runs a cluster and seven devices.
+test-cluster: configure-test
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -L cluster
 
 # The classroom: a teacher's and a student's device installed and updated from a loopback
 # vemo-update-server, linked through a loopback mosquitto (in two windows, or headless with

@@ -8,6 +8,10 @@ namespace classroom {
 namespace {
 
 constexpr int atLeastOnce = 1;
+// Subscriptions are taken at QoS 0: with clean sessions a gap is asked for anyway, and
+// RabbitMQ keeps a QoS 1 subscription's queue as a durable queue on the node the device
+// was on, refusing the device on every other node until that node is back.
+constexpr int atMostOnce = 0;
 // While a lesson runs, no device should stay away longer than this after its broker (or
 // its node) comes back.
 constexpr auto lessonReconnectCap = std::chrono::seconds(4);
@@ -41,7 +45,7 @@ void ClassroomConnection::finish(std::chrono::milliseconds grace) { client_->fin
 
 bool ClassroomConnection::connected() const { return client_->connected(); }
 
-bool ClassroomConnection::subscribe(const std::string& topicFilter) { return client_->subscribe(topicFilter, atLeastOnce); }
+bool ClassroomConnection::subscribe(const std::string& topicFilter) { return client_->subscribe(topicFilter, atMostOnce); }
 
 bool ClassroomConnection::publish(const std::string& topic, const platform::Bytes& payload, bool retain) {
     return client_->publish(topic, payload, atLeastOnce, retain);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -67,12 +68,43 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Opti
     if (!options.standardInput.empty())
         posix_spawn_file_actions_addopen(&actions, 0, options.standardInput.c_str(), O_RDONLY, 0);
     if (!options.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
-    const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.ownProcessGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    const int error = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    ownGroup_ = options.ownProcessGroup;
+    if (ownGroup_) startGuard();
     if (error != 0) throw Error("cannot start " + arguments.front() + ": " + std::strerror(error));
 }
 
+// A shell that waits for the end of a pipe whose other end only this process holds: when this
+// process goes, however it goes, the pipe closes and the shell kills the child's group.
+void ChildProcess::startGuard() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args{"/bin/sh", "-c", "read unused; kill -9 -" + std::to_string(pid_)};
+    auto argv = pointers(args);
+    if (posix_spawn(&guard_, argv[0], &actions, nullptr, argv.data(), environ) != 0) guard_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[0]);
+    guardPipe_ = ends[1];
+}
+
 ChildProcess::~ChildProcess() {
+    // A group may outlive its leader: what the leader started is ended with it.
+    if (ownGroup_) ::kill(-pid_, SIGKILL);
+    if (guardPipe_ >= 0) ::close(guardPipe_);
+    if (guard_ > 0) ::waitpid(guard_, nullptr, 0);
     if (exitCode_) return;
     ::kill(pid_, SIGKILL);
     int status = 0;
@@ -80,7 +112,8 @@ ChildProcess::~ChildProcess() {
 }
 
 void ChildProcess::signal(int number) const {
-    if (!exitCode_) ::kill(pid_, number);
+    if (ownGroup_) ::kill(-pid_, number);
+    else if (!exitCode_) ::kill(pid_, number);
 }
 
 std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds limit) {

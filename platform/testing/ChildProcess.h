@@ -18,6 +18,10 @@ struct ChildProcessOptions {
     std::vector<std::string> environment{};  // "NAME=VALUE" entries added to, or replacing, this process's
     bool withoutDisplay = false;           // no DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER: runs headless
     std::filesystem::path standardInput{};  // empty: this process's standard input
+    // The child leads a process group of its own, so that signals and the final kill also
+    // reach what it starts (a server script that runs its real server as a grandchild). A
+    // guard ends the group should this process die without cleaning up (a crash in a test).
+    bool ownProcessGroup = false;
 };
 
 // A program started with an argument vector (no shell), its standard output and error
@@ -32,9 +36,11 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess();
 
-    void signal(int number) const;
-    // The process id, for looking at the running program in /proc.
     pid_t pid() const { return pid_; }
+    // Sent to the child, or to its whole process group when it leads one.
+    void signal(int number) const;
+    // True once it has ended (and been reaped).
+    bool exited() { return waitForExit(std::chrono::milliseconds(0)).has_value(); }
     // The exit code (128 + signal when killed), or nothing when still running after `limit`.
     std::optional<int> waitForExit(std::chrono::milliseconds limit = std::chrono::seconds(30));
     std::string output() const;
@@ -50,8 +56,13 @@ public:
                       std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 private:
+    void startGuard();
+
     TempDir streams_;
     pid_t pid_ = -1;
+    bool ownGroup_ = false;
+    pid_t guard_ = -1;
+    int guardPipe_ = -1;  // the guard ends the group when this closes
     std::optional<int> exitCode_;
 };
 

@@ -8,13 +8,15 @@
 #include "platform/core/Error.h"
 #include "platform/testing/FileContent.h"
 #include "platform/testing/LoopbackPort.h"
+#include "platform/testing/PasswordHash.h"
+#include "platform/testing/ProcessListeners.h"
 
 namespace platform::testing {
 
 namespace {
 
 const char* const brokerProgram = "/usr/sbin/mosquitto";
-const char* const passwordProgram = "/usr/bin/mosquitto_passwd";
+constexpr int startAttempts = 5;
 
 // Started as root, mosquitto would switch to its own account, which cannot read our files.
 std::string currentUser() {
@@ -25,28 +27,17 @@ std::string currentUser() {
 }  // namespace
 
 MosquittoBroker::MosquittoBroker(std::vector<BrokerAccount> accounts, std::filesystem::path aclFile, bool withTls)
-    : tls_(withTls), port_(freeLoopbackPort()) {
-    const auto passwords = folder_.file("passwords");
-    writeFile(passwords, "");
-    for (const auto& account : accounts) {
-        const auto result = ChildProcess::run({passwordProgram, "-b", passwords.string(), account.user, account.password});
-        if (result.exitCode != 0) throw Error("mosquitto_passwd failed: " + result.errors);
-    }
-    std::string tlsSettings;
-    if (tls_) {
-        makeCertificates();
-        tlsSettings = "cafile " + caFile().string() + "\ncertfile " + folder_.file("server.crt").string() +
-                      "\nkeyfile " + folder_.file("server.key").string() + "\n";
-    }
-    writeFile(folder_.file("mosquitto.conf"),
-              "listener " + std::to_string(port_) + " 127.0.0.1\n" + tlsSettings +
-              "user " + currentUser() + "\n"
-              "allow_anonymous false\n"
-              "password_file " + passwords.string() + "\n"
-              "acl_file " + std::filesystem::absolute(aclFile).string() + "\n"
-              "persistence false\n"
-              "log_dest file " + folder_.file("broker.log").string() + "\n"
-              "log_type error\nlog_type warning\nlog_type notice\nlog_type information\n");
+    : MosquittoBroker(std::move(accounts), std::move(aclFile), MosquittoOptions{withTls}) {}
+
+MosquittoBroker::MosquittoBroker(std::vector<BrokerAccount> accounts, std::filesystem::path aclFile, MosquittoOptions options)
+    : aclFile_(std::filesystem::absolute(aclFile)),
+      tls_(options.withTls),
+      extraSettings_(std::move(options.extraSettings)),
+      port_(freeLoopbackPort()) {
+    std::string passwords;
+    for (const auto& account : accounts) passwords += account.user + ":" + mosquittoPasswordHash(account.password) + "\n";
+    writeFile(folder_.file("passwords"), passwords);
+    if (tls_) makeCertificates();
     start();
 }
 
@@ -72,14 +63,42 @@ void MosquittoBroker::makeCertificates() const {
     }
 }
 
+void MosquittoBroker::writeSettings() const {
+    std::string tlsSettings;
+    if (tls_)
+        tlsSettings = "cafile " + caFile().string() + "\ncertfile " + folder_.file("server.crt").string() +
+                      "\nkeyfile " + folder_.file("server.key").string() + "\n";
+    writeFile(folder_.file("mosquitto.conf"),
+              "listener " + std::to_string(port_) + " 127.0.0.1\n" + tlsSettings +
+              "user " + currentUser() + "\n"
+              "allow_anonymous false\n"
+              "password_file " + folder_.file("passwords").string() + "\n"
+              "acl_file " + aclFile_.string() + "\n"
+              "persistence false\n"
+              "log_dest file " + folder_.file("broker.log").string() + "\n"
+              "log_type error\nlog_type warning\nlog_type notice\nlog_type information\n" + extraSettings_);
+}
+
 void MosquittoBroker::start() {
     if (process_) return;
-    process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{brokerProgram, "-c", folder_.file("mosquitto.conf").string()});
-    if (!waitUntilListening(port_)) {
+    for (int attempt = 1;; ++attempt) {
+        writeSettings();
+        ChildProcess::Options guarded;  // gone with the test, even after a crash
+        guarded.ownProcessGroup = true;
+        process_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{brokerProgram, "-c", folder_.file("mosquitto.conf").string()}, guarded);
+        const ListenOutcome outcome = waitUntilListening(*process_, port_);
+        if (outcome == ListenOutcome::Listening) {
+            portKept_ = true;
+            return;
+        }
         const auto errors = process_->errors() + logText();
         process_.reset();
-        throw Error("mosquitto did not start: " + errors);
+        // It could not bind: another program took the port after we chose it. A restart
+        // must keep its port; a first start takes another.
+        if (outcome != ListenOutcome::Ended || portKept_ || attempt == startAttempts)
+            throw Error("mosquitto did not start on port " + std::to_string(port_) + ": " + errors);
+        port_ = freeLoopbackPort();
     }
 }
 

@@ -5,25 +5,30 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/BrokerAccount.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/TempDir.h"
 
 namespace platform::testing {
 
-// An account of the broker's password file.
-struct BrokerAccount {
-    std::string user;
-    std::string password;
+// How a MosquittoBroker is set up beyond its accounts and ACL.
+struct MosquittoOptions {
+    bool withTls = false;
+    // More lines for its configuration file (a bridge, say).
+    std::string extraSettings{};
 };
 
-// A real mosquitto on a free port of 127.0.0.1, with logins from a generated password
-// file (hashed by mosquitto_passwd) and the given ACL file. stop() and start() again keep
-// the port, for tests of a broker restart; it is stopped when dropped. With TLS it listens
-// with a certificate for 127.0.0.1 from an authority of its own (caFile()).
+// A real mosquitto on a free port of 127.0.0.1, with logins from a password file that holds
+// only hashes, and the given ACL file. It is known to be up only once it listens there
+// itself; a port lost to another program between choosing and binding is replaced by a
+// new one. stop() and start() again keep the port, for tests of a broker restart; it is
+// stopped when dropped. With TLS it listens with a certificate for 127.0.0.1 from an
+// authority of its own (caFile()).
 class MosquittoBroker {
 public:
     // Throws Error when the broker does not come up.
     MosquittoBroker(std::vector<BrokerAccount> accounts, std::filesystem::path aclFile, bool withTls = false);
+    MosquittoBroker(std::vector<BrokerAccount> accounts, std::filesystem::path aclFile, MosquittoOptions options);
     MosquittoBroker(const MosquittoBroker&) = delete;
     MosquittoBroker& operator=(const MosquittoBroker&) = delete;
     ~MosquittoBroker();
@@ -41,10 +46,14 @@ public:
 
 private:
     void makeCertificates() const;
+    void writeSettings() const;
 
     TempDir folder_;
+    std::filesystem::path aclFile_;
     bool tls_;
+    std::string extraSettings_;
     int port_;
+    bool portKept_ = false;
     std::unique_ptr<ChildProcess> process_;
 };
 

@@ -9,7 +9,7 @@ ClassroomSettings ClassroomFixture::settings(ClassroomRole role) const {
     settings.classroom = "demo";
     settings.role = role;
     settings.user = teacher ? "teacher" : "student";
-    settings.password = teacher ? teacherPassword : studentPassword;
+    settings.password = teacher ? teacher_.password : student_.password;
     return settings;
 }
 

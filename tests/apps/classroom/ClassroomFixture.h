@@ -18,8 +18,8 @@ namespace classroom::testing {
 // The example ACL on a real broker, with a teacher's and a student's account.
 class ClassroomFixture : public platform::testing::ManualClockTest {
 protected:
-    static constexpr const char* teacherPassword = "t3acher-pw";
-    static constexpr const char* studentPassword = "stud3nt-pw";
+    const platform::testing::BrokerAccount teacher_ = platform::testing::BrokerAccount::withNewPassword("teacher");
+    const platform::testing::BrokerAccount student_ = platform::testing::BrokerAccount::withNewPassword("student");
 
     ClassroomSettings settings(ClassroomRole role) const;
     // Waits in real time for the broker and the network threads; the manual clock stays.
@@ -34,8 +34,7 @@ protected:
     // One collect tick of the teacher.
     void tick() { advance(TeacherLink::collectIntervalMs); }
 
-    platform::testing::MosquittoBroker broker_{
-        {{"teacher", teacherPassword}, {"student", studentPassword}}, CLASSROOM_ACL_FILE};
+    platform::testing::MosquittoBroker broker_{{teacher_, student_}, CLASSROOM_ACL_FILE};
 };
 
 }  // namespace classroom::testing

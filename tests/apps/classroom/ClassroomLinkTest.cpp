@@ -250,12 +250,15 @@ protected:
         settings.brokers = {*platform::MqttAddress::parse(broker_.address())};
         settings.classroom = "demo";
         settings.role = role;
-        settings.user = role == ClassroomRole::Teacher ? "teacher" : "student";
-        settings.password = "pw";
+        const auto& account = role == ClassroomRole::Teacher ? teacher_ : student_;
+        settings.user = account.user;
+        settings.password = account.password;
         settings.caFile = broker_.caFile().string();
         return settings;
     }
-    platform::testing::MosquittoBroker broker_{{{"teacher", "pw"}, {"student", "pw"}}, CLASSROOM_ACL_FILE, true};
+    const platform::testing::BrokerAccount teacher_ = platform::testing::BrokerAccount::withNewPassword("teacher");
+    const platform::testing::BrokerAccount student_ = platform::testing::BrokerAccount::withNewPassword("student");
+    platform::testing::MosquittoBroker broker_{{teacher_, student_}, CLASSROOM_ACL_FILE, true};
 };
 
 // An mqtts:// address makes the link use TLS, trusting the configured authority only.
@@ -280,6 +283,8 @@ TEST_F(ClassroomTlsTest, BlobsTravelOverTlsAndAnUnknownAuthorityIsRefused) {
     ASSERT_TRUE(teacher.holdsClassroom());
     ScriptedPlugin lesson;
     teacher.open("Protractor", lesson);
+    // Once the student has the control message it has subscribed to the blobs as well.
+    ASSERT_TRUE(loop().runUntil([&] { return student.openPlugin() == "Protractor"; }, 15000));
     lesson.push(numbered(1));
     advance(TeacherLink::collectIntervalMs);
     ASSERT_TRUE(loop().runUntil([&] { return plugin.received.size() == 1; }, 15000));

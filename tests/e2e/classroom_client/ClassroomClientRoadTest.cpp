@@ -86,21 +86,28 @@ TEST_F(ClassroomClientRoadTest, ABadRoleIsAUsageError) {
 // A teacher's and a student's vemo on one real broker: the student's plug-in area follows
 // what the teacher's tool bar opens and closes, and shows the angle the teacher draws.
 TEST_F(ClassroomClientRoadTest, TheStudentFollowsTheTeachersProtractorThroughTheBroker) {
-    platform::testing::MosquittoBroker broker({{"teacher", "t3acher-pw"}, {"student", "stud3nt-pw"}},
-                                              CLASSROOM_ACL_FILE);
-    // The student dumps its screen every second, and tries its own tool bar once.
+    using platform::testing::BrokerAccount;
+    const BrokerAccount teacherAccount = BrokerAccount::withNewPassword("teacher");
+    const BrokerAccount studentAccount = BrokerAccount::withNewPassword("student");
+    platform::testing::MosquittoBroker broker({teacherAccount, studentAccount}, CLASSROOM_ACL_FILE);
+    const auto account = [&](const BrokerAccount& login) {
+        return ClassroomClientRoadTest::account(broker.address(), login.user, login.user, login.password);
+    };
+    // The student dumps its screen every second, long enough for a teacher that starts
+    // slowly on a loaded machine, and tries its own tool bar once.
+    constexpr int studentSeconds = 240;
     std::string studentScript = "at 500 click 556 124\n";
-    for (int second = 1; second <= 60; ++second)
+    for (int second = 1; second <= studentSeconds; ++second)
         studentScript += "at " + std::to_string(second * 1000) + " dump " + work_.file("student-" + std::to_string(second) + ".json").string() + "\n";
     appName_ = "student";
-    packageApp(ClassroomClientRoadTest::account(broker.address(), "student", "student", "stud3nt-pw"));
+    packageApp(account(studentAccount));
     const auto studentLog = logFile();
     ChildProcess student(vemoArguments(studentScript));
     ASSERT_TRUE(waitForLog(studentLog, "[VEMO.wexa] classroom link up", std::chrono::seconds(60))) << readFile(studentLog);
 
     // Two clicks set the arms, the pointer then turns the second one by a right angle.
     appName_ = "teacher";
-    packageApp(ClassroomClientRoadTest::account(broker.address(), "teacher", "teacher", "t3acher-pw"));
+    packageApp(account(teacherAccount));
     const auto teacherDump = work_.file("teacher.json");
     const VemoRun teacher = runVemo("at 1500 click 556 124\n"
                                 "at 2500 click 500 400\nat 2700 click 600 400\n"
@@ -111,13 +118,13 @@ TEST_F(ClassroomClientRoadTest, TheStudentFollowsTheTeachersProtractorThroughThe
     EXPECT_TRUE(teacher.loggedInOrder({"classroom link up", "plug-in Protractor opened as teacher", "plug-in Protractor closed"}))
         << teacher.log;
     EXPECT_NE(readFile(teacherDump).find("90\u00B0"), std::string::npos) << "the teacher drew a right angle";
-    EXPECT_FALSE(teacher.logged("t3acher-pw")) << "the password is never logged";
+    EXPECT_FALSE(teacher.logged(teacherAccount.password)) << "the password is never logged";
     std::smatch relayed;
     ASSERT_TRUE(std::regex_search(teacher.log, relayed, std::regex(R"(classroom: ([0-9]+) blobs of Protractor relayed)")))
         << teacher.log;
     EXPECT_GT(std::stoi(relayed[1]), 0) << "the drawing went out as blobs";
 
-    ASSERT_TRUE(waitForLog(studentLog, "plug-in Protractor closed", std::chrono::seconds(20))) << readFile(studentLog);
+    ASSERT_TRUE(waitForLog(studentLog, "plug-in Protractor closed", std::chrono::seconds(60))) << readFile(studentLog);
     student.signal(SIGTERM);
     student.waitForExit();
     const VemoRun followed{0, readFile(studentLog)};
@@ -125,14 +132,14 @@ TEST_F(ClassroomClientRoadTest, TheStudentFollowsTheTeachersProtractorThroughThe
     EXPECT_EQ(followed.log.find("plug-in Protractor opened as student"), followed.log.rfind("plug-in Protractor opened as student"))
         << "the student's own tool bar opens nothing";
     bool sawAngle = false, sawLinkUp = false;
-    for (int second = 1; second <= 60; ++second) {
+    for (int second = 1; second <= studentSeconds; ++second) {
         const std::string dump = readFile(work_.file("student-" + std::to_string(second) + ".json"));
         sawAngle = sawAngle || dump.find("90\u00B0") != std::string::npos;
         sawLinkUp = sawLinkUp || dump.find("课堂连接：已连接") != std::string::npos;
     }
     EXPECT_TRUE(sawAngle) << "the student's copy showed the teacher's angle";
     EXPECT_TRUE(sawLinkUp) << "the status line shows the link";
-    EXPECT_FALSE(followed.logged("stud3nt-pw"));
+    EXPECT_FALSE(followed.logged(studentAccount.password));
 }
 
 // --- the device through a school day: memory, signals, start-up
@@ -228,21 +235,23 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalTable, ::testing::Values(SIGTERM, SIGINT
 // plug-in closes too. The student's status line follows: the teacher opens the tools, the
 // tool in use by its name, and the teacher again once it has closed.
 TEST_F(ClassroomClientRoadTest, ATeacherStoppedByASignalClosesTheStudentsPlugIn) {
-    platform::testing::MosquittoBroker broker({{"teacher", "t3acher-pw"}, {"student", "stud3nt-pw"}},
-                                              CLASSROOM_ACL_FILE);
+    using platform::testing::BrokerAccount;
+    const BrokerAccount teacherAccount = BrokerAccount::withNewPassword("teacher");
+    const BrokerAccount studentAccount = BrokerAccount::withNewPassword("student");
+    platform::testing::MosquittoBroker broker({teacherAccount, studentAccount}, CLASSROOM_ACL_FILE);
     const std::string holding = "at 600000 dump " + work_.file("held.json").string() + "\n";
     std::string studentScript = holding;
     for (int second = 1; second <= 60; ++second)
         studentScript += "at " + std::to_string(second * 1000) + " dump " + work_.file("student-" + std::to_string(second) + ".json").string() + "\n";
     appName_ = "student";
-    packageApp(ClassroomClientRoadTest::account(broker.address(), "student", "student", "stud3nt-pw"));
+    packageApp(account(broker.address(), studentAccount.user, studentAccount.user, studentAccount.password));
     const auto studentLog = logFile();
     const auto studentEnd = work_.file("student-end.json");
     ChildProcess student(vemoArguments(studentScript, {"--dump-tree", studentEnd.string()}));
     ASSERT_TRUE(waitForLog(studentLog, "[VEMO.wexa] classroom link up", std::chrono::seconds(60))) << readFile(studentLog);
 
     appName_ = "teacher";
-    packageApp(ClassroomClientRoadTest::account(broker.address(), "teacher", "teacher", "t3acher-pw"));
+    packageApp(account(broker.address(), teacherAccount.user, teacherAccount.user, teacherAccount.password));
     ChildProcess teacher(vemoArguments("at 500 click 556 124\n" + holding));
     ASSERT_TRUE(waitForLog(studentLog, "plug-in Protractor opened as student", std::chrono::seconds(60)))
         << readFile(studentLog) << readFile(logFile());

@@ -21,8 +21,9 @@ using classroom_road::readFile;
 using classroom_road::VemoRun;
 using platform::testing::ChildProcess;
 
-const char* const teacherPassword = "t3acher-pw";
-const char* const studentPassword = "stud3nt-pw";
+// Made for this run, so that no password is built in.
+const std::string teacherPassword = platform::testing::BrokerAccount::withNewPassword("teacher").password;
+const std::string studentPassword = platform::testing::BrokerAccount::withNewPassword("student").password;
 
 // Waits in real time, handling the watcher's messages meanwhile, until done() holds.
 bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
@@ -197,7 +198,7 @@ TEST_F(ClassroomLessonRoadTest, ALessonFromLateJoinToTheTeachersLeaving) {
         student->waitForExit();
     }
     for (const char* log : {"early.log", "late.log", "teacher.log"}) {
-        for (const char* password : {teacherPassword, studentPassword})
+        for (const std::string& password : {teacherPassword, studentPassword})
             EXPECT_EQ(readFile(work_.file(log)).find(password), std::string::npos) << log;
     }
 }

@@ -18,6 +18,14 @@ std::string readFile(const std::filesystem::path& path);
 
 extern const std::vector<std::string> kAllPlugins;
 
+// The application directory of a classroom device for vemo: the packaged main.conf with the
+// given classroom settings (XML elements), an install archive carrying the classroom client,
+// its screen files, the plug-ins (signed with `keys`, or not) and the piano's media, the
+// loading screen and the device services. Updates are asked of `updateBase`.
+void packageClassroomApp(const std::filesystem::path& app, const std::string& updateBase,
+                         const platform::Signature::KeyPair& keys, const std::string& classroomSettings,
+                         const std::vector<std::string>& signedPlugins = kAllPlugins);
+
 // What a vemo run left behind: its exit code and its log.
 struct VemoRun {
     int exitCode = -1;
@@ -37,8 +45,6 @@ protected:
 
     std::filesystem::path app() const { return work_.path() / appName_; }
     void packageApp(const std::string& classroomSettings, const std::vector<std::string>& signedPlugins = kAllPlugins);
-    void addModule(launcher_tests::TestArchive::Entries& entries, const std::string& name, const std::string& file,
-                   bool withSignature) const;
     // vemo on the current application directory, with its own documents, log and script.
     std::vector<std::string> vemoArguments(const std::string& script, const std::vector<std::string>& options = {});
     std::filesystem::path logFile() const { return work_.file(appName_ + ".log"); }
