@@ -138,6 +138,23 @@ void BM_Frames10kUnchanged(benchmark::State& state) {
     }
 }
 
+// The frames drawn from damage alone show the pixels of a whole render: the count of
+// pixels that differ after a few moves.
+int differingPixels() {
+    Screen screen;
+    platform::DisplayObject& moving = screen.middleComponent();
+    for (double x : {moving.x() + 5, moving.x() - 3, moving.x() + 11}) {
+        moving.setX(x);
+        screen.drawFrame();
+    }
+    PixelBuffer whole(kWidth, kHeight, false, 0xFF000000);
+    screen.renderer.renderStage(*screen.stage, whole);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) differing += whole.getPixel32(x, y) != screen.target.getPixel32(x, y);
+    return differing;
+}
+
 BENCHMARK(BM_Frames10kFull)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Frames10kOneMoved)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 BENCHMARK(BM_Frames10kUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
@@ -154,7 +171,8 @@ int main(int argc, char** argv) {
     };
     printFineRatio("10,000 components: one moved / full redraw", "BM_Frames10kOneMoved", "BM_Frames10kFull");
     printFineRatio("10,000 components: unchanged frame / full redraw", "BM_Frames10kUnchanged", "BM_Frames10kFull");
+    std::printf("10,000 components: pixels differing between damaged frames and a whole render: %d\n", differingPixels());
     if (const double unchanged = reporter.mean("BM_Frames10kUnchanged"); unchanged > 0)
-        std::printf("10,000 components: unchanged frame %.1f us\n", 1000 * unchanged);
+        std::printf("10,000 components: unchanged frame %.3f us\n", 1000 * unchanged);
     return 0;
 }

@@ -24,8 +24,9 @@ class Graphics {
 public:
     Graphics();
     ~Graphics();
-    Graphics(Graphics&&) noexcept;
-    Graphics& operator=(Graphics&&) noexcept;
+    // Tied to its owner through the change listener: neither copied nor moved.
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
 
     void clear();
     void beginFill(std::uint32_t rgb, double alpha = 1);
@@ -48,6 +49,16 @@ public:
     void drawEllipse(double x, double y, double width, double height);
     void endFill();
 
+    // What is drawn now, as a value other drawings can show too (setDrawing): drawings
+    // built alike (the pieces of equal skins) are recorded once. A recording handed out
+    // no longer changes; whoever draws on draws on a copy.
+    struct Recording;
+    using Drawing = std::shared_ptr<const Recording>;
+    Drawing drawing() const;
+    // Shows the drawing in place of what was drawn, as clear() and the drawing's own
+    // commands would (null: as clear()).
+    void setDrawing(Drawing drawing);
+
     bool empty() const;
     // Bounds of everything drawn, with half the line thickness around strokes when asked;
     // nullopt when nothing is drawn.
@@ -62,17 +73,18 @@ public:
     std::uint64_t revision() const;
 
     // Called before each change of the drawing, and when the pixels of an image fill were
-    // written; the owning display object marks itself changed.
+    // written (as PixelWatchers delivers it); the owning display object marks itself changed.
     void setChangeListener(std::function<void()> listener);
-    // Tells every drawing whose image fills were written since the last call (stages and
-    // the renderer call it before drawing).
-    static void noticePixelChanges();
 
 private:
     void changing() const;
 
     struct Impl;
+    // Made by the first drawing: most containers never draw.
+    Impl& impl();
     std::unique_ptr<Impl> impl_;
+    std::function<void()> changeListener_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace platform
