@@ -1,7 +1,8 @@
 // A window's frames on a big screen: 10,000 toolkit components (100 skinned panels of 99
-// small components each: icons, shapes, mirror boxes, bars, loops) built from a layout on
-// a 1920 x 1080 stage. One component moved and an unchanged frame are each measured
-// against a full redraw of the same stage, in one run, as SdlWindow draws them.
+// small components each: icons, shapes, mirror boxes, bars, loops; or as many side by side)
+// built from a layout on a 1920 x 1080 stage. One component moved and an unchanged frame
+// are each measured against a full redraw of the same stage, in one run, as SdlWindow
+// draws them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -50,29 +51,39 @@ void installAtlas() {
     atlas.bitmapdata(atlasImage());
 }
 
-// The i-th small component of a panel, at its cell.
-std::string smallComponent(int panel, int i) {
-    const std::string at = "name='c" + std::to_string(panel * kPerPanel + i) + "' x='" +
-                           std::to_string(4 + (i % kCellColumns) * kCellWidth) + "' y='" +
-                           std::to_string(4 + (i / kCellColumns) * kCellHeight) + "'";
-    switch (i % 5) {
+// A small component of the kind, named by its number, at x, y.
+std::string smallComponent(int number, int kind, int x, int y) {
+    const std::string at =
+        "name='c" + std::to_string(number) + "' x='" + std::to_string(x) + "' y='" + std::to_string(y) + "'";
+    switch (kind % 5) {
     case 0: return "<HxBitmap " + at + " src='ui/star.png'/>";
-    case 1: return "<HxShape " + at + " width='14' height='9' fillColor='0x" + std::to_string(100000 + i * 997) + "' fillAlpha='1'/>";
+    case 1: return "<HxShape " + at + " width='14' height='9' fillColor='0x" + std::to_string(100000 + kind * 997) + "' fillAlpha='1'/>";
     case 2: return "<HxMirrorBox " + at + " width='14' height='10' file='ui/box.png' cutx='4' cuty='4'/>";
     case 3: return "<HxMirrorLoop " + at + " width='15' height='6' file='ui/bar.png' cutsize='4'/>";
     default: return "<HxLoop " + at + " width='15' height='6' file='ui/loop.png' cutsize1='3' cutsize2='9'/>";
     }
 }
 
-std::string screenLayout() {
+// 100 panels of 99 small components each.
+std::string panelsLayout() {
     std::string text = "<root nameString='frames'>";
     for (int p = 0; p < kPanelColumns * kPanelRows; ++p) {
         text += "<HxWindow name='panel" + std::to_string(p) + "' x='" + std::to_string((p % kPanelColumns) * kPanelWidth) +
                 "' y='" + std::to_string((p / kPanelColumns) * kPanelHeight) + "' width='" + std::to_string(kPanelWidth - 2) +
                 "' height='" + std::to_string(kPanelHeight - 2) + "' file='ui/panel.png' origW='32' origH='32'>";
-        for (int i = 0; i < kPerPanel; ++i) text += smallComponent(p, i);
+        for (int i = 0; i < kPerPanel; ++i)
+            text += smallComponent(p * kPerPanel + i, i, 4 + (i % kCellColumns) * kCellWidth, 4 + (i / kCellColumns) * kCellHeight);
         text += "</HxWindow>";
     }
+    return text + "</root>";
+}
+
+// The same number of components side by side in one container.
+std::string flatLayout() {
+    constexpr int kColumns = 100, kCount = kPanelColumns * kPanelRows * (kPerPanel + 1);
+    std::string text = "<root nameString='frames'>";
+    for (int i = 0; i < kCount; ++i)
+        text += smallComponent(i, i, (i % kColumns) * kWidth / kColumns, (i / kColumns) * kHeight / (kCount / kColumns));
     return text + "</root>";
 }
 
@@ -83,11 +94,12 @@ struct Screen {
     PixelBuffer target{kWidth, kHeight, false, 0xFF000000};
     platform::Renderer renderer;
 
-    Screen() {
+    // In panels, or flat when the argument of the bench is 1.
+    explicit Screen(bool flat) : flat(flat) {
         platform::EventLoop::get().useManualClock();
         static const bool atlas = (installAtlas(), true);
         (void)atlas;
-        const auto document = platform::XmlDocument::parse(screenLayout());
+        const auto document = platform::XmlDocument::parse(flat ? flatLayout() : panelsLayout());
         for (const auto& element : document.root().children())
             if (auto component = halvern::bitmapui::LayoutReader::getCompoentByXML(element, host, "", "frames"))
                 host->addChild(component);
@@ -104,13 +116,16 @@ struct Screen {
 
     // A component in the middle of the screen.
     platform::DisplayObject& middleComponent() const {
+        if (flat) return *host->getChildAt(host->numChildren() / 2 + 50);
         auto panel = std::static_pointer_cast<platform::DisplayContainer>(host->getChildAt(55));
         return *panel->getChildAt(panel->numChildren() / 2);
     }
+
+    const bool flat;
 };
 
 void BM_Frames10kFull(benchmark::State& state) {
-    Screen screen;
+    Screen screen(state.range(0) == 1);
     for (auto _ : state) {
         screen.renderer.renderStage(*screen.stage, screen.target);
         benchmark::DoNotOptimize(screen.target.surface());
@@ -118,7 +133,7 @@ void BM_Frames10kFull(benchmark::State& state) {
 }
 
 void BM_Frames10kOneMoved(benchmark::State& state) {
-    Screen screen;
+    Screen screen(state.range(0) == 1);
     platform::DisplayObject& moving = screen.middleComponent();
     const double home = moving.x();
     bool away = false;
@@ -131,7 +146,7 @@ void BM_Frames10kOneMoved(benchmark::State& state) {
 }
 
 void BM_Frames10kUnchanged(benchmark::State& state) {
-    Screen screen;
+    Screen screen(state.range(0) == 1);
     for (auto _ : state) {
         screen.drawFrame();
         benchmark::DoNotOptimize(screen.target.surface());
@@ -140,8 +155,8 @@ void BM_Frames10kUnchanged(benchmark::State& state) {
 
 // The frames drawn from damage alone show the pixels of a whole render: the count of
 // pixels that differ after a few moves.
-int differingPixels() {
-    Screen screen;
+int differingPixels(bool flat) {
+    Screen screen(flat);
     platform::DisplayObject& moving = screen.middleComponent();
     for (double x : {moving.x() + 5, moving.x() - 3, moving.x() + 11}) {
         moving.setX(x);
@@ -155,24 +170,26 @@ int differingPixels() {
     return differing;
 }
 
-BENCHMARK(BM_Frames10kFull)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_Frames10kOneMoved)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
-BENCHMARK(BM_Frames10kUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+// Argument 0: in panels; 1: flat.
+BENCHMARK(BM_Frames10kFull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_Frames10kOneMoved)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+BENCHMARK(BM_Frames10kUnchanged)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     RatioReporter reporter;
     if (!runBenchmarks(argc, argv, reporter)) return 1;
-    // Four decimals: these ratios are far below one.
-    auto printFineRatio = [&reporter](const char* label, const char* ours, const char* peer) {
-        const double a = reporter.mean(ours), b = reporter.mean(peer);
-        if (a > 0 && b > 0) std::printf("%s ratio: %.4f\n", label, a / b);
-    };
-    printFineRatio("10,000 components: one moved / full redraw", "BM_Frames10kOneMoved", "BM_Frames10kFull");
-    printFineRatio("10,000 components: unchanged frame / full redraw", "BM_Frames10kUnchanged", "BM_Frames10kFull");
-    std::printf("10,000 components: pixels differing between damaged frames and a whole render: %d\n", differingPixels());
-    if (const double unchanged = reporter.mean("BM_Frames10kUnchanged"); unchanged > 0)
-        std::printf("10,000 components: unchanged frame %.3f us\n", 1000 * unchanged);
+    for (const char* arrangement : {"0", "1"}) {
+        const std::string label = std::string("10,000 components ") + (arrangement[0] == '0' ? "in panels" : "flat");
+        const std::string arg = std::string("/") + arrangement;
+        reporter.printFineRatio(label + ": one moved / full redraw", "BM_Frames10kOneMoved" + arg, "BM_Frames10kFull" + arg);
+        reporter.printFineRatio(label + ": unchanged frame / full redraw", "BM_Frames10kUnchanged" + arg,
+                                "BM_Frames10kFull" + arg);
+        std::printf("%s: pixels differing between damaged frames and a whole render: %d\n", label.c_str(),
+                    differingPixels(arrangement[0] == '1'));
+        if (const double unchanged = reporter.mean("BM_Frames10kUnchanged" + arg); unchanged > 0)
+            std::printf("%s: unchanged frame %.3f us\n", label.c_str(), 1000 * unchanged);
+    }
     return 0;
 }

@@ -210,8 +210,6 @@ Matrix DisplayObject::concatenatedMatrix() const {
     return m;
 }
 
-// Geometry asked from outside sees every pixel write delivered first: a buffer released
-// under a bitmap has no size any more.
 double DisplayObject::width() const {
     auto b = subtreeBounds(transformMatrix(), true);
     return b ? b->width : 0;
@@ -236,6 +234,8 @@ void DisplayObject::setHeight(double height) {
     setScaleY(std::copysign(height / local->height, scaleY_));
 }
 
+// Asked from outside, the bounds see every pixel write delivered first: a buffer released
+// under a bitmap has no size any more.
 std::optional<Rect> DisplayObject::subtreeBounds(const Matrix& toSpace, bool includeStrokes) const {
     PixelWatchers::deliver();
     return boundsIn(toSpace, includeStrokes);

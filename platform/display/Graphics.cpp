@@ -283,9 +283,12 @@ struct Graphics::Impl : PixelWatcher {
         if (!firstWatch.watching()) firstWatch = PixelWatch(image.get(), *this);
         else moreWatches.emplace_back(image.get(), *this);
     }
-    void watchRecordedImages() {
+    // Shows another recording (null: none). The watches end first, while the images they
+    // watch are surely alive.
+    void show(std::shared_ptr<Recording> next) {
         firstWatch.reset();
         moreWatches.clear();
+        recording = std::move(next);
         if (!recording) return;
         for (const Batch& b : recording->batches)
             if (b.fill.kind == FillStyle::Image) watch(b.fill.bitmap);
@@ -325,8 +328,7 @@ void Graphics::clear() {
     ++revision_;
     if (!impl_) return;
     if (drawsAnything(impl_->recording)) changing();  // an empty drawing stays as it looked
-    impl_->recording.reset();
-    impl_->watchRecordedImages();
+    impl_->show(nullptr);
 }
 
 Graphics::Drawing Graphics::drawing() const {
@@ -342,8 +344,7 @@ void Graphics::setDrawing(Drawing drawing) {
     if (drawsAnything(d.recording) || drawsAnything(drawing)) changing();
     if (drawing) drawing->handedOut = true;
     // Never written through: a recording handed out is copied before anyone draws on.
-    d.recording = std::const_pointer_cast<Recording>(std::move(drawing));
-    d.watchRecordedImages();
+    d.show(std::const_pointer_cast<Recording>(std::move(drawing)));
     ++revision_;
 }
 

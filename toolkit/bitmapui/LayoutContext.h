@@ -29,7 +29,7 @@ struct LayoutContext {
         if (!attributesRead) attributesRead.emplace(element);
         return *attributesRead;
     }
-    mutable std::optional<platform::XmlAttributes> attributesRead;  // see attributes()
+    mutable std::optional<platform::XmlAttributes> attributesRead{};  // see attributes()
 };
 
 }  // namespace halvern::bitmapui
