@@ -89,14 +89,15 @@ public:
     }
 
 private:
-    void paintChild(cairo_t* cr, const DisplayObject& child, double alpha) const {
+    // parentToDevice: the context's current transform, the same for every child.
+    void paintChild(cairo_t* cr, const DisplayObject& child, double alpha, const Matrix& parentToDevice) const {
         if (!child.visible()) return;
+        Matrix m = child.transformMatrix();
+        if (!usable(m)) return;
+        if (cullArea_ && misses(child, m.then(parentToDevice))) return;
         ColorTransform own = child.colorTransform();
         own.alphaMultiplier *= child.alpha();
         if (own.alphaMultiplier <= 0 && own.alphaOffset <= 0) return;
-        Matrix m = child.transformMatrix();
-        if (!usable(m)) return;
-        if (cullArea_ && misses(child, m.then(currentMatrix(cr)))) return;
         cairo_save(cr);
         cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
         cairo_transform(cr, &cm);
@@ -113,9 +114,10 @@ private:
     }
 
     void paintBody(cairo_t* cr, const DisplayObject& object, double alpha) const {
+        const Matrix toDevice = currentMatrix(cr);
         object.renderContent(cr, alpha, smoothing_);
         if (const auto* children = object.childObjects()) {
-            for (const auto& child : *children) paintChild(cr, *child, alpha);
+            for (const auto& child : *children) paintChild(cr, *child, alpha, toDevice);
         }
     }
 
