@@ -258,55 +258,35 @@ struct Graphics::Recording {
     }
 };
 
-// Watches the images of the recording's fills: a write to one changes the drawing.
-struct Graphics::Impl : PixelWatcher {
-    explicit Impl(Graphics& owner) : owner(owner) {}
-    Impl(const Impl&) = delete;
-    Impl& operator=(const Impl&) = delete;
-    ~Impl() = default;
-
-    void pixelsChanged(PixelBuffer&) override { owner.changing(); }
-
-    // The recording to draw on: a new one, or a copy of one that was handed out. Its
-    // bounds are measured again.
-    Recording& own() {
-        if (!recording) recording = std::make_shared<Recording>();
-        else if (recording->handedOut) recording = std::make_shared<Recording>(*recording);
-        recording->handedOut = false;
-        recording->knownBounds[0].reset();
-        recording->knownBounds[1].reset();
-        ++owner.revision_;
-        return *recording;
-    }
-    void watch(const std::shared_ptr<PixelBuffer>& image) {
-        if (!image) return;
-        if (!firstWatch.watching()) firstWatch = PixelWatch(image.get(), *this);
-        else moreWatches.emplace_back(image.get(), *this);
-    }
-    // Shows another recording (null: none). The watches end first, while the images they
-    // watch are surely alive.
-    void show(std::shared_ptr<Recording> next) {
-        firstWatch.reset();
-        moreWatches.clear();
-        recording = std::move(next);
-        if (!recording) return;
-        for (const Batch& b : recording->batches)
-            if (b.fill.kind == FillStyle::Image) watch(b.fill.bitmap);
-    }
-
-    Graphics& owner;
-    std::shared_ptr<Recording> recording;  // null: nothing recorded
-    // The recording's images; most drawings have one at most.
-    PixelWatch firstWatch;
-    std::vector<PixelWatch> moreWatches;
-};
-
 Graphics::Graphics() = default;
 Graphics::~Graphics() = default;
 
-Graphics::Impl& Graphics::impl() {
-    if (!impl_) impl_ = std::make_unique<Impl>(*this);
-    return *impl_;
+// The recording to draw on: a new one, or a copy of one that was handed out. Its bounds
+// are measured again.
+Graphics::Recording& Graphics::own() {
+    if (!recording_) recording_ = std::make_shared<Recording>();
+    else if (recording_->handedOut) recording_ = std::make_shared<Recording>(*recording_);
+    recording_->handedOut = false;
+    recording_->knownBounds[0].reset();
+    recording_->knownBounds[1].reset();
+    ++revision_;
+    return *recording_;
+}
+
+void Graphics::watch(const std::shared_ptr<PixelBuffer>& image) {
+    if (!image) return;
+    if (!firstWatch_.watching()) firstWatch_ = PixelWatch(image.get(), watcher_);
+    else moreWatches_.emplace_back(image.get(), watcher_);
+}
+
+// The watches end first, while the images they watch are surely alive.
+void Graphics::show(std::shared_ptr<Recording> next) {
+    firstWatch_.reset();
+    moreWatches_.clear();
+    recording_ = std::move(next);
+    if (!recording_) return;
+    for (const Batch& b : recording_->batches)
+        if (b.fill.kind == FillStyle::Image) watch(b.fill.bitmap);
 }
 
 namespace {
@@ -326,25 +306,21 @@ void Graphics::changing() const {
 
 void Graphics::clear() {
     ++revision_;
-    if (!impl_) return;
-    if (drawsAnything(impl_->recording)) changing();  // an empty drawing stays as it looked
-    impl_->show(nullptr);
+    if (drawsAnything(recording_)) changing();  // an empty drawing stays as it looked
+    show(nullptr);
 }
 
 Graphics::Drawing Graphics::drawing() const {
-    if (!impl_ || !impl_->recording) return nullptr;
-    impl_->recording->handedOut = true;
-    return impl_->recording;
+    if (recording_) recording_->handedOut = true;
+    return recording_;
 }
 
 void Graphics::setDrawing(Drawing drawing) {
-    if (!drawing && !impl_) return;
-    Impl& d = impl();
-    if (drawing == d.recording) return;
-    if (drawsAnything(d.recording) || drawsAnything(drawing)) changing();
+    if (drawing == recording_) return;
+    if (drawsAnything(recording_) || drawsAnything(drawing)) changing();
     if (drawing) drawing->handedOut = true;
     // Never written through: a recording handed out is copied before anyone draws on.
-    d.show(std::const_pointer_cast<Recording>(std::move(drawing)));
+    show(std::const_pointer_cast<Recording>(std::move(drawing)));
     ++revision_;
 }
 
@@ -354,19 +330,19 @@ void Graphics::beginFill(std::uint32_t rgb, double alpha) {
     fill.kind = FillStyle::Solid;
     fill.rgb = rgb & 0xFFFFFF;
     fill.alpha = std::isnan(alpha) ? 1 : std::clamp(alpha, 0.0, 1.0);
-    impl().own().beginFill(std::move(fill));
+    own().beginFill(std::move(fill));
 }
 
 void Graphics::beginBitmapFill(std::shared_ptr<PixelBuffer> bitmap, const Matrix& matrix, bool repeat, bool smooth) {
     changing();
-    impl().watch(bitmap);
+    watch(bitmap);
     FillStyle fill;
     fill.kind = FillStyle::Image;
     fill.bitmap = std::move(bitmap);
     fill.matrix = matrix;
     fill.repeat = repeat;
     fill.smooth = smooth;
-    impl().own().beginFill(std::move(fill));
+    own().beginFill(std::move(fill));
 }
 
 void Graphics::lineStyle(double thickness, std::uint32_t rgb, double alpha) {
@@ -375,32 +351,32 @@ void Graphics::lineStyle(double thickness, std::uint32_t rgb, double alpha) {
         lineStyle();
         return;
     }
-    Recording& r = impl().own();
+    Recording& r = own();
     r.line = LineStyle{std::max(0.0, thickness), rgb & 0xFFFFFF, std::isnan(alpha) ? 1 : std::clamp(alpha, 0.0, 1.0)};
     if (!r.needBatch && !r.batches.empty()) r.openStroke();
 }
 
 void Graphics::lineStyle() {
     changing();
-    Recording& r = impl().own();
+    Recording& r = own();
     r.line.reset();
     r.strokeOpen = false;
 }
 
 void Graphics::moveTo(double x, double y) {
     changing();
-    impl().own().moveTo({x, y});
+    own().moveTo({x, y});
 }
 
 void Graphics::lineTo(double x, double y) {
     changing();
-    impl().own().lineTo({x, y});
+    own().lineTo({x, y});
 }
 
 // A quadratic curve is the cubic whose controls lie two thirds of the way to its control point.
 void Graphics::curveTo(double controlX, double controlY, double anchorX, double anchorY) {
     changing();
-    Recording& r = impl().own();
+    Recording& r = own();
     Point p0 = r.pen;
     Point c{controlX, controlY};
     Point p1{anchorX, anchorY};
@@ -411,7 +387,7 @@ void Graphics::curveTo(double controlX, double controlY, double anchorX, double 
 
 void Graphics::drawRect(double x, double y, double width, double height) {
     changing();
-    Recording& r = impl().own();
+    Recording& r = own();
     r.moveTo({x, y});
     r.lineTo({x + width, y});
     r.lineTo({x + width, y + height});
@@ -431,7 +407,7 @@ void Graphics::drawRoundRect(double x, double y, double width, double height, do
     }
     double r = x + width, b = y + height;
     double kx = rx * kKappa, ky = ry * kKappa;
-    Recording& d = impl().own();
+    Recording& d = own();
     d.moveTo({x + rx, y});
     d.lineTo({r - rx, y});
     d.cubicTo({r - rx + kx, y}, {r, y + ry - ky}, {r, y + ry});
@@ -455,7 +431,7 @@ void Graphics::drawEllipse(double x, double y, double width, double height) {
     double rx = width / 2, ry = height / 2;
     double cx = x + rx, cy = y + ry;
     double kx = rx * kKappa, ky = ry * kKappa;
-    Recording& d = impl().own();
+    Recording& d = own();
     d.moveTo({cx + rx, cy});
     d.cubicTo({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
     d.cubicTo({cx - kx, cy + ry}, {cx - rx, cy + ky}, {cx - rx, cy});
@@ -465,22 +441,22 @@ void Graphics::drawEllipse(double x, double y, double width, double height) {
 }
 
 void Graphics::endFill() {
-    if (impl_ && impl_->recording) impl_->own().endFill();
+    if (recording_) own().endFill();
     else ++revision_;
 }
 
-bool Graphics::empty() const { return !impl_ || !drawsAnything(impl_->recording); }
+bool Graphics::empty() const { return !drawsAnything(recording_); }
 
 std::optional<Rect> Graphics::bounds(bool includeStrokes) const {
-    if (!impl_ || !impl_->recording) return std::nullopt;
-    return impl_->recording->bounds(includeStrokes);
+    if (!recording_) return std::nullopt;
+    return recording_->bounds(includeStrokes);
 }
 
 bool Graphics::hitTest(Point local) const {
-    if (!impl_ || !impl_->recording) return false;
+    if (!recording_) return false;
     thread_local ScratchContext scratch;
     cairo_t* cr = scratch.get();
-    for (const Batch& b : impl_->recording->batches) {
+    for (const Batch& b : recording_->batches) {
         if (b.fill.kind != FillStyle::None && drawsSomething(b.fillPath)) {
             cairo_new_path(cr);
             appendPath(cr, b.fillPath);
@@ -500,9 +476,9 @@ bool Graphics::hitTest(Point local) const {
 }
 
 void Graphics::draw(cairo_t* cr, double alpha, bool smoothing) const {
-    if (alpha <= 0 || !impl_ || !impl_->recording) return;
+    if (alpha <= 0 || !recording_) return;
     cairo_save(cr);
-    for (const Batch& b : impl_->recording->batches) {
+    for (const Batch& b : recording_->batches) {
         if (b.fill.kind != FillStyle::None && drawsSomething(b.fillPath)) {
             cairo_new_path(cr);
             appendPath(cr, b.fillPath);

@@ -4,8 +4,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/gfx/Matrix.h"
+#include "platform/gfx/PixelWatch.h"
+#include "platform/gfx/PixelWatcher.h"
 #include "platform/gfx/Point.h"
 #include "platform/gfx/Rect.h"
 
@@ -78,13 +81,24 @@ public:
 
 private:
     void changing() const;
+    // Tells the owner of writes to the images of the fills.
+    struct ImageWatcher : PixelWatcher {
+        explicit ImageWatcher(Graphics& graphics) : graphics(graphics) {}
+        void pixelsChanged(PixelBuffer&) override { graphics.changing(); }
+        Graphics& graphics;
+    };
+    Recording& own();
+    void watch(const std::shared_ptr<PixelBuffer>& image);
+    // Shows another recording (null: none), watching its images.
+    void show(std::shared_ptr<Recording> next);
 
-    struct Impl;
-    // Made by the first drawing: most containers never draw.
-    Impl& impl();
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Recording> recording_;  // null: nothing recorded
     std::function<void()> changeListener_;
     std::uint64_t revision_ = 0;
+    ImageWatcher watcher_{*this};
+    // The recording's images; most drawings have one at most.
+    PixelWatch firstWatch_;
+    std::vector<PixelWatch> moreWatches_;
 };
 
 }  // namespace platform
