@@ -28,16 +28,20 @@ demo: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target demo_launcher keylink midi-gen
 	assets/demo/run_demo.sh $(RELEASE_DIR)
 
-# The runtime's own showcase: shapes, bitmap fills, transforms, glow, dragging, text.
+# The runtime's own showcase: shapes, bitmap fills, transforms, glow, dragging, text; in a
+# window, or headless with a screenshot.
+SCENE_SHOT = $(RELEASE_DIR)/scene.png
 demo-scene: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target scene_viewer
-	$(RELEASE_DIR)/apps/scene_viewer/scene_viewer
+	$(RELEASE_DIR)/apps/scene_viewer/scene_viewer $(if $(DISPLAY),,--headless --screenshot $(SCENE_SHOT))
+	@$(if $(DISPLAY),,echo "no display: the scene is in $(SCENE_SHOT)")
 
 # The protractor's record and replay without the launcher: a teacher's copy and a
-# student's copy side by side; draw on the left one.
+# student's copy side by side; draw on the left one. Headless, a scripted angle and a
+# screenshot.
 demo-protractor: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target plugin_host plugin_protractor
-	$(RELEASE_DIR)/apps/plugin_host/plugin-host --pair --plugin $(RELEASE_DIR)/plugins/Protractor.so
+	assets/protractor/run_protractor_demo.sh $(RELEASE_DIR)
 
 # The piano played by keylink from a generated MIDI tune, the student's copy beside it
 # replaying the teacher's keys; a window with sound, or headless with a screenshot.
@@ -83,7 +87,8 @@ FUZZ_DIR = build/fuzz
 FUZZ_SECONDS ?= 30
 FUZZ_FLAGS = -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 .PHONY: fuzz
-fuzz: deps
+fuzz:
+	@scripts/install-deps --fuzz
 	@cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
 		-DCMAKE_CXX_COMPILER=clang++ -DVEMO_FUZZ=ON "-DCMAKE_C_FLAGS=$(FUZZ_FLAGS)" "-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)" >/dev/null
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets

@@ -20,16 +20,22 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                Mean& mean = means_[run.run_name.function_name + argumentsOf(run)];
+                const std::string name = run.run_name.function_name + argumentsOf(run);
+                Mean& mean = means_[name];
                 mean.total += run.GetAdjustedRealTime();
                 mean.count += 1;
+                for (const auto& [counter, value] : run.counters) {
+                    Mean& counterMean = means_[name + "#" + counter];
+                    counterMean.total += value.value;
+                    counterMean.count += 1;
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Mean time of the benchmark named (with its arguments, "copyPixels/merge:1"); 0 when it
-    // did not run.
+    // Mean time of the benchmark named (with its arguments, "copyPixels/merge:1"), or with
+    // "#<counter>" the mean of that counter; 0 when it did not run.
     double mean(const std::string& name) const {
         auto found = means_.find(name);
         return found == means_.end() ? 0 : found->second.total / found->second.count;

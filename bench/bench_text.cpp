@@ -154,7 +154,37 @@ void pangoDrawLabels(benchmark::State& state) {
 }
 BENCHMARK(pangoDrawLabels)->Unit(benchmark::kMicrosecond);
 
+// 256 KB of "<br>" (65,536 lines) in one field of a screen: drawing costs what shows, not
+// what the field holds; setting the text lays all of it out once.
+std::string longHtml() {
+    std::string html;
+    for (int i = 0; i < 65'536; ++i) html += "<br>";
+    return html;
+}
 
+void setLongHtml(benchmark::State& state) {
+    const std::string html = longHtml();
+    platform::TextField field;
+    for (auto _ : state) {
+        field.setHtmlText(html);
+        benchmark::DoNotOptimize(field.textHeight());
+    }
+}
+BENCHMARK(setLongHtml)->Unit(benchmark::kMillisecond);
+
+void drawLongHtml(benchmark::State& state) {
+    auto field = std::make_shared<platform::TextField>();
+    field->setWidth(400);
+    field->setHeight(300);
+    field->setHtmlText(longHtml());
+    platform::PixelBuffer target(400, 300, false, 0xFFFFFFFF);
+    platform::Renderer renderer;
+    for (auto _ : state) {
+        renderer.render(*field, target);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(drawLongHtml)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes the binary seed inputs of the fuzz targets (archives, zlib streams, pictures,
-blobs, ill-formed UTF-8) into OUT/<reader>/, next to which `make fuzz` copies the text
-seeds of fuzz/corpus/. Small by design: the fuzzer grows the corpus itself. A few seeds
+blobs, key and signature texts, ill-formed UTF-8) into OUT/<reader>/, next to which
+`make fuzz` copies the seeds of fuzz/corpus/ and the repository's example files. Small by design: the fuzzer grows the corpus itself. A few seeds
 are small files that stand for large contents (megabytes of zeros, a header that claims
 more than it holds), so that the readers' size limits are reached from the first run."""
 
+import base64
 import io
+import os
 import struct
 import sys
 import zipfile
@@ -54,6 +56,23 @@ def character(descriptor, image, compressed=False):
     return zlib.compress(data, 9) if compressed else data
 
 
+def wav(rate, channels, frames, fmt=1, bits=16):
+    """A WAV file of a rising ramp; fmt 1 is PCM, 3 floating point."""
+    width = bits // 8
+    if fmt == 3:
+        data = b"".join(struct.pack("<f", (i % 200) / 100.0 - 1.0) for i in range(frames * channels))
+    else:
+        data = b"".join(struct.pack("<h", (i * 37) % 20000 - 10000) for i in range(frames * channels))
+    header = struct.pack("<HHIIHH", fmt, channels, rate, rate * channels * width, channels * width, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(header)) + header + b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def silent_mp3(frames):
+    """MPEG-2.5 layer III frames of silence, 8 kHz mono at 8 kb/s: 72 bytes for 72 ms."""
+    return (b"\xff\xe3\x18\xc4" + bytes(68)) * frames
+
+
 def seeds():
     sheet = png(4, 2, 6, [b"\xff\x00\x00\xff" * 4, b"\x00\xff\x00\x80" * 4])
     role = (b"<c Frame='2' Direction='5' FrameWidth='2' FrameHeight='1' Time='100' MirrorDir='1,2'>"
@@ -80,6 +99,22 @@ def seeds():
     yield "protractor_update", "two.bin", ints(2, 100, 100, 300, 100, 200, 250, 100, 100, 300, 100, 150, 300)
     yield "protractor_update", "extreme.bin", ints(1, -2**31, 2**31 - 1, 0, 0, 2**31 - 1, -2**31)
     yield "protractor_update", "groups.bin", ints(1, 0, 0, 10, 0, 0, 10) + ints(0)
+    yield "convex_lens_update", "drag.bin", ints(300, 310, 325, 345)
+    yield "convex_lens_update", "extreme.bin", ints(-2**31, 2**31 - 1, 0, -1)
+    yield "convex_lens_update", "cut.bin", ints(300, 400)[:-1]
+    # Key and signature texts of the right forms; the bytes are random, so none of them holds.
+    yield "signature", "public.key", base64.b64encode(os.urandom(32)) + b"\n"
+    yield "signature", "private.key", base64.b64encode(os.urandom(64)) + b"\n"
+    yield "signature", "bare.sig", base64.b64encode(os.urandom(64)) + b"\n"
+    yield "signature", "module.sig", (b"vemo module signature\nname Piano\nversion 26\nsignature " +
+                                      base64.b64encode(os.urandom(64)) + b"\n")
+    yield "sound", "mono8k.wav", wav(8000, 1, 400)
+    yield "sound", "stereo.wav", wav(44100, 2, 300)
+    yield "sound", "four.wav", wav(22050, 4, 100)
+    yield "sound", "float.wav", wav(48000, 1, 200, fmt=3, bits=32)
+    yield "sound", "silence.mp3", silent_mp3(12)
+    # A WAV whose header claims far more samples than it holds.
+    yield "sound", "claims.wav", wav(44100, 1, 50)[:40] + struct.pack("<I", 0x7FFFFFF0) + wav(44100, 1, 50)[44:]
     yield "utf8", "mixed.txt", "ascii 中文 😀 ".encode() + b"\xed\xa0\x80 \xc0\xaf \xf4\x90\x80\x80 \xe2\x82"
 
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Error.h"
+#include "platform/io/ModuleSignature.h"
 #include "platform/io/ZipEntryName.h"
 #include "platform/io/ZipReader.h"
 
@@ -26,11 +27,36 @@ std::optional<std::string> damage(const platform::ZipReader& archive, const plat
     return std::nullopt;
 }
 
+// The first module signature of the archive that names another version than `version`,
+// as a reason; signatures that do not read as module signatures are left to the check
+// made before a module runs.
+std::optional<std::string> otherVersion(const platform::ZipReader& archive, std::uint32_t version) {
+    constexpr std::uint64_t kLargestSignature = 4096;
+    for (std::size_t i = 0; i < archive.entryCount(); ++i) {
+        const std::string name = archive.name(i);
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".sig") != 0 || archive.isDirectory(i)) continue;
+        std::string text;
+        try {
+            archive.read(i, kLargestSignature, [&text](std::span<const std::uint8_t> part) {
+                text.append(reinterpret_cast<const char*>(part.data()), part.size());
+            });
+        } catch (const platform::Error&) {
+            continue;
+        }
+        const auto claim = platform::ModuleSignature::read(text);
+        if (claim && claim->version != version)
+            return name + " signs " + claim->name + " of version " + std::to_string(claim->version) +
+                   ", not of the version " + std::to_string(version) + " it arrives in";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ArchiveUnpacker::Result ArchiveUnpacker::unpack(const platform::ZipReader& archive,
                                                 const std::filesystem::path& documents,
-                                                const platform::ZipLimits& limits, const std::atomic<bool>* stop) {
+                                                const platform::ZipLimits& limits, const std::atomic<bool>* stop,
+                                                std::optional<std::uint32_t> moduleVersion) {
     platform::ZipReader::Extraction options;
     options.limits = limits;
     options.wanted = [](std::string_view name) {
@@ -43,6 +69,11 @@ ArchiveUnpacker::Result ArchiveUnpacker::unpack(const platform::ZipReader& archi
             using Kind = platform::ZipReader::Refusal::Kind;
             result.outcome = refused->kind == Kind::UnsafeName ? Result::Outcome::UnsafeName : Result::Outcome::TooLarge;
             result.reason = refused->reason;
+            return result;
+        }
+        if (const auto other = moduleVersion ? otherVersion(archive, *moduleVersion) : std::nullopt) {
+            result.outcome = Result::Outcome::WrongVersion;
+            result.reason = *other;
             return result;
         }
         result.written = archive.extractAll(documents, options);
@@ -59,7 +90,8 @@ ArchiveUnpacker::Result ArchiveUnpacker::unpack(const platform::ZipReader& archi
 ArchiveUnpacker::Result ArchiveUnpacker::unpackFile(const std::filesystem::path& archive,
                                                     const std::filesystem::path& documents,
                                                     const platform::ZipLimits& limits, const std::atomic<bool>* stop,
-                                                    const std::function<void()>& onOpened) {
+                                                    const std::function<void()>& onOpened,
+                                                    std::optional<std::uint32_t> moduleVersion) {
     std::optional<platform::ZipReader> reader;
     try {
         reader.emplace(platform::ZipReader::openFile(archive));
@@ -70,7 +102,7 @@ ArchiveUnpacker::Result ArchiveUnpacker::unpackFile(const std::filesystem::path&
         return result;
     }
     if (onOpened) onOpened();
-    return unpack(*reader, documents, limits, stop);
+    return unpack(*reader, documents, limits, stop, moduleVersion);
 }
 
 }  // namespace launcher

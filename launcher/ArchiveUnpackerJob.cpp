@@ -7,7 +7,8 @@
 namespace launcher {
 
 ArchiveUnpackerJob::ArchiveUnpackerJob(std::filesystem::path archive, std::filesystem::path documents,
-                                       platform::ZipLimits limits, Callbacks callbacks) {
+                                       platform::ZipLimits limits, Callbacks callbacks,
+                                       std::optional<std::uint32_t> moduleVersion) {
     platform::EventLoop& loop = platform::EventLoop::get();
     // Each callback travels inside its posted task, so the job may be destroyed while one runs.
     auto post = [&loop, stopped = stopped_](std::function<void()> task) {
@@ -16,7 +17,7 @@ ArchiveUnpackerJob::ArchiveUnpackerJob(std::filesystem::path archive, std::files
         });
     };
     worker_ = std::thread([archive = std::move(archive), documents = std::move(documents), limits,
-                           callbacks = std::move(callbacks), stopped = stopped_, post] {
+                           callbacks = std::move(callbacks), stopped = stopped_, post, moduleVersion] {
         ArchiveUnpacker::Result result;
         try {
             if (callbacks.prepare) callbacks.prepare();
@@ -30,7 +31,7 @@ ArchiveUnpackerJob::ArchiveUnpackerJob(std::filesystem::path archive, std::files
             if (callbacks.onOpened) post(callbacks.onOpened);
         };
         try {
-            result = ArchiveUnpacker::unpackFile(archive, documents, limits, stopped.get(), onOpened);
+            result = ArchiveUnpacker::unpackFile(archive, documents, limits, stopped.get(), onOpened, moduleVersion);
         } catch (const std::exception& e) {  // nothing may leave a worker thread
             result.outcome = ArchiveUnpacker::Result::Outcome::Failed;
             result.reason = e.what();

@@ -27,8 +27,9 @@ public:
         std::function<void()> onOpened;
         std::function<void(const ArchiveUnpacker::Result&)> onDone;
     };
+    // moduleVersion: as ArchiveUnpacker::unpack's, the version of an update archive.
     ArchiveUnpackerJob(std::filesystem::path archive, std::filesystem::path documents, platform::ZipLimits limits,
-                       Callbacks callbacks);
+                       Callbacks callbacks, std::optional<std::uint32_t> moduleVersion = std::nullopt);
     ArchiveUnpackerJob(const ArchiveUnpackerJob&) = delete;
     ArchiveUnpackerJob& operator=(const ArchiveUnpackerJob&) = delete;
     ~ArchiveUnpackerJob();

@@ -219,7 +219,9 @@ void HotUpdate::onDownloaded(const platform::Bytes& bytes) {
         platform::EventLoop::get().setTimeout(0, [finished = std::shared_ptr(std::move(unpacking_))] {});
         onUnpacked(result);
     };
-    unpacking_ = std::make_unique<ArchiveUnpackerJob>(archive, documents.path(), unpackLimits_, std::move(callbacks));
+    // Modules in it must be signed for the version it brings.
+    unpacking_ = std::make_unique<ArchiveUnpackerJob>(archive, documents.path(), unpackLimits_, std::move(callbacks),
+                                                      static_cast<std::uint32_t>(std::max(0, currentVersion_)));
 }
 
 void HotUpdate::onUnpacked(const ArchiveUnpacker::Result& result) {

@@ -216,6 +216,7 @@ void Main::onInstalled(const ArchiveUnpacker::Result& result) {
         case Outcome::NotAnArchive: showStatus("安装包已损坏，请重新安装客户端!"); return;
         case Outcome::UnsafeName: showStatus("安装包含有不安全的文件路径，已拒绝安装!"); return;
         case Outcome::TooLarge:
+        case Outcome::WrongVersion:  // only update archives are held to a version
         case Outcome::Damaged:
         case Outcome::Failed: showStatus("解压失败，请检查存储空间!"); return;
     }
@@ -320,8 +321,9 @@ void Main::repair() {
 
 void Main::onRepaired(platform::Bytes module, const std::string& signature) {
     dropLater(repair_);
-    if (!ModuleTrust(packaged_->publicKey).verify(module, signature)) {
-        platform::trace("[Main] repair failed: the downloaded module's signature does not hold");
+    // The download is named VEMO.so on the service: its signature must name the client module.
+    if (const auto why = ModuleTrust(packaged_->publicKey).refusal(module, signature, mainModulePath())) {
+        platform::trace("[Main] repair failed: the downloaded module " + *why);
         toast("修复失败，请卸载APP重新安装", 1);
         return;
     }

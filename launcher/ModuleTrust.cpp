@@ -2,12 +2,14 @@
 
 #include "platform/core/Log.h"
 #include "platform/io/Directory.h"
-#include "platform/io/Signature.h"
+#include "platform/io/ModuleSignature.h"
+#include "platform/io/TrustedCode.h"
 
 namespace launcher {
 
-bool ModuleTrust::verify(const platform::Bytes& module, const std::string& signature) const {
-    return platform::Signature::isPublicKey(publicKey_) && platform::Signature::verify(module, signature, publicKey_);
+std::optional<std::string> ModuleTrust::refusal(const platform::Bytes& module, const std::string& signature,
+                                                const std::string& file) const {
+    return platform::TrustedCode::refusal(module, signature, platform::ModuleSignature::moduleName(file), publicKey_);
 }
 
 std::optional<platform::Bytes> ModuleTrust::readTrusted(const platform::Directory& folder,
@@ -15,13 +17,10 @@ std::optional<platform::Bytes> ModuleTrust::readTrusted(const platform::Director
     auto bytes = folder.readFile(file);
     if (!bytes) return std::nullopt;
     const auto signature = folder.readText(file + ".sig");
-    if (!platform::Signature::isPublicKey(publicKey_)) {
-        platform::trace("[Main] no valid publicKey in the packaged main.conf: " + file + " cannot be trusted");
-        return std::nullopt;
-    }
-    if (!signature || !verify(*bytes, *signature)) {
-        platform::trace("[Main] " + file + (signature ? " has a wrong signature" : " has no signature") +
-                        "; treated as missing");
+    const auto why = platform::TrustedCode::refusal(*bytes, signature, platform::ModuleSignature::moduleName(file),
+                                                    publicKey_);
+    if (why) {
+        platform::trace("[Main] " + file + " " + *why + "; treated as missing");
         return std::nullopt;
     }
     return bytes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,20 +22,28 @@ using BlobRecord = std::array<std::int32_t, Width>;
 
 // Record and replay as every plug-in does it. Interactions are recorded into the pending
 // list; drain() hands them out as one blob and empties the list. receive() appends a
-// blob's records to the replay queue and starts the replay timer; each tick applies
-// exactly one record from the front, and a tick that finds the queue empty stops the
-// timer. Everything runs on the event thread.
+// blob's records to the replay queue and starts the replay timer; a tick that finds the
+// queue empty stops the timer. Everything runs on the event thread.
+//
+// Records that carry their time (given a Due) are applied at each tick as far as they
+// are due, so that a fast passage keeps its pace. Records without a time are applied one
+// per tick, except that the queue never lags more than kCatchUpMs behind what it was
+// given: the records beyond what the next second's ticks can take are applied at once, so
+// that a copy that joins late shows the current state within a second.
 template <std::size_t Width>
 class RecordReplay {
 public:
     using Record = BlobRecord<Width>;
-    // Applies one replayed record as if the user had made it, without recording it.
-    // Returning false leaves the record at the front of the queue, to be tried again at
-    // the next tick (the records behind it wait).
-    using Apply = std::function<bool(const Record&)>;
+    static constexpr std::int64_t kCatchUpMs = 1000;
 
-    RecordReplay(BlobLayout layout, std::int64_t intervalMs, Apply apply)
-        : format_(layout, Width), timer_(intervalMs), apply_(std::move(apply)) {
+    // Applies one replayed record as if the user had made it, without recording it.
+    using Apply = std::function<void(const Record&)>;
+    // Whether the record at the front may be applied now; one that is not waits at the
+    // front, and the records behind it with it.
+    using Due = std::function<bool(const Record&)>;
+
+    RecordReplay(BlobLayout layout, std::int64_t intervalMs, Apply apply, Due due = {})
+        : format_(layout, Width), timer_(intervalMs), apply_(std::move(apply)), due_(std::move(due)) {
         timer_.onTick([this] { tick(); });
     }
 
@@ -73,15 +82,24 @@ private:
             timer_.stop();
             return;
         }
+        if (due_) {
+            while (!queue_.empty() && due_(queue_.front())) applyFront();
+            return;
+        }
+        // Left for the ticks of the next second: those after this one.
+        const std::size_t paced = std::size_t(std::max<std::int64_t>(1, kCatchUpMs / timer_.delay() - 1));
+        std::size_t now = queue_.size() > paced ? queue_.size() - paced : 1;
+        while (now-- > 0 && !queue_.empty()) applyFront();
+    }
+
+    void applyFront() {
         const Record record = queue_.front();
         queue_.pop_front();
-        bool applied = true;
         try {
-            applied = apply_(record);
+            apply_(record);
         } catch (const std::exception& e) {
             platform::trace(std::string("[RecordReplay] replaying a record failed: ") + e.what());
         }
-        if (!applied) queue_.push_front(record);
     }
 
     BlobFormat format_;
@@ -89,6 +107,7 @@ private:
     std::deque<Record> queue_;
     platform::Timer timer_;
     Apply apply_;
+    Due due_;
 };
 
 }  // namespace plugin_sdk

@@ -38,6 +38,16 @@ std::string text(const char* id, const std::string& fallback, const platform::Va
     return translated.empty() ? fallback : translated;
 }
 
+// The name a teacher knows a plug-in by, from the language table; its module name for a
+// plug-in the screen has no tool for.
+std::string toolName(const std::string& module) {
+    static const std::pair<const char*, const char*> tools[] = {
+        {"ConvexLens", "tool_lens"}, {"Protractor", "tool_protractor"}, {"Piano", "tool_piano"}};
+    for (const auto& [name, id] : tools)
+        if (module == name) return text(id, module);
+    return module;
+}
+
 // A lesson's title: the first line of its file.
 std::string lessonTitle(const std::filesystem::path& file) {
     const auto content = platform::Directory::readOnly(file.parent_path()).readText(file.filename().string());
@@ -132,7 +142,8 @@ void ClassroomClient::onBuilt() {
     showLessons();
     startLink();
     showLinkState();
-    showStatus(text("status_ready", "请选择工具"));
+    listenToPluginArea();
+    showStatus(readyText());
     built_ = true;
     platform::trace(std::string(kLog) + "classroom screen built");
 }
@@ -191,6 +202,28 @@ void ClassroomClient::showLinkState() {
     }
 }
 
+// Whoever opened or closed it, the tool bar's own buttons, the plug-in's close button or
+// the teacher's device, the status line says what is in use.
+void ClassroomClient::listenToPluginArea() {
+    std::weak_ptr<bool> alive = alive_;
+    openedListener_ = platform::Subscription(
+        pluginArea_, pluginArea_->addEventListener(PluginArea::OPENED, [this, alive](platform::Event&) {
+            if (alive.expired()) return;
+            const std::string tool = toolName(pluginArea_->openName());
+            showStatus(text("status_open", "正在使用：" + tool, {Value(tool)}));
+        }));
+    closedListener_ = platform::Subscription(
+        pluginArea_, pluginArea_->addEventListener(PluginArea::CLOSED, [this, alive](platform::Event&) {
+            if (!alive.expired()) showStatus(readyText());
+        }));
+}
+
+// A linked student cannot open tools: the teacher does.
+std::string ClassroomClient::readyText() const {
+    if (link_ && !link_->teacher()) return text("status_follow", "工具由老师打开");
+    return text("status_ready", "请从工具栏选择一个工具");
+}
+
 // A linked student's plug-in area follows the teacher: its own tool bar neither opens nor
 // closes plug-ins.
 bool ClassroomClient::openPlugin(const std::string& name) {
@@ -201,7 +234,8 @@ bool ClassroomClient::openPlugin(const std::string& name) {
     }
     const bool opened = pluginArea_->open(platform::Directory::readOnly(clientFolder_), name, settings_.teacher);
     if (opened && link_) link_->opened(name);
-    showStatus(opened ? text("status_open", name, {Value(name)}) : text("status_refused", name, {Value(name)}));
+    const std::string tool = toolName(name);
+    if (!opened) showStatus(text("status_refused", tool + " 无法打开", {Value(tool)}));
     return opened;
 }
 
@@ -212,7 +246,6 @@ void ClassroomClient::closePlugin() {
         return;
     }
     pluginArea_->close();
-    showStatus(text("status_ready", "请选择工具"));
 }
 
 void ClassroomClient::showToast() {

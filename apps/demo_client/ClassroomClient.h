@@ -55,6 +55,8 @@ private:
     void showRole();
     void showLessons();
     void showStatus(const std::string& text);
+    void listenToPluginArea();
+    std::string readyText() const;
     void startLink();
     void showLinkState();
     void listenForScreenShots();
@@ -69,6 +71,8 @@ private:
     std::unique_ptr<ClientLink> link_;  // none when no classroom broker is configured
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // loader callbacks check it
     platform::Subscription screenShotListener_;
+    platform::Subscription openedListener_;
+    platform::Subscription closedListener_;
     bool built_ = false;
 };
 

@@ -50,11 +50,15 @@ ClientLink::ClientLink(const classroom::ClassroomSettings& settings, std::shared
                     (teacher() ? "teacher" : "student") + " of \"" + settings.classroom + "\"");
 }
 
+// The client going away with a plug-in open (the exit button, a signal) ends the lesson:
+// the students close it too, instead of waiting for a teacher who is gone.
 ClientLink::~ClientLink() {
     if (!teacher_) return;
     area_->onClosed(nullptr);
-    // The client is going away with a plug-in open: what went out so far still counts.
+    if (lessonName_.empty()) return;
+    teacher_->collect();
     logRelayed();
+    teacher_->close();
 }
 
 void ClientLink::logRelayed() {

@@ -45,7 +45,7 @@ bool PluginArea::open(const platform::Directory& clientFolder, const std::string
     // Read once, so that the bytes checked are the bytes run.
     const auto bytes = clientFolder.readFile(file);
     if (!bytes) return refuse(name, file + " is missing");
-    if (const auto why = platform::TrustedCode::refusal(*bytes, clientFolder.readText(file + ".sig")))
+    if (const auto why = platform::TrustedCode::refusal(*bytes, clientFolder.readText(file + ".sig"), name))
         return refuse(name, file + " " + *why);
     std::shared_ptr<platform::Object> root;
     try {
@@ -90,14 +90,15 @@ void PluginArea::show(std::shared_ptr<platform::Object> root, const std::string&
     }
     fit();
     platform::trace("[VEMO.wexa] plug-in " + name + " opened as " + (teacher ? "teacher" : "student"));
+    dispatch(OPENED);
 }
 
 // A plug-in may keep a design size of its own: what it draws, or the size it reports when
 // that is larger, is scaled down into the area and centred in it.
 void PluginArea::fit() {
     if (!display_) return;
-    display_->setScaleX(1);
-    display_->setScaleY(1);
+    // Measured in the plug-in's own space, which its scale does not change: a refit that
+    // changes nothing moves nothing.
     const platform::Rect drawn = display_->getBounds(display_.get());
     const double width = std::max({contract_->width(), drawn.right(), 1.0});
     const double height = std::max({contract_->height(), drawn.bottom(), 1.0});
@@ -118,6 +119,7 @@ void PluginArea::close() {
     display_.reset();
     contract_.reset();
     name_.clear();
+    dispatch(CLOSED);
 }
 
 const platform::MemberTable& PluginArea::classMembers() {

@@ -19,12 +19,17 @@ namespace demo_client {
 
 // The part of the classroom screen that hosts one teaching plug-in at a time, through the
 // plug-in contract only. A plug-in module is read from <client folder>/plugins/<Name>.so and
-// runs only when its signature "<Name>.so.sig" holds under the trusted key, like the client
-// module itself; its media, if any, are in <client folder>/plugins/<Name>/. Opened, it is sized to the area, switched into the device's role and
+// runs only when its signature "<Name>.so.sig" holds under the trusted key for the module
+// of that name, like the client module itself; its media, if any, are in <client folder>/plugins/<Name>/. Opened, it is sized to the area, switched into the device's role and
 // scaled down when it draws larger than the area; its "resize" refits it and its "close"
 // closes it.
 class PluginArea : public platform::DrawingContainer {
 public:
+    // Announced on the area once a plug-in is shown, and once it has gone, however it was
+    // opened or closed.
+    static constexpr const char* OPENED = "opened";
+    static constexpr const char* CLOSED = "closed";
+
     PluginArea(double width, double height);
     ~PluginArea() override;
 

@@ -3,6 +3,7 @@
 // frame ticks on the manual clock, plays a timed input script (--script) and writes the
 // exports, the tree dump and a screenshot.
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -32,6 +33,8 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 // Loading the files of one preview never takes longer on a working machine.
 constexpr std::int64_t kLoadTimeoutMs = 30'000;
+// An hour of frames at 30 a second: more is a mistyped number, not a preview.
+constexpr std::int64_t kMostFrames = 108'000;
 
 std::vector<std::string> commaList(const std::optional<std::string>& text) {
     std::vector<std::string> names;
@@ -52,7 +55,8 @@ platform::ProgramOptions declareOptions() {
     options.addValueOption("--fields", "NAME,...", "fields of the host container that named components fill");
     options.addValueOption("--handlers", "NAME,...", "handler members of the host container (they log when called)");
     options.addFlag("--editor", "register a layout editor that logs the components handed to it");
-    options.addValueOption("--frames", "N", "frame ticks to run on the manual clock before writing (default 0)");
+    options.addNumberOption("--frames", "N", "frame ticks to run on the manual clock before writing (default 0)", 0,
+                            kMostFrames);
     options.addValueOption("--export-xml", "FILE", "write the components as layout text");
     options.addValueOption("--export-json", "FILE", "write the components as a JSON array");
     options.addValueOption("--script", "FILE", "play a timed input script on the manual clock once built");
@@ -80,7 +84,7 @@ int runBatch(platform::ProgramRunner& runner, const std::shared_ptr<platform::St
     // Components that load their skins as files (selecters, tables) ask for them while the
     // document is built; they arrive before the frames run.
     loop.runUntil([] { return halvern::net::StepLoader::isLoading(); }, kLoadTimeoutMs);
-    const int frames = options.value("--frames") ? std::stoi(*options.value("--frames")) : 0;
+    const std::int64_t frames = options.number("--frames").value_or(0);
     if (frames > 0) loop.advance(static_cast<std::int64_t>(std::ceil(frames * 1000.0 / stage->frameRate())));
     platform::ScriptPlayer player(*stage, "hx-layout");
     if (script) {
@@ -111,6 +115,10 @@ int main(int argc, char** argv) {
     options.parseOrExit(argc, argv);
     if (!options.value("--root") || !options.value("--layout")) {
         std::cerr << "hx-layout: --root and --layout are required\n" << options.usage();
+        return 2;
+    }
+    if (std::error_code ignored; !std::filesystem::is_directory(*options.value("--root"), ignored)) {
+        std::cerr << "hx-layout: --root " << *options.value("--root") << " is not a folder\n";
         return 2;
     }
     std::optional<platform::InputScript> script;

@@ -21,6 +21,18 @@ std::runtime_error systemError(const std::string& what) {
     return std::runtime_error(what + ": " + std::strerror(errno));
 }
 
+// Writes as much of the bytes as the connection takes now; false when it has failed.
+bool writeNow(int fd, std::string& bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n <= 0) return false;
+        bytes.erase(0, std::size_t(n));
+    }
+    return true;
+}
+
 }  // namespace
 
 LinkServer::LinkServer(int port, Log log) : log_(std::move(log)) {
@@ -42,7 +54,7 @@ LinkServer::LinkServer(int port, Log log) : log_(std::move(log)) {
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
     int wake[2];
-    if (::pipe2(wake, O_CLOEXEC) != 0) {
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         ::close(listenFd_);
         throw systemError("cannot make a pipe");
     }
@@ -52,8 +64,8 @@ LinkServer::LinkServer(int port, Log log) : log_(std::move(log)) {
 }
 
 LinkServer::~LinkServer() {
-    const char stop = 0;
-    [[maybe_unused]] auto written = ::write(wakeWrite_, &stop, 1);
+    stopping_ = true;
+    wake();
     thread_.join();
     closeAll();
     ::close(listenFd_);
@@ -61,26 +73,38 @@ LinkServer::~LinkServer() {
     ::close(wakeWrite_);
 }
 
+void LinkServer::wake() {
+    const char byte = 0;
+    // A full pipe already holds a wake-up.
+    [[maybe_unused]] auto written = ::write(wakeWrite_, &byte, 1);
+}
+
 void LinkServer::serve() {
-    while (true) {
+    while (!stopping_) {
         std::vector<pollfd> watched{{wakeRead_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
         {
             std::lock_guard lock(mutex_);
-            for (const Connection& c : connections_) watched.push_back({c.fd, POLLIN, 0});
+            for (const Connection& c : connections_)
+                watched.push_back({c.fd, short(POLLIN | (c.queued.empty() ? 0 : POLLOUT)), 0});
         }
         if (::poll(watched.data(), watched.size(), -1) < 0) {
             if (errno == EINTR) continue;
             log_(std::string("polling failed: ") + std::strerror(errno));
             return;
         }
-        if (watched[0].revents) return;
+        if (watched[0].revents) {
+            char drained[64];
+            while (::read(wakeRead_, drained, sizeof drained) > 0) {}
+        }
+        if (stopping_) return;
         if (watched[1].revents & POLLIN) accept();
         std::lock_guard lock(mutex_);
         for (std::size_t i = 2; i < watched.size(); ++i) {
             if (!watched[i].revents) continue;
             for (auto it = connections_.begin(); it != connections_.end(); ++it) {
                 if (it->fd != watched[i].fd) continue;
-                if (!receive(*it)) {
+                const bool keep = (!(watched[i].revents & POLLOUT) || writeQueued(*it)) && receive(*it);
+                if (!keep) {
                     ::close(it->fd);
                     connections_.erase(it);
                 }
@@ -92,18 +116,18 @@ void LinkServer::serve() {
 }
 
 void LinkServer::accept() {
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     std::lock_guard lock(mutex_);
-    connections_.push_back({fd, {}, false});
+    connections_.push_back({fd, {}, false, {}});
 }
 
 bool LinkServer::receive(Connection& connection) {
     char bytes[256];
     const ssize_t got = ::recv(connection.fd, bytes, sizeof bytes, MSG_DONTWAIT);
-    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
         if (connection.greeted) log_("a piano went away");
         return false;
     }
@@ -116,33 +140,41 @@ bool LinkServer::receive(Connection& connection) {
     }
     if (connection.greeting.size() >= kGreeting.size()) {
         connection.greeted = true;
+        if (!firstGreeting_) firstGreeting_ = Clock::now();
         log_("a piano connected");
     }
     return true;
 }
 
+bool LinkServer::writeQueued(Connection& connection) {
+    if (writeNow(connection.fd, connection.queued)) return true;
+    log_("a piano went away");
+    return false;
+}
+
 void LinkServer::send(const std::string& text) {
     std::lock_guard lock(mutex_);
+    bool queued = false;
     for (auto it = connections_.begin(); it != connections_.end();) {
         if (!it->greeted) {
             ++it;
             continue;
         }
-        std::size_t sent = 0;
-        while (sent < text.size()) {
-            const ssize_t n = ::send(it->fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            sent += std::size_t(n);
-        }
-        if (sent < text.size()) {
-            log_("a piano went away");
+        const bool waiting = !it->queued.empty();
+        it->queued += text;
+        // Behind what is queued already, the text waits its turn on the connection's thread.
+        const bool alive = waiting || writeNow(it->fd, it->queued);
+        if (!alive) log_("a piano went away");
+        else if (it->queued.size() > kMaxQueuedBytes) log_("a piano that stopped reading was dropped");
+        if (!alive || it->queued.size() > kMaxQueuedBytes) {
             ::close(it->fd);
             it = connections_.erase(it);
-        } else {
-            ++it;
+            continue;
         }
+        queued = queued || !it->queued.empty();
+        ++it;
     }
+    if (queued) wake();
 }
 
 std::size_t LinkServer::greetedCount() const {
@@ -161,9 +193,25 @@ bool LinkServer::waitForPiano(std::chrono::milliseconds limit) {
     });
 }
 
+std::optional<LinkServer::Clock::time_point> LinkServer::firstGreeting() const {
+    std::lock_guard lock(mutex_);
+    return firstGreeting_;
+}
+
+// Each piano gets what is queued for it, as far as it reads within kCloseWait, and then
+// the end of the connection rather than a reset.
 void LinkServer::closeAll() {
     std::lock_guard lock(mutex_);
-    for (const Connection& c : connections_) ::close(c.fd);
+    const auto deadline = Clock::now() + kCloseWait;
+    for (Connection& c : connections_) {
+        while (!c.queued.empty() && writeNow(c.fd, c.queued) && !c.queued.empty()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            pollfd writable{c.fd, POLLOUT, 0};
+            if (left.count() <= 0 || ::poll(&writable, 1, int(left.count())) <= 0) break;
+        }
+        ::shutdown(c.fd, SHUT_WR);
+        ::close(c.fd);
+    }
     connections_.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace keylink {
@@ -19,6 +20,8 @@ public:
     // Throws std::runtime_error naming the file when it cannot be read or is not a whole
     // standard MIDI file.
     static MidiFile load(const std::filesystem::path& path);
+    // The same for a file's bytes; `name` names it in the error.
+    static MidiFile read(const std::vector<std::uint8_t>& bytes, const std::string& name);
 
     const std::vector<Event>& events() const { return events_; }
     double lengthSeconds() const { return events_.empty() ? 0 : events_.back().seconds; }

@@ -6,9 +6,9 @@
 
 namespace keylink {
 
-bool playInRealTime(const MidiFile& file, double tempo, const MidiSink& sink, const std::atomic<bool>& stop) {
+bool playInRealTime(const MidiFile& file, double tempo, const MidiSink& sink, const std::atomic<bool>& stop,
+                    std::chrono::steady_clock::time_point start) {
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
     for (const MidiFile::Event& event : file.events()) {
         const auto due = start + std::chrono::duration_cast<Clock::duration>(
                                      std::chrono::duration<double>(event.seconds / tempo));

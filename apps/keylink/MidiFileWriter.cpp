@@ -3,6 +3,7 @@
 #include <smf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -16,6 +17,10 @@ struct SmfDeleter {
 }  // namespace
 
 void MidiFileWriter::addNote(int note, double startSeconds, double lengthSeconds, int velocity) {
+    // libsmf stops the program on a negative time and makes no event of a byte above 127.
+    if (note < 0 || note > 127 || velocity < 0 || velocity > 127) throw std::invalid_argument("not a MIDI note");
+    if (!std::isfinite(startSeconds) || !std::isfinite(lengthSeconds) || startSeconds < 0 || lengthSeconds < 0)
+        throw std::invalid_argument("a note's time must be 0 or more seconds");
     notes_.push_back({note, startSeconds, lengthSeconds, velocity});
 }
 

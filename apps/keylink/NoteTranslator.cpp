@@ -8,7 +8,7 @@ std::optional<std::string> NoteTranslator::translate(const std::uint8_t* bytes, 
     if (kind != 0x90 && kind != 0x80) return std::nullopt;
     const int velocity = bytes[2] & 0x7F;
     const int note = (bytes[1] & 0x7F) + transpose_;
-    if (note < 0 || note > 127) return std::nullopt;
+    if (note < kLowestKeyNote || note > kHighestKeyNote) return std::nullopt;
     const int status = (kind == 0x90 && velocity > 0) ? kNoteOn : kNoteOff;
     return std::to_string(status) + "," + std::to_string(note) + "," + std::to_string(velocity) + "\n";
 }

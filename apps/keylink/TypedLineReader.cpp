@@ -6,22 +6,30 @@
 #include <cerrno>
 
 #include "TypedLine.h"
+#include "platform/io/LineBuffer.h"
 
 namespace keylink {
 namespace {
 
-void handleLine(const std::string& line, const MidiSink& sink,
+constexpr std::size_t kShownOfALongLine = 40;
+
+void handleLine(const platform::LineBuffer::Line& line, const MidiSink& sink,
                 const std::function<void(const std::string&)>& refused) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) return;  // blank lines are fine
-    if (const auto message = parseTypedLine(line)) sink(message->data(), message->size());
-    else refused(line);
+    if (line.cut) {
+        refused(line.text.substr(0, kShownOfALongLine) + "... (longer than " + std::to_string(kMaxTypedLine) +
+                " bytes)");
+        return;
+    }
+    if (line.text.find_first_not_of(" \t\r") == std::string::npos) return;  // blank lines are fine
+    if (const auto message = parseTypedLine(line.text)) sink(message->data(), message->size());
+    else refused(line.text);
 }
 
 }  // namespace
 
 bool readTypedLines(int fd, const MidiSink& sink, const std::function<void(const std::string&)>& refused,
                     const std::atomic<bool>& stop) {
-    std::string pending;
+    platform::LineBuffer lines(kMaxTypedLine);
     char bytes[4096];
     while (!stop) {
         // Waits in short steps, so that a stop is seen while nothing is typed.
@@ -32,14 +40,10 @@ bool readTypedLines(int fd, const MidiSink& sink, const std::function<void(const
         const ssize_t got = ::read(fd, bytes, sizeof bytes);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
-        pending.append(bytes, std::size_t(got));
-        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-            handleLine(pending.substr(0, end), sink, refused);
-            pending.erase(0, end + 1);
-        }
+        for (const auto& line : lines.add({bytes, std::size_t(got)})) handleLine(line, sink, refused);
     }
     if (stop) return false;
-    handleLine(pending, sink, refused);  // a last line without a line feed
+    if (const auto last = lines.finish()) handleLine(*last, sink, refused);  // a last line without a line feed
     return true;
 }
 

@@ -2,9 +2,9 @@
 // piano, and relays note presses and releases to it as text lines, from a live MIDI
 // keyboard, a MIDI file played in real time, or lines typed on standard input.
 #include <charconv>
-#include <csignal>
-#include <ctime>
+#include <cmath>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +19,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/FileLogSink.h"
 #include "platform/core/Log.h"
+#include "platform/core/StopSignals.h"
 #include "platform/host/ProgramOptions.h"
 
 namespace {
@@ -28,7 +29,7 @@ using keylink::MidiPortSource;
 std::mutex logMutex;
 
 // The debug log is written from the sources' threads as well.
-void log(const std::string& line) {
+void logLine(const std::string& line) {
     std::lock_guard lock(logMutex);
     platform::trace("[keylink] " + line);
 }
@@ -43,14 +44,34 @@ void declareOptions(platform::ProgramOptions& options) {
     options.addValueOption("--listen-port", "PORT", "port on 127.0.0.1 to listen on (default 60881)");
 }
 
-std::optional<double> numberOption(const platform::ProgramOptions& options, const char* name, double fallback) {
-    const auto text = options.value(name);
-    if (!text) return fallback;
-    double value = 0;
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (text->empty() || error != std::errc() || end != text->data() + text->size()) return std::nullopt;
-    return value;
-}
+// A number option's value, checked before any work starts: the value, or a message that
+// names the option and says what it takes (the first wrong option's, when several are).
+struct NumberOption {
+    const char* name;
+    double fallback;
+    double lowest, highest;
+    bool whole;
+    const char* takes;  // "a number above 0"
+
+    std::optional<double> read(const platform::ProgramOptions& options, std::string& error) const {
+        const auto text = options.value(name);
+        if (!text) return fallback;
+        double value = 0;
+        const auto [end, failed] = std::from_chars(text->data(), text->data() + text->size(), value);
+        const bool number = !text->empty() && failed == std::errc() && end == text->data() + text->size() &&
+                            std::isfinite(value);
+        if (number && value >= lowest && value <= highest && (!whole || value == std::trunc(value))) return value;
+        if (error.empty()) error = std::string(name) + " takes " + takes + ", not '" + *text + "'";
+        return std::nullopt;
+    }
+};
+
+constexpr double kLongest = std::numeric_limits<double>::max();
+const NumberOption kTempo{"--tempo", 1, std::numeric_limits<double>::min(), kLongest, false, "a number above 0"};
+const NumberOption kTranspose{"--transpose", keylink::NoteTranslator::kDefaultTranspose, -127, 127, true,
+                              "a whole number of semitones from -127 to 127"};
+const NumberOption kListenPort{"--listen-port", keylink::LinkServer::kDefaultPort, 0, 65535, true,
+                               "a port number from 0 to 65535"};
 
 int listPorts() {
     try {
@@ -65,17 +86,15 @@ int listPorts() {
     }
 }
 
-// Waits for SIGINT or SIGTERM (blocked in every thread), for the sources to finish, or
-// for the run time to pass.
+// Waits for SIGTERM, SIGINT or SIGHUP (blocked in every thread), for the sources to
+// finish, or for the run time to pass.
 void waitForEnd(const std::atomic<bool>& finished, std::optional<std::int64_t> runForMs) {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
     const auto start = std::chrono::steady_clock::now();
-    const timespec step{0, 20'000'000};
     while (!finished) {
-        if (sigtimedwait(&signals, nullptr, &step) > 0) return;
+        if (const int signal = platform::StopSignals::wait(std::chrono::milliseconds(20))) {
+            logLine("stopping on " + platform::StopSignals::name(signal));
+            return;
+        }
         if (runForMs && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(*runForMs)) return;
     }
 }
@@ -84,24 +103,19 @@ void waitForEnd(const std::atomic<bool>& finished, std::optional<std::int64_t> r
 
 int main(int argc, char** argv) {
     // Signals are taken by waitForEnd; every thread made from here on inherits the mask.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    platform::StopSignals::block();
 
     platform::ProgramOptions options("keylink");
     declareOptions(options);
     options.parseOrExit(argc, argv);
     if (options.flag("--list")) return listPorts();
 
-    const auto tempo = numberOption(options, "--tempo", 1);
-    const auto transpose = numberOption(options, "--transpose", keylink::NoteTranslator::kDefaultTranspose);
-    const auto port = numberOption(options, "--listen-port", keylink::LinkServer::kDefaultPort);
-    if (!tempo || *tempo <= 0 || !transpose || *transpose != int(*transpose) || !port || *port < 0 ||
-        *port > 65535 || *port != int(*port)) {
-        std::cerr << "keylink: --tempo takes a number above 0, --transpose a whole number, --listen-port a port\n"
-                  << options.usage();
+    std::string error;
+    const auto tempo = kTempo.read(options, error);
+    const auto transpose = kTranspose.read(options, error);
+    const auto port = kListenPort.read(options, error);
+    if (!tempo || !transpose || !port) {
+        std::cerr << "keylink: " << error << "\n";
         return 2;
     }
     const auto playPath = options.value("--play");
@@ -123,8 +137,8 @@ int main(int argc, char** argv) {
         // The --log file takes the debug log for the whole run, teardown included.
         if (const auto path = options.logPath())
             platform::Log::setSink(std::make_shared<platform::FileLogSink>(*path));
-        keylink::LinkServer server(int(*port), log);
-        log("listening on 127.0.0.1:" + std::to_string(server.port()));
+        keylink::LinkServer server(int(*port), logLine);
+        logLine("listening on 127.0.0.1:" + std::to_string(server.port()));
         const keylink::NoteTranslator translator{int(*transpose)};
         const keylink::MidiSink relay = [&](const std::uint8_t* bytes, std::size_t size) {
             if (const auto message = translator.translate(bytes, size)) server.send(*message);
@@ -134,7 +148,7 @@ int main(int argc, char** argv) {
         if (portName) {
             try {
                 live = std::make_unique<MidiPortSource>();
-                log("relaying the MIDI input port \"" + live->open(*portName, relay) + "\"");
+                logLine("relaying the MIDI input port \"" + live->open(*portName, relay) + "\"");
             } catch (const std::exception& e) {
                 std::cerr << "keylink: " << e.what() << "\n";
                 if (!tune && !typed) return 1;
@@ -146,11 +160,14 @@ int main(int argc, char** argv) {
         std::thread finite;
         if (tune || typed) {
             finite = std::thread([&] {
-                log("waiting for a piano");
+                logLine("waiting for a piano");
                 while (!stop && !server.waitForPiano(std::chrono::milliseconds(50))) {}
-                if (tune && playInRealTime(*tune, *tempo, relay, stop)) log("played " + *playPath);
-                if (typed && !stop)
-                    keylink::readTypedLines(0, relay, [](const std::string& line) { log("not a MIDI line: " + line); }, stop);
+                // The file's clock starts when the piano greeted, however late this thread wakes.
+                const auto greeted = server.firstGreeting().value_or(std::chrono::steady_clock::now());
+                if (tune && !stop && playInRealTime(*tune, *tempo, relay, stop, greeted))
+                    logLine("played " + *playPath);
+                const auto refused = [](const std::string& line) { logLine("not a MIDI line: " + line); };
+                if (typed && !stop) keylink::readTypedLines(0, relay, refused, stop);
                 finished = !live;
             });
         }

@@ -29,7 +29,7 @@ std::shared_ptr<platform::PixelBuffer> sheetFor(const platform::XmlElement& entr
     if (!file.empty()) {
         std::ifstream in(base / file, std::ios::binary);
         const platform::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (auto image = platform::ImageCodec::decode(bytes)) return image;
+        if (auto image = platform::ImageCodec::decode(bytes, (base / file).string())) return image;
         throw std::runtime_error("cannot read the sheet " + (base / file).string());
     }
     const int frames = static_cast<int>(entry.uint32Attribute("Frame"));

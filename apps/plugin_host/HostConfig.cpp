@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
+#include "platform/host/ModuleLoader.h"
 #include "platform/host/ProgramOptions.h"
 #include "platform/io/NumberText.h"
 
@@ -29,11 +32,24 @@ bool parseSize(const std::string& text, double& width, double& height) {
     return true;
 }
 
+// The file the module loader opens for --plugin must be there and be a shared object, or
+// the run would fail later under another name ("/etc/passwd.so cannot be loaded").
+std::optional<std::string> moduleFileProblem(const std::string& given) {
+    const std::string file = platform::ModuleLoader::fileFor(given);
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(file, ignored))
+        return file == given ? given + " is no file" : given + " names no module: there is no " + file;
+    char magic[4] = {};
+    std::ifstream(file, std::ios::binary).read(magic, sizeof magic);
+    if (std::string_view(magic, sizeof magic) != "\x7F" "ELF") return file + " is no module (not a shared object)";
+    return std::nullopt;
+}
+
 }  // namespace
 
 void HostConfig::declareOptions(platform::ProgramOptions& options) {
     options.addValueOption("--plugin", "FILE", "the plug-in's module file");
-    options.addValueOption("--role", "ROLE", "teacher or student: one copy in that role");
+    options.addChoiceOption("--role", {"teacher", "student"}, "one copy in that role");
     options.addFlag("--pair", "a teacher's and a student's copy side by side, the teacher's blobs relayed");
     options.addValueOption("--size", "WxH", "the size given to the plug-in (default: its own)");
     options.addValueOption("--relay-ms", "MS", "with --pair: how often blobs are relayed (default 100)");
@@ -50,6 +66,10 @@ std::optional<HostConfig> HostConfig::fromOptions(const platform::ProgramOptions
         error = "--plugin FILE is required";
         return std::nullopt;
     }
+    if (const auto problem = moduleFileProblem(*plugin)) {
+        error = "--plugin: " + *problem;
+        return std::nullopt;
+    }
     config.pluginFile = *plugin;
     config.pair = options.flag("--pair");
     const auto role = options.value("--role");
@@ -57,13 +77,7 @@ std::optional<HostConfig> HostConfig::fromOptions(const platform::ProgramOptions
         error = "give either --role teacher|student or --pair";
         return std::nullopt;
     }
-    if (role) {
-        if (*role != "teacher" && *role != "student") {
-            error = "--role must be teacher or student, not '" + *role + "'";
-            return std::nullopt;
-        }
-        config.role = *role == "teacher" ? Role::Teacher : Role::Student;
-    }
+    if (role) config.role = *role == "teacher" ? Role::Teacher : Role::Student;
     if (const auto size = options.value("--size"); size && !parseSize(*size, config.width, config.height)) {
         error = "--size needs WxH in whole pixels, not '" + *size + "'";
         return std::nullopt;

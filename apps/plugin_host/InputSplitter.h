@@ -16,7 +16,8 @@ namespace plugin_host {
 // each in a region of the source stage starting at `left`. Pointer input goes to the
 // region under the pointer, except that while the button is held everything goes to the
 // region that was pressed (and a finger stays with the region it touched first); keys go
-// to the region pressed last (the first one at the start).
+// to the region pressed last (the first one at the start). The regions can be moved and
+// resized at any time, also while input is held.
 class InputSplitter {
 public:
     struct Region {
@@ -31,17 +32,23 @@ public:
     InputSplitter(const InputSplitter&) = delete;
     InputSplitter& operator=(const InputSplitter&) = delete;
 
+    // The same stages in new places (what is held stays with its stage).
+    void setRegions(std::vector<Region> regions);
+    const std::vector<Region>& regions() const { return regions_; }
+
 private:
     const Region* regionAt(double x) const;
+    const Region* regionOf(const platform::Stage* stage) const;
     void onPointer(platform::Event& event);
     void onTouch(platform::Event& event);
     void onKey(platform::Event& event);
 
     platform::Stage& source_;
     std::vector<Region> regions_;
-    const Region* pressed_ = nullptr;
-    const Region* focused_ = nullptr;
-    std::map<int, const Region*> fingers_;
+    // Held by stage, so that they outlast a change of the regions.
+    platform::Stage* pressed_ = nullptr;
+    platform::Stage* focused_ = nullptr;
+    std::map<int, platform::Stage*> fingers_;
     std::vector<platform::ListenerId> listeners_;
 };
 

@@ -21,20 +21,16 @@ PairView::PairView(const std::string& moduleFile, double width, double height, s
     show(teacher_, moduleFile, Role::Teacher, width, height);
     show(student_, moduleFile, Role::Student, width, height);
 
-    const int teacherWidth = teacher_.stage->stageWidth();
-    const int shownWidth = teacherWidth + kGap + student_.stage->stageWidth();
-    const int shownHeight = std::max(teacher_.stage->stageHeight(), student_.stage->stageHeight());
     // Made last, so that it is the current stage: the one a window shows.
-    shown_ = std::make_shared<platform::Stage>(shownWidth, shownHeight);
+    shown_ = std::make_shared<platform::Stage>(teacher_.stage->stageWidth(), teacher_.stage->stageHeight());
     shown_->setColor(kGapColor);
     shown_->addChild(teacher_.view);
-    student_.view->setX(teacherWidth + kGap);
     shown_->addChild(student_.view);
-    input_ = std::make_unique<InputSplitter>(
-        *shown_, std::vector<InputSplitter::Region>{
-                     {teacher_.stage.get(), 0, double(teacherWidth)},
-                     {student_.stage.get(), double(teacherWidth + kGap), double(student_.stage->stageWidth())}});
+    input_ = std::make_unique<InputSplitter>(*shown_, std::vector<InputSplitter::Region>{});
+    placeSides();
     refresh();
+    // From now on a copy that changes its size moves what is beside it.
+    for (Side* side : {&teacher_, &student_}) side->copy->onResize([this, side] { follow(*side); });
 
     relayTimer_.onTick([this] {
         if (auto blob = teacher_.copy->getData(); blob && !blob->empty()) relay(*blob);
@@ -75,9 +71,36 @@ void PairView::show(Side& side, const std::string& moduleFile, Role role, double
     side.stage = std::make_shared<platform::Stage>();
     side.copy = std::make_unique<PluginCopy>(moduleFile, roleName(role));
     side.copy->showOn(*side.stage, width, height, role);
-    side.frame = std::make_shared<platform::PixelBuffer>(side.stage->stageWidth(), side.stage->stageHeight(), false);
-    side.view = std::make_shared<platform::Bitmap>(side.frame);
+    side.view = std::make_shared<platform::Bitmap>();
     side.view->setName(roleName(role));
+    takeFrame(side);
+}
+
+// A frame of the stage's size, shown by the side's view; drawn when next refreshed.
+void PairView::takeFrame(Side& side) {
+    side.frame = std::make_shared<platform::PixelBuffer>(side.stage->stageWidth(), side.stage->stageHeight(), false);
+    side.view->setBitmapData(side.frame);
+}
+
+// The student's copy right of the teacher's and the gap, the shown stage around both, and
+// the input regions over them.
+void PairView::placeSides() {
+    const int teacherWidth = teacher_.stage->stageWidth();
+    const int studentWidth = student_.stage->stageWidth();
+    student_.view->setX(teacherWidth + kGap);
+    const int shownWidth = teacherWidth + kGap + studentWidth;
+    const int shownHeight = std::max(teacher_.stage->stageHeight(), student_.stage->stageHeight());
+    if (shown_->stageWidth() != shownWidth || shown_->stageHeight() != shownHeight)
+        shown_->setStageSize(shownWidth, shownHeight);
+    input_->setRegions({{teacher_.stage.get(), 0, double(teacherWidth)},
+                        {student_.stage.get(), double(teacherWidth + kGap), double(studentWidth)}});
+}
+
+void PairView::follow(Side& side) {
+    if (!side.copy->fitStage(*side.stage)) return;
+    takeFrame(side);
+    placeSides();
+    drawWhole(side);
 }
 
 void PairView::relay(const platform::Bytes& blob) {
@@ -102,11 +125,13 @@ void PairView::setSize(double width, double height) {
 }
 
 void PairView::refresh() {
-    for (Side* side : {&teacher_, &student_}) {
-        // Drawn whole now, so what the stage had pending is drawn already.
-        side->stage->takeDamage({}, {0, 0, side->frame->width(), side->frame->height()});
-        draw(*side, std::nullopt);
-    }
+    for (Side* side : {&teacher_, &student_}) drawWhole(*side);
+}
+
+void PairView::drawWhole(Side& side) {
+    // Drawn whole now, so what the stage had pending is drawn already.
+    side.stage->takeDamage({}, {0, 0, side.frame->width(), side.frame->height()});
+    draw(side, std::nullopt);
 }
 
 std::string PairView::dump() {

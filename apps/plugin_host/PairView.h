@@ -25,7 +25,8 @@ class InputSplitter;
 // is handed to the student's copy. Each copy lives on a stage of its own (plug-ins listen
 // on their whole stage, so one stage would let a press reach both); the shown stage draws
 // again only what changed on a copy's stage (its damage), so an unchanged pair lets the
-// event loop idle, and passes input on to the copy under the pointer.
+// event loop idle, and passes input on to the copy under the pointer. When a copy changes
+// its size, its stage and frame follow it, and the pair is laid out again around it.
 //
 // Script commands: pointer input is in the shown stage's coordinates (the student's copy
 // begins right of the teacher's and the gap); getdata collects from the teacher's copy
@@ -64,10 +65,15 @@ private:
     };
 
     void show(Side& side, const std::string& moduleFile, Role role, double width, double height);
+    void takeFrame(Side& side);
+    void placeSides();
+    // After the copy announced "resize": its stage, frame and place follow its new size.
+    void follow(Side& side);
     void relay(const platform::Bytes& blob);
     bool changed() const;
     void redrawChanged();
     void draw(Side& side, const std::optional<platform::PixelRect>& area);
+    void drawWhole(Side& side);
 
     Side teacher_;
     Side student_;

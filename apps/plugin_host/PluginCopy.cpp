@@ -35,10 +35,15 @@ PluginCopy::PluginCopy(const std::string& moduleFile, std::string label) : label
     if (!display_ || !contract_)
         throw platform::Error("module " + moduleFile + " is no plug-in: its root (" + root_->className() +
                               ") is not a display object implementing IPluginSDK");
-    for (const auto& [name, value] : presetMembers())
-        if (root_->has(name)) root_->set(name, value);
+    for (const auto& [name, value] : presetMembers()) {
+        if (!root_->has(name)) throw platform::Error("--member: the plug-in " + moduleFile + " has no member " + name);
+        root_->set(name, value);
+    }
     resizeListener_ = platform::Subscription(
-        display_, display_->addEventListener(plugin_sdk::PluginComponent::RESIZE, [this](platform::Event&) { logResize(); }));
+        display_, display_->addEventListener(plugin_sdk::PluginComponent::RESIZE, [this](platform::Event&) {
+            logResize();
+            if (onResize_) onResize_();
+        }));
     closeListener_ = platform::Subscription(
         display_, display_->addEventListener(plugin_sdk::PluginComponent::CLOSE,
                                              [this](platform::Event&) { platform::trace(logPrefix() + "close"); }));
@@ -60,10 +65,17 @@ void PluginCopy::showOn(platform::Stage& stage, double width, double height, Rol
     addTo(stage);
     setSize(width, height);
     switchRole(role);
-    // A plug-in that draws nothing and was given no size keeps the stage's size.
-    const int stageWidth = static_cast<int>(std::ceil(this->width()));
-    const int stageHeight = static_cast<int>(std::ceil(this->height()));
-    if (stageWidth > 0 && stageHeight > 0) stage.setStageSize(stageWidth, stageHeight);
+    fitStage(stage);
+}
+
+// A plug-in that draws nothing and was given no size keeps the stage's size.
+bool PluginCopy::fitStage(platform::Stage& stage) const {
+    const int stageWidth = static_cast<int>(std::ceil(width()));
+    const int stageHeight = static_cast<int>(std::ceil(height()));
+    if (stageWidth <= 0 || stageHeight <= 0) return false;
+    if (stageWidth == stage.stageWidth() && stageHeight == stage.stageHeight()) return false;
+    stage.setStageSize(stageWidth, stageHeight);
+    return true;
 }
 
 std::optional<platform::Bytes> PluginCopy::getData() { return contract_->getData(); }

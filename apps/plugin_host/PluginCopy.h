@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,8 +32,8 @@ const char* roleName(Role role);
 class PluginCopy {
 public:
     // A named member every copy made from now on is given as it is loaded, before it is
-    // shown (a host setting such as the piano's "keyLinkPort"); a plug-in without the
-    // member ignores it.
+    // shown (a host setting such as the piano's "keyLinkPort"); loading a plug-in without
+    // the member raises platform::Error, since the setting was asked for.
     static void presetMember(std::string name, platform::Value value);
 
     // Raises platform::Error when the module cannot be loaded or is no plug-in.
@@ -48,6 +49,8 @@ public:
     void switchRole(Role role);
     // All three on a stage of its own, which then takes the copy's size.
     void showOn(platform::Stage& stage, double width, double height, Role role);
+    // The stage takes the copy's size now; whether that changed it.
+    bool fitStage(platform::Stage& stage) const;
 
     std::optional<platform::Bytes> getData();
     // Raises platform::Error when the plug-in refuses the blob.
@@ -55,6 +58,8 @@ public:
 
     double width() const;
     double height() const;
+    // Called after every "resize" the plug-in announces (the size may be unchanged).
+    void onResize(std::function<void()> then) { onResize_ = std::move(then); }
     const std::string& label() const { return label_; }
     platform::DisplayObject& display() const { return *display_; }
     plugin_sdk::IPluginSDK& contract() const { return *contract_; }
@@ -71,6 +76,7 @@ private:
     platform::Subscription resizeListener_;
     platform::Subscription closeListener_;
     std::optional<std::pair<double, double>> loggedSize_;
+    std::function<void()> onResize_;
 };
 
 }  // namespace plugin_host

@@ -9,6 +9,7 @@
 #include "SingleView.h"
 #include "platform/core/Error.h"
 #include "platform/core/EventLoop.h"
+#include "platform/core/StopSignals.h"
 #include "platform/core/Log.h"
 #include "platform/display/Stage.h"
 #include "platform/host/ScriptPlayer.h"
@@ -71,6 +72,10 @@ void PluginHost::runLoop() {
     if (!runFor && window_->headless()) runFor = kHeadlessRunMs;
     platform::TimerId stop = 0;
     if (runFor) stop = loop.setTimeout(*runFor, [&loop] { loop.quit(0); });
+    const platform::StopSignals signals([&loop](int signal) {
+        platform::trace("[plugin-host] " + platform::StopSignals::name(signal) + ": stopping");
+        loop.quit(0);
+    });
     loop.run();
     loop.cancel(stop);
 }

@@ -7,10 +7,13 @@
 #include "HostScript.h"
 #include "PluginHost.h"
 #include "platform/core/Error.h"
+#include "platform/core/StopSignals.h"
 #include "platform/host/ProgramOptions.h"
 #include "platform/host/ProgramRunner.h"
 
 int main(int argc, char** argv) {
+    // Before anything can start a thread: the stop signals are read on the loop.
+    platform::StopSignals::block();
     platform::ProgramOptions options("plugin-host");
     plugin_host::HostConfig::declareOptions(options);
     options.parseOrExit(argc, argv);

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <system_error>
 
 #include "VersionStore.h"
 #include "ZipWriter.h"
 #include "platform/core/Error.h"
 #include "platform/io/AtomicFile.h"
+#include "platform/io/ModuleSignature.h"
 #include "platform/io/Signature.h"
 #include "platform/io/ZipEntryName.h"
 
@@ -49,11 +51,29 @@ void requireKeyForModules(const std::vector<PackedFile>& files, const std::strin
     if (module == files.end()) return;
     if (privateKey.empty()) throw Error("a private key is needed: " + module->name + " is a module and is signed");
     platform::Signature::publicKeyOf(privateKey);
+    for (const auto& file : files) {
+        if (file.isModule() && !platform::ModuleSignature::isModuleName(platform::ModuleSignature::moduleName(file.name)))
+            throw Error("\"" + file.name + "\" cannot name a module: letters, digits, \"_\", \"-\" and \".\" only");
+    }
 }
 
-platform::Bytes signatureText(const platform::Bytes& content, const std::string& privateKey) {
-    const std::string text = platform::Signature::sign(content, privateKey) + "\n";
+// The module's signature names it (its file name without folder and extension) and the
+// version it is published in, so that it holds for no other module and no other version.
+platform::Bytes signatureText(const platform::Bytes& content, const PackedFile& file, int version,
+                              const std::string& privateKey) {
+    const platform::ModuleSignature::Claim claim{platform::ModuleSignature::moduleName(file.name),
+                                                 static_cast<std::uint32_t>(version)};
+    const std::string text = platform::ModuleSignature::sign(content, claim, privateKey);
     return {text.begin(), text.end()};
+}
+
+// Every file is checked before anything is written, so that a missing one leaves nothing behind.
+void requireReadable(const std::vector<PackedFile>& files) {
+    for (const auto& file : files) {
+        std::error_code error;
+        if (!fs::is_regular_file(file.source, error) || !std::ifstream(file.source, std::ios::binary))
+            throw Error("cannot read " + file.source.string() + " (for " + file.name + ")");
+    }
 }
 
 void renameOrFail(const fs::path& from, const fs::path& to) {
@@ -88,6 +108,7 @@ fs::path Publisher::publish(const PublishRequest& request) const {
             throw Error("\"" + file.name + "\" has no \".\" in its name: clients skip such entries");
     }
     requireKeyForModules(request.files, request.privateKey);
+    requireReadable(request.files);
 
     const fs::path versionFolder = store_.versionFolder(request.appId, request.version);
     const bool exists = fs::is_directory(versionFolder);
@@ -101,7 +122,8 @@ fs::path Publisher::publish(const PublishRequest& request) const {
     ZipWriter archive(staging.path() / archiveName);
     for (const auto& file : request.files) {
         platform::Bytes content = file.read();
-        platform::Bytes signature = file.isModule() ? signatureText(content, request.privateKey) : platform::Bytes();
+        platform::Bytes signature =
+            file.isModule() ? signatureText(content, file, request.version, request.privateKey) : platform::Bytes();
         archive.add(file.name, std::move(content));
         if (file.isModule()) archive.add(file.name + ".sig", std::move(signature));
     }
@@ -131,6 +153,7 @@ std::vector<fs::path> Publisher::placeDownloads(const std::string& folder, const
             throw Error("\"" + file.name + "\" cannot name a download: a plain file name, not hidden");
     }
     requireKeyForModules(files, privateKey);
+    requireReadable(files);
     std::vector<fs::path> written;
     for (const auto& file : files) {
         const fs::path target = store_.root() / folder / file.name;
@@ -138,7 +161,7 @@ std::vector<fs::path> Publisher::placeDownloads(const std::string& folder, const
         platform::AtomicFile::write(target, content);
         written.push_back(target);
         if (!file.isModule()) continue;
-        platform::AtomicFile::write(platform::Signature::signaturePath(target), signatureText(content, privateKey));
+        platform::AtomicFile::write(platform::Signature::signaturePath(target), signatureText(content, file, 0, privateKey));
         written.push_back(platform::Signature::signaturePath(target));
     }
     return written;

@@ -29,7 +29,8 @@ public:
 
     explicit Publisher(const VersionStore& store) : store_(store) {}
 
-    // Packs the files under their names, each module with "<name>.sig" beside it, into
+    // Packs the files under their names, each module with "<name>.sig" beside it (a module
+    // signature naming the module and this version, platform::ModuleSignature), into
     // ROOT/<appid>/<ver>/<archive>, and returns that path. Throws Error before writing
     // anything for a name the client would skip (no "."), a name given twice, an unreadable
     // file, a missing or bad key, an existing archive (unless replace), or a test flag on a
@@ -41,7 +42,7 @@ public:
     bool release(const std::string& appId, int version) const;
 
     // Copies files into a download folder ("download" or "demo/down") under their base
-    // names, atomically, each module with its "<name>.sig". Returns the paths written.
+    // names, atomically, each module with its "<name>.sig" (version 0). Returns the paths written.
     std::vector<std::filesystem::path> placeDownloads(const std::string& folder, const std::vector<PackedFile>& files,
                                                       const std::string& privateKey) const;
 

@@ -3,15 +3,14 @@
 #include <pthread.h>
 
 #include <cstdlib>
-#include <ctime>
+
+#include "platform/core/StopSignals.h"
 
 namespace update_server {
 
 SignalWaiter::SignalWaiter(std::function<void(int)> onSignal) : onSignal_(std::move(onSignal)) {
-    sigemptyset(&signals_);
-    sigaddset(&signals_, SIGINT);
-    sigaddset(&signals_, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals_, &previousMask_);
+    pthread_sigmask(SIG_SETMASK, nullptr, &previousMask_);
+    platform::StopSignals::block();
     thread_ = std::thread([this] { wait(); });
 }
 
@@ -23,11 +22,10 @@ SignalWaiter::~SignalWaiter() {
 
 void SignalWaiter::wait() {
     bool signalled = false;
-    // A short timeout lets the destructor end the wait without sending a signal of its own.
-    const timespec tick{0, 100'000'000};
     while (!done_) {
-        const int signal = sigtimedwait(&signals_, nullptr, &tick);
-        if (signal <= 0) continue;
+        // A short wait lets the destructor end it without sending a signal of its own.
+        const int signal = platform::StopSignals::wait(std::chrono::milliseconds(100));
+        if (signal == 0) continue;
         if (signalled) std::_Exit(128 + signal);
         signalled = true;
         onSignal_(signal);

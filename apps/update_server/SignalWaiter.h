@@ -8,8 +8,8 @@
 
 namespace update_server {
 
-// Turns SIGINT and SIGTERM into a call on a thread of its own, where stopping a server is
-// safe (a signal handler could not). A second signal ends the process at once.
+// Turns SIGTERM, SIGINT and SIGHUP into a call on a thread of its own, where stopping a
+// server is safe (a signal handler could not). A second signal ends the process at once.
 // Construct it before starting other threads: the signals are blocked in the constructing
 // thread, and threads inherit that.
 class SignalWaiter {
@@ -23,7 +23,6 @@ private:
     void wait();
 
     std::function<void(int)> onSignal_;
-    sigset_t signals_{};
     sigset_t previousMask_{};
     std::atomic<bool> done_{false};
     std::thread thread_;

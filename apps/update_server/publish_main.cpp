@@ -117,6 +117,27 @@ void writeStaticSite(const update_server::VersionStore& store, const std::string
               << "\n";
 }
 
+// The store's root when this run makes it: removed again unless the run succeeds, so that a
+// failed first publication leaves no empty store behind.
+class NewRoot {
+public:
+    explicit NewRoot(const std::filesystem::path& root) {
+        std::error_code ignored;
+        if (!std::filesystem::exists(root, ignored)) path_ = root;
+    }
+    NewRoot(const NewRoot&) = delete;
+    NewRoot& operator=(const NewRoot&) = delete;
+    ~NewRoot() {
+        std::error_code ignored;
+        if (!kept_ && !path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    void keep() { kept_ = true; }
+
+private:
+    std::filesystem::path path_;
+    bool kept_ = false;
+};
+
 int main(int argc, char** argv) {
     try {
         const CommandLine line(CommandLine::fromMain(argc, argv),
@@ -127,11 +148,13 @@ int main(int argc, char** argv) {
             return 0;
         }
         const update_server::VersionStore store(line.required("root"));
+        NewRoot newRoot(store.root());
         const auto site = line.value("static");
         const bool siteOnly = site && !line.value("appid") && !line.flag("download") && !line.flag("installer") &&
                               line.positional().empty();
         const int result = siteOnly ? 0 : publish(store, line);
         if (site && result == 0) writeStaticSite(store, *site);
+        if (result == 0) newRoot.keep();
         return result;
     } catch (const Error& error) {
         std::cerr << "vemo-publish: " << error.what() << "\n";

@@ -10,6 +10,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/FileLogSink.h"
 #include "platform/core/Log.h"
+#include "platform/core/StopSignals.h"
 
 namespace {
 
@@ -36,14 +37,17 @@ Versions published while the server runs are offered at once. Every other path a
                       turn. Each download in progress holds one; a request must arrive whole
                       within 10 s, and a client that takes nothing for 10 s is dropped.
   --log FILE          append the request log to FILE instead of standard error
-Each request is logged as one line: method, path with query, status. SIGINT or SIGTERM
-stops the server; a second signal ends it at once.
+Each request is logged as one line: method, path with query, status. SIGTERM, SIGINT or
+SIGHUP stops the server; a second signal ends it at once.
 )";
 
 update_server::ServerOptions optionsFrom(const update_server::CommandLine& line) {
     if (!line.positional().empty()) throw platform::Error("unexpected argument \"" + line.positional().front() + "\"");
     update_server::ServerOptions options;
     options.root = line.required("root");
+    // A mistyped root would serve nothing but 404s, and look like a service with no versions.
+    if (std::error_code ignored; !std::filesystem::is_directory(options.root, ignored))
+        throw platform::Error("--root " + options.root.string() + " is not a folder (vemo-publish makes one)");
     options.host = line.value("host").value_or("127.0.0.1");
     const auto port = line.number("port", 0, 65535);
     if (!port) throw platform::Error("--port is required");
@@ -61,7 +65,7 @@ int serve(const update_server::ServerOptions& options) {
     update_server::UpdateServer server(options);
     // Before the server's threads start in run(), so that they inherit the blocked signals.
     update_server::SignalWaiter signals([&server](int signal) {
-        std::printf("vemo-update-server: stopping on %s\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+        std::printf("vemo-update-server: stopping on %s\n", platform::StopSignals::name(signal).c_str());
         std::fflush(stdout);
         server.stop();
     });
@@ -78,6 +82,8 @@ int serve(const update_server::ServerOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything can start a thread, so that only the signal waiter takes them.
+    platform::StopSignals::block();
     update_server::ServerOptions options;
     try {
         const update_server::CommandLine line(update_server::CommandLine::fromMain(argc, argv),

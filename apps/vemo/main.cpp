@@ -1,5 +1,6 @@
 // vemo: the application. Runs the launcher on a 1280 × 800 stage, which installs, updates
 // and starts the main client module; the exit code is the one the application quits with.
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -32,7 +33,18 @@ void setUpHost(const vemo::VemoOptions& options) {
     if (const auto classroom = options.classroom()) platform::HostSettings::set("classroomName", *classroom);
 }
 
+// Without its folder or packaged main.conf the launcher could only wait: said now, so the
+// user learns what is wrong instead of looking at a blank window.
+void requireApplicationDirectory(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        throw platform::Error("the application directory " + folder.string() + " does not exist");
+    if (!std::filesystem::is_regular_file(folder / "main.conf", error))
+        throw platform::Error("the application directory " + folder.string() + " has no main.conf");
+}
+
 int run(const vemo::VemoOptions& options) {
+    requireApplicationDirectory(options.applicationDirectory());
     // Read before anything runs, so that a bad script is a usage error.
     std::optional<platform::InputScript> script;
     if (const auto file = options.scriptFile()) script = platform::InputScript::load(*file);
@@ -44,6 +56,10 @@ int run(const vemo::VemoOptions& options) {
     platform::WindowRequest request;
     request.headless = options.common().headless();
     request.title = "VEMO";
+    if (const auto place = options.windowColumn()) {
+        request.column = place->column;
+        request.columns = place->columns;
+    }
     const auto window = platform::WindowBackend::create(*stage, request);
 
     const auto launcher = std::make_shared<launcher::Main>();
@@ -54,7 +70,8 @@ int run(const vemo::VemoOptions& options) {
         player = std::make_unique<vemo::HandOffScript>(std::move(*script), *stage, *launcher,
                                                        !options.common().runForMs().has_value());
     int code = runner.run(*window);
-    if (code == 0 && player && (player->failed() || !player->started())) {
+    // A signal ends the lesson as the exit button would, wherever the script was.
+    if (code == 0 && player && !runner.stopSignal() && (player->failed() || !player->started())) {
         if (!player->started()) platform::trace("[vemo] the client never started: the script was not played");
         code = 1;
     }

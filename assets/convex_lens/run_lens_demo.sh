@@ -6,22 +6,16 @@
 # usage: run_lens_demo.sh BUILD_DIR [OUT_DIR]
 # environment: VEMO_DEMO_HEADLESS=1 to force headless
 set -euo pipefail
-build=$(realpath "$1")
-out=$(realpath -m "${2:-$build/demo-lens}")
-mkdir -p "$out"
+source "$(dirname "$(realpath "$0")")/../demo/pair_demo.sh"
 
-host=("$build/apps/plugin_host/plugin-host" --pair --plugin "$build/plugins/ConvexLens.so" --log "$out/plugin-host.log")
-if [ -z "${VEMO_DEMO_HEADLESS:-}" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  "${host[@]}"
-else
-  {
-    echo "at 0 move 180 260"
-    echo "at 20 press 180 260"
-    for step in $(seq 1 20); do echo "at $((20 + step * 20)) move $((180 + step * 6)) 260"; done
-    echo "at 500 release 300 260"
-    echo "at 1500 screenshot $out/lens.png"
-    echo "at 1500 dump $out/lens.json"
-  } >"$out/script.txt"
-  "${host[@]}" --headless --script "$out/script.txt"
-  echo "run_lens_demo: screenshot $out/lens.png, tree $out/lens.json"
-fi
+headless_script() {  # headless_script OUT_DIR
+  echo "at 0 move 180 260"
+  echo "at 20 press 180 260"
+  # The candle ends at 330, well inside f (at 295): at f itself no image would show.
+  for step in $(seq 1 20); do echo "at $((20 + step * 20)) move $((180 + step * 8)) 260"; done
+  echo "at 500 release 340 260"
+  echo "at 1500 screenshot $1/lens.png"
+  echo "at 1500 dump $1/lens.json"
+}
+
+pair_demo run_lens_demo ConvexLens.so "$1" "${2:-$1/demo-lens}"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/MemberTable.h"
 #include "platform/display/HtmlText.h"
 #include "platform/display/Stage.h"
@@ -319,7 +320,31 @@ const TextLayout& TextField::layout() const {
     return s.layout;
 }
 
+namespace {
+std::size_t textLimitSetting = 100'000;
+}  // namespace
+
+std::size_t TextField::textLimit() { return textLimitSetting; }
+void TextField::setTextLimit(std::size_t characters) { textLimitSetting = characters; }
+
+void TextField::cutToTextLimit() {
+    const std::string& text = state_->content.text();
+    if (text.size() <= textLimitSetting) return;  // never fewer bytes than UTF-16 units
+    std::size_t cut = Utf8::byteOffset(text, textLimitSetting);
+    // A limit inside a pair of UTF-16 units falls after the character: cut before it.
+    if (Utf8::utf16Offset(text, cut) > textLimitSetting) {
+        do --cut;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80);
+    }
+    if (cut >= text.size()) return;
+    const std::size_t had = Utf8::utf16Length(text);
+    state_->content.replace(cut, text.size(), "", state_->defaultFormat);
+    trace("[TextField] the text of " + (name().empty() ? std::string("a field") : name()) + " is cut to its first " +
+          std::to_string(textLimitSetting) + " of " + std::to_string(had) + " characters");
+}
+
 void TextField::contentChanged() {
+    cutToTextLimit();
     TextFieldState& s = *state_;
     s.caret = std::min(s.caret, s.content.size());
     s.anchor = std::min(s.anchor, s.content.size());

@@ -79,6 +79,11 @@ public:
     // Most characters the user may enter (0: no limit); the program is not limited.
     int maxChars() const;
     void setMaxChars(int maxChars);
+    // Most characters any field holds, however the text arrives: laying out and drawing
+    // cost grows with the text, and a field holds text from layouts and the network. Text
+    // past it is cut off with a log line. A setting of the process, 100,000 by default.
+    static std::size_t textLimit();
+    static void setTextLimit(std::size_t characters);
     // Characters the user may enter (see TextRestrict); "" for any.
     const std::string& restrict() const;
     void setRestrict(std::string_view pattern);
@@ -144,6 +149,7 @@ private:
     const TextLayout& layout() const;
     // After the text or its formats changed: new layout, box fitted, redraw.
     void contentChanged();
+    void cutToTextLimit();
     // After a setting the layout depends on changed.
     void layoutChanged();
     // After the caret or selection moved: scrolls it into view, redraws.

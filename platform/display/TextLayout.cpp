@@ -13,6 +13,16 @@ namespace {
 
 constexpr const char* kBullet = "\xE2\x80\xA2";  // U+2022, three bytes
 constexpr std::size_t kBulletSize = 3;
+// Sizes come from layouts and HTML as they are written ("-1" read as unsigned is four
+// billion); pango refuses sizes past its 32-bit units. Larger than any screen a lesson
+// is shown on.
+constexpr double kLargestFontSize = 1000;
+
+// Font sizes and line spacings pango can take: NaN gives the smallest.
+double saneSize(double size) { return size >= 1 ? std::min(size, kLargestFontSize) : 1; }
+double saneSpacing(double pixels) {
+    return std::isfinite(pixels) ? std::clamp(pixels, -kLargestFontSize, kLargestFontSize) : 0;
+}
 
 double fromPango(int units) { return static_cast<double>(units) / PANGO_SCALE; }
 int toPango(double pixels) { return static_cast<int>(std::lround(pixels * PANGO_SCALE)); }
@@ -24,7 +34,7 @@ std::uint16_t channel(std::uint32_t rgb, int shift) {
 PangoFontDescription* describe(const TextFormat& f) {
     PangoFontDescription* d = pango_font_description_new();
     pango_font_description_set_family(d, f.font.value_or("sans-serif").c_str());
-    pango_font_description_set_absolute_size(d, std::max(1.0, f.size.value_or(12)) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(d, saneSize(f.size.value_or(12)) * PANGO_SCALE);
     pango_font_description_set_weight(d, f.bold.value_or(false) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(d, f.italic.value_or(false) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     return d;
@@ -53,7 +63,7 @@ void addRun(PangoAttrList* list, const TextFormat& f, const TextFormat& base, st
         addAttribute(list, pango_attr_foreground_new(channel(rgb, 16), channel(rgb, 8), channel(rgb, 0)), begin, end);
     }
     if (f.underline.value_or(false)) addAttribute(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), begin, end);
-    if (double spacing = f.letterSpacing.value_or(0); spacing != 0)
+    if (double spacing = saneSpacing(f.letterSpacing.value_or(0)); spacing != 0)
         addAttribute(list, pango_attr_letter_spacing_new(toPango(spacing)), begin, end);
 }
 
@@ -70,6 +80,9 @@ double alignFactor(TextAlign align) {
 
 struct TextLayout::Pango {
     PangoLayout* layout = nullptr;
+    // The layout's lines in order, kept by measureLines: pango finds a line by number by
+    // walking its list, which made every pass over the lines quadratic.
+    std::vector<PangoLayoutLine*> lines;
     ~Pango() {
         if (layout) g_object_unref(layout);
     }
@@ -117,7 +130,7 @@ void TextLayout::build(const TextContent& content, const TextFormat& empty, cons
         pango_layout_set_width(layout, toPango(std::max(1.0, settings.wrapWidth)));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
-    pango_layout_set_spacing(layout, toPango(first.leading.value_or(0)));
+    pango_layout_set_spacing(layout, toPango(saneSpacing(first.leading.value_or(0))));
     // Pango stops at a NUL byte, which would leave the layout shorter than the text its
     // indices are taken from; a NUL shows as a space of the same length.
     if (!settings.password && text.find('\0') != std::string::npos) {
@@ -129,28 +142,36 @@ void TextLayout::build(const TextContent& content, const TextFormat& empty, cons
     measureLines(content, settings);
 }
 
+// Lines are placed from their own heights, in doubles: pango's positions are 32-bit
+// counts of 1/1024 pixel and wrap past about 2.1 million pixels of text.
 void TextLayout::measureLines(const TextContent& content, const TextLayoutSettings& settings) {
     PangoLayout* layout = pango_->layout;
     lines_.clear();
+    pango_->lines.clear();
     std::vector<double> factors;
     double widest = 0;
+    double top = 0;
+    const double spacing = fromPango(pango_layout_get_spacing(layout));
     PangoLayoutIter* it = pango_layout_get_iter(layout);
     do {
         PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
-        PangoRectangle logical;
-        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        PangoRectangle placed, own;
+        pango_layout_iter_get_line_extents(it, nullptr, &placed);
+        pango_layout_line_get_extents(line, nullptr, &own);
         TextLine l;
         l.begin = fromDisplay(static_cast<std::size_t>(line->start_index));
         l.end = fromDisplay(static_cast<std::size_t>(line->start_index + line->length));
-        l.x = fromPango(logical.x);
-        l.y = fromPango(logical.y);
-        l.width = fromPango(logical.width);
-        l.height = fromPango(logical.height);
-        l.baseline = fromPango(pango_layout_iter_get_baseline(it) - logical.y);
+        l.x = fromPango(placed.x);
+        l.y = top;
+        l.width = fromPango(own.width);
+        l.height = fromPango(own.height);
+        l.baseline = -fromPango(own.y);
+        top += l.height + spacing;
         TextFormat paragraph = content.formatAt(content.paragraphStart(l.begin), TextFormat::defaults());
         factors.push_back(alignFactor(paragraph.align.value_or(TextAlign::Left)));
         widest = std::max(widest, l.width);
         lines_.push_back(l);
+        pango_->lines.push_back(line);
     } while (pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
 
@@ -160,26 +181,34 @@ void TextLayout::measureLines(const TextContent& content, const TextLayoutSettin
     for (std::size_t i = 0; i < lines_.size(); ++i)
         lines_[i].x += std::max(0.0, (alignWidth - lines_[i].width) * factors[i]);
 
-    PangoRectangle total;
-    pango_layout_get_extents(layout, nullptr, &total);
     textWidth_ = content.empty() ? 0 : widest;
-    textHeight_ = content.empty() ? 0 : fromPango(total.height);
+    textHeight_ = content.empty() ? 0 : lines_.back().y + lines_.back().height;
+}
+
+std::size_t TextLayout::lineHolding(std::size_t offset) const {
+    // The last line that begins at or before the offset: a wrapped line's end belongs to the next.
+    const auto after = std::upper_bound(lines_.begin(), lines_.end(), offset,
+                                        [](std::size_t o, const TextLine& l) { return o < l.begin; });
+    return after == lines_.begin() ? 0 : static_cast<std::size_t>(after - lines_.begin()) - 1;
+}
+
+std::size_t TextLayout::lineAtHeight(double y) const {
+    const auto below = std::upper_bound(lines_.begin(), lines_.end(), y,
+                                        [](double v, const TextLine& l) { return v < l.y + l.height; });
+    return std::min(static_cast<std::size_t>(below - lines_.begin()), lines_.size() - 1);
 }
 
 int TextLayout::lineAt(std::size_t offset) const {
     if (!pango_) return 0;
-    int line = 0, x = 0;
-    pango_layout_index_to_line_x(pango_->layout, static_cast<int>(toDisplay(offset)), FALSE, &line, &x);
-    return std::clamp(line, 0, static_cast<int>(lines_.size()) - 1);
+    return static_cast<int>(lineHolding(offset));
 }
 
 std::size_t TextLayout::offsetAt(Point p, bool* onCharacter) const {
     if (onCharacter) *onCharacter = false;
     if (!pango_ || lines_.empty()) return 0;
-    std::size_t i = 0;
-    while (i + 1 < lines_.size() && p.y >= lines_[i].y + lines_[i].height) ++i;
+    const std::size_t i = lineAtHeight(p.y);
     const TextLine& l = lines_[i];
-    PangoLayoutLine* line = pango_layout_get_line_readonly(pango_->layout, static_cast<int>(i));
+    PangoLayoutLine* line = pango_->lines[i];
     int index = 0, trailing = 0;
     gboolean inside = pango_layout_line_x_to_index(line, toPango(p.x - l.x), &index, &trailing);
     const char* text = pango_layout_get_text(pango_->layout);
@@ -194,24 +223,26 @@ std::size_t TextLayout::offsetAt(Point p, bool* onCharacter) const {
 
 Rect TextLayout::caretRect(std::size_t offset) const {
     if (!pango_ || lines_.empty()) return {};
-    int line = 0, x = 0;
-    pango_layout_index_to_line_x(pango_->layout, static_cast<int>(toDisplay(offset)), FALSE, &line, &x);
-    const TextLine& l = lines_[static_cast<std::size_t>(std::clamp(line, 0, static_cast<int>(lines_.size()) - 1))];
+    const std::size_t i = lineHolding(offset);
+    PangoLayoutLine* line = pango_->lines[i];
+    const int index = std::min(static_cast<int>(toDisplay(offset)), line->start_index + line->length);
+    int x = 0;
+    pango_layout_line_index_to_x(line, index, FALSE, &x);
+    const TextLine& l = lines_[i];
     return {l.x + fromPango(x), l.y, 0, l.height};
 }
 
 std::vector<Rect> TextLayout::rangeRects(std::size_t begin, std::size_t end) const {
     std::vector<Rect> rects;
     if (!pango_ || begin >= end) return rects;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+    for (std::size_t i = lineHolding(begin); i < lines_.size() && lines_[i].begin < end; ++i) {
         const TextLine& l = lines_[i];
         std::size_t b = std::max(begin, l.begin), e = std::min(end, l.end);
         if (b >= e) continue;
-        PangoLayoutLine* line = pango_layout_get_line_readonly(pango_->layout, static_cast<int>(i));
         int* ranges = nullptr;
         int count = 0;
-        pango_layout_line_get_x_ranges(line, static_cast<int>(toDisplay(b)), static_cast<int>(toDisplay(e)), &ranges,
-                                       &count);
+        pango_layout_line_get_x_ranges(pango_->lines[i], static_cast<int>(toDisplay(b)), static_cast<int>(toDisplay(e)),
+                                       &ranges, &count);
         if (count > 0) {
             int left = ranges[0], right = ranges[1];
             for (int r = 1; r < count; ++r) {
@@ -226,13 +257,19 @@ std::vector<Rect> TextLayout::rangeRects(std::size_t begin, std::size_t end) con
 }
 
 void TextLayout::draw(cairo_t* cr) const {
-    if (!pango_) return;
+    if (!pango_ || lines_.empty()) return;
     // Runs in the base colour carry no colour attribute: they take the source.
     setSourceColor(cr, baseColor_);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+    // Only the lines inside the clip, and one on either side for glyphs that reach past
+    // their line: a long text costs what shows of it.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_clip_extents(cr, &left, &top, &right, &bottom);
+    const std::size_t first = lineAtHeight(top);
+    const std::size_t last = std::min(lineAtHeight(bottom) + 1, lines_.size() - 1);
+    for (std::size_t i = first == 0 ? 0 : first - 1; i <= last; ++i) {
         const TextLine& l = lines_[i];
         cairo_move_to(cr, l.x, l.y + l.baseline);
-        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(pango_->layout, static_cast<int>(i)));
+        pango_cairo_show_layout_line(cr, pango_->lines[i]);
     }
 }
 

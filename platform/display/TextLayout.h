@@ -74,6 +74,9 @@ private:
     std::size_t toDisplay(std::size_t offset) const;
     std::size_t fromDisplay(std::size_t index) const;
     void measureLines(const TextContent& content, const TextLayoutSettings& settings);
+    // Index of the line holding the offset, and of the line at or nearest to the height.
+    std::size_t lineHolding(std::size_t offset) const;
+    std::size_t lineAtHeight(double y) const;
 
     std::unique_ptr<Pango> pango_;
     std::vector<TextLine> lines_;

@@ -9,6 +9,8 @@
 #include <csetjmp>
 #include <vector>
 
+#include "platform/core/Log.h"
+#include "platform/gfx/PictureBudget.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/gfx/PremultipliedColor.h"
 
@@ -112,6 +114,8 @@ struct JpegHandle {
     JpegHandle& operator=(const JpegHandle&) = delete;
 };
 
+// The decoders write every pixel (or fail), so the buffer is not cleared first: a file
+// that declares a large picture and holds one row touches no more memory than that row.
 std::shared_ptr<PixelBuffer> decodePng(const Bytes& data) {
     PngImage png;
     if (!png_image_begin_read_from_memory(&png.image, data.data(), data.size()) ||
@@ -120,7 +124,7 @@ std::shared_ptr<PixelBuffer> decodePng(const Bytes& data) {
     }
     bool hasAlpha = (png.image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     png.image.format = nativePngFormat();
-    auto image = std::make_shared<PixelBuffer>(int(png.image.width), int(png.image.height), hasAlpha, 0);
+    auto image = PixelBuffer::forOverwrite(int(png.image.width), int(png.image.height), hasAlpha);
     cairo_surface_flush(image->surface());
     auto* pixels = cairo_image_surface_get_data(image->surface());
     int stride = cairo_image_surface_get_stride(image->surface());
@@ -144,7 +148,7 @@ std::shared_ptr<PixelBuffer> decodeJpeg(const Bytes& data) {
         !sizeFits(width, height)) {
         return nullptr;
     }
-    auto image = std::make_shared<PixelBuffer>(width, height, false, 0);
+    auto image = PixelBuffer::forOverwrite(width, height, false);
     cairo_surface_flush(image->surface());
     unsigned char* pixels = cairo_image_surface_get_data(image->surface());
     int pitch = cairo_image_surface_get_stride(image->surface());
@@ -159,14 +163,37 @@ std::shared_ptr<PixelBuffer> decodeJpeg(const Bytes& data) {
 
 }  // namespace
 
-std::shared_ptr<PixelBuffer> ImageCodec::decode(const Bytes& data) {
+std::optional<ImageCodec::Size> ImageCodec::size(const Bytes& data) {
+    Size size;
     if (isPng(data)) {
-        return decodePng(data);
+        PngImage png;
+        if (!png_image_begin_read_from_memory(&png.image, data.data(), data.size())) return std::nullopt;
+        size = {int(std::min<png_uint_32>(png.image.width, kMaxSide + 1)),
+                int(std::min<png_uint_32>(png.image.height, kMaxSide + 1))};
+    } else if (isJpeg(data)) {
+        JpegHandle jpeg(tjInitDecompress());
+        int subsampling = 0, colorspace = 0;
+        if (jpeg.handle == nullptr || tjDecompressHeader3(jpeg.handle, data.data(), data.size(), &size.width,
+                                                          &size.height, &subsampling, &colorspace) != 0)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
     }
-    if (isJpeg(data)) {
-        return decodeJpeg(data);
+    if (!sizeFits(size.width, size.height)) return std::nullopt;
+    return size;
+}
+
+std::shared_ptr<PixelBuffer> ImageCodec::decode(const Bytes& data, std::string_view name) {
+    const auto declared = size(data);
+    if (!declared) return nullptr;
+    const std::uint64_t budget = PictureBudget::current().picturePixels;
+    if (declared->pixels() > budget) {
+        trace("[ImageCodec] " + std::string(name) + " is refused: " + std::to_string(declared->width) + " x " +
+              std::to_string(declared->height) + " pixels is more than the " + std::to_string(budget) +
+              " pixels a picture may have");
+        return nullptr;
     }
-    return nullptr;
+    return isPng(data) ? decodePng(data) : decodeJpeg(data);
 }
 
 Bytes ImageCodec::encodePng(const PixelBuffer& image) {

@@ -18,7 +18,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kMaxSide = 16384;
 constexpr std::uint32_t kOpaque = 0xFF000000;
 
 std::uint32_t* rowOf(cairo_surface_t* surface, int y) {
@@ -38,7 +37,7 @@ std::uint64_t nextId() {
 }
 
 void checkSize(int width, int height) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+    if (width <= 0 || height <= 0 || width > PixelBuffer::kMaxSide || height > PixelBuffer::kMaxSide) {
         throw Error("PixelBuffer: invalid size " + std::to_string(width) + " x " + std::to_string(height));
     }
 }

@@ -25,7 +25,9 @@ struct PixelRect;
 // pixel cover the pixels whose centres they hold.
 class PixelBuffer : public Drawable {
 public:
-    // Throws Error for sizes of 0 or less or beyond 16384 on a side.
+    static constexpr int kMaxSide = 16384;
+
+    // Throws Error for sizes of 0 or less or beyond kMaxSide on a side.
     PixelBuffer(int width, int height, bool transparent = true, std::uint32_t fillArgb = 0xFFFFFFFF);
     // A buffer whose pixels are left as they come, for a caller that writes every one of
     // them before the buffer is read; saves clearing what is overwritten at once.

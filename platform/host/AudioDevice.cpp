@@ -1,91 +1,44 @@
 #include "platform/host/AudioDevice.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include "platform/core/Error.h"
-#include "platform/core/Log.h"
-#include "platform/host/SoundClip.h"
+#include "platform/host/VoiceMix.h"
 
 namespace platform {
 namespace {
 
-constexpr int kRate = 44100;
-constexpr Uint16 kFormat = AUDIO_S16SYS;
-constexpr int kChannels = 2;
-constexpr int kBytesPerFrame = kChannels * 2;
+void fill(void* voices, Uint8* stream, int length) {
+    static_cast<VoiceMix*>(voices)->mix(reinterpret_cast<std::int16_t*>(stream),
+                                        length / int(AudioDevice::kChannels * sizeof(std::int16_t)));
+}
 
 }  // namespace
 
-AudioDevice& AudioDevice::get() {
-    static AudioDevice device;
-    return device;
+AudioDevice::AudioDevice(VoiceMix& voices) {
+    // The audio subsystem lives only while a device is open: some drivers keep a thread
+    // of their own that wakes even with no device.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw Error(SDL_GetError());
+    SDL_AudioSpec wanted{};
+    wanted.freq = kRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = kChannels;
+    wanted.samples = kBufferFrames;
+    wanted.callback = fill;
+    wanted.userdata = &voices;
+    SDL_AudioSpec obtained{};
+    id_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (id_ == 0) {
+        const std::string reason = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        throw Error(reason);
+    }
+    SDL_PauseAudioDevice(id_, 0);
 }
 
 AudioDevice::~AudioDevice() {
-    close();
-}
-
-AudioDevice::Output AudioDevice::output() const {
-    std::lock_guard lock(mutex_);
-    return output_;
-}
-
-bool AudioDevice::openSpeakers(std::string& failure) {
-    std::lock_guard lock(mutex_);
-    if (output_ == Output::Speakers) return true;
-    closeLocked();
-    return open(nullptr, Output::Speakers, failure);
-}
-
-bool AudioDevice::openDummy(std::string& failure) {
-    std::lock_guard lock(mutex_);
-    if (output_ != Output::Closed) return true;
-    return open("dummy", Output::Dummy, failure);
-}
-
-// driver null: whatever SDL picks (SDL_AUDIODRIVER, else the system's default).
-bool AudioDevice::open(const char* driver, Output output, std::string& failure) {
-    if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-    int initialised = SDL_InitSubSystem(SDL_INIT_AUDIO);
-    if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (initialised != 0) {
-        failure = SDL_GetError();
-        return false;
-    }
-    if (Mix_OpenAudioDevice(kRate, kFormat, kChannels, AudioDevice::kBufferFrames, nullptr, 0) != 0) {
-        failure = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    int codecs = MIX_INIT_MP3 | MIX_INIT_OGG;
-    if ((Mix_Init(codecs) & codecs) != codecs)
-        trace(std::string("[AudioDevice] some sound formats cannot be decoded: ") + Mix_GetError());
-    output_ = output;
-    return true;
-}
-
-void AudioDevice::close() {
-    std::lock_guard lock(mutex_);
-    closeLocked();
-}
-
-void AudioDevice::closeLocked() {
-    if (output_ == Output::Closed) return;
-    Mix_CloseAudio();
-    Mix_Quit();
+    SDL_CloseAudioDevice(id_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    output_ = Output::Closed;
-}
-
-std::shared_ptr<SoundClip> AudioDevice::decode(const Bytes& bytes) {
-    std::lock_guard lock(mutex_);
-    if (output_ == Output::Closed) throw Error("no audio output is open to decode for");
-    if (bytes.empty()) throw Error("the file is empty");
-    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(source, 1);
-    if (!chunk) throw Error(std::string("cannot decode the sound: ") + Mix_GetError());
-    return std::make_shared<SoundClip>(chunk, kBytesPerFrame, kRate);
 }
 
 }  // namespace platform

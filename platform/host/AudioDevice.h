@@ -1,53 +1,31 @@
 #pragma once
 
-#include <memory>
-#include <mutex>
-#include <string>
-
-#include "platform/core/Value.h"
+#include <cstdint>
 
 namespace platform {
 
-class SoundClip;
+class VoiceMix;
 
-// Inside the runtime only (used by SoundMixer and SoundDecoder): not part of its API.
-// The process's SDL_mixer output. It is opened in one fixed format whatever the driver, so
-// a clip decoded for one output plays on any other. Either the speakers (the system's audio
-// driver) or SDL's "dummy" driver, which plays nothing but lets sounds be decoded.
+// Inside the runtime only (used by DeviceSoundMixer): not part of its API.
+// The system's audio output while it is open (SDL picks the driver: SDL_AUDIODRIVER, else
+// the system's), mixing from a VoiceMix on SDL's audio thread. Its format is fixed.
 class AudioDevice {
 public:
-    enum class Output { Closed, Speakers, Dummy };
-
+    static constexpr int kRate = 44100;
+    static constexpr int kChannels = 2;
     // Frames of the device's buffer: 256 at 44.1 kHz is 5.8 ms, so that a sound started
     // by a key is heard a few milliseconds after the press.
     static constexpr int kBufferFrames = 256;
 
-    static AudioDevice& get();
-
+    // Opens the output and starts mixing. Throws Error with SDL's reason when there is none.
+    explicit AudioDevice(VoiceMix& voices);
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
+    // Returns once the last buffer has been mixed: nothing uses the voices after that.
     ~AudioDevice();
 
-    // Each returns false and sets failure when the output cannot be opened. Opening the
-    // speakers replaces the dummy output; the dummy output is opened only when nothing is.
-    bool openSpeakers(std::string& failure);
-    bool openDummy(std::string& failure);
-    Output output() const;
-    // Closes the output. Decoded clips stay valid (the format never changes); voices still
-    // playing go quiet.
-    void close();
-
-    // Decodes WAV, MP3 or OGG bytes into a clip in the output's format; callable from any
-    // thread. Throws Error with the decoder's reason (also when no output is open).
-    std::shared_ptr<SoundClip> decode(const Bytes& bytes);
-
 private:
-    AudioDevice() = default;
-    bool open(const char* driver, Output output, std::string& failure);
-    void closeLocked();
-
-    mutable std::mutex mutex_;  // output changes and decoding exclude each other
-    Output output_ = Output::Closed;
+    std::uint32_t id_ = 0;
 };
 
 }  // namespace platform

@@ -10,7 +10,8 @@ namespace platform {
 class Object;
 
 // Loads module files: shared objects that export the entry points of ModuleExport.h. Each
-// load makes a new root object; the module's code stays loaded for the rest of the process.
+// load makes a new root object; the module's code is loaded once per process, so the same
+// file or the same bytes loaded again share it, and it stays loaded for good.
 // A module links the shared runtime, so it shares the event loop and registries.
 // Every failure raises Error with a message that names the module.
 class ModuleLoader {

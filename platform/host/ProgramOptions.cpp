@@ -1,5 +1,6 @@
 #include "platform/host/ProgramOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -8,13 +9,34 @@
 namespace platform {
 namespace {
 
+// A whole number in decimal, nothing else.
+std::optional<std::int64_t> parseWhole(const std::string& text) {
+    std::int64_t number = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return number;
+}
+
 // A whole number of milliseconds, 0 or more, nothing else.
 std::optional<std::int64_t> parseMilliseconds(const std::string& text) {
-    std::int64_t ms = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, ms);
-    if (text.empty() || error != std::errc() || stop != end || ms < 0) return std::nullopt;
+    const auto ms = parseWhole(text);
+    if (!ms || *ms < 0) return std::nullopt;
     return ms;
+}
+
+// "a", "a or b", "a, b or c".
+std::string listOf(const std::vector<std::string>& words) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    return text;
+}
+
+std::string joined(const std::vector<std::string>& words, const std::string& between) {
+    std::string text;
+    for (const auto& word : words) text += (text.empty() ? "" : between) + word;
+    return text;
 }
 
 }  // namespace
@@ -29,11 +51,21 @@ ProgramOptions::ProgramOptions(std::string programName) : programName_(std::move
 }
 
 void ProgramOptions::addValueOption(std::string name, std::string valueName, std::string help) {
-    declared_.push_back({std::move(name), std::move(valueName), std::move(help)});
+    declared_.push_back({std::move(name), std::move(valueName), std::move(help), {}, std::nullopt});
 }
 
 void ProgramOptions::addFlag(std::string name, std::string help) {
-    declared_.push_back({std::move(name), "", std::move(help)});
+    declared_.push_back({std::move(name), "", std::move(help), {}, std::nullopt});
+}
+
+void ProgramOptions::addChoiceOption(std::string name, std::vector<std::string> choices, std::string help) {
+    std::string valueName = joined(choices, "|");
+    declared_.push_back({std::move(name), std::move(valueName), std::move(help), std::move(choices), std::nullopt});
+}
+
+void ProgramOptions::addNumberOption(std::string name, std::string valueName, std::string help, std::int64_t least,
+                                     std::int64_t most) {
+    declared_.push_back({std::move(name), std::move(valueName), std::move(help), {}, std::pair{least, most}});
 }
 
 const ProgramOptions::Declared* ProgramOptions::find(const std::string& name) const {
@@ -85,6 +117,7 @@ bool ProgramOptions::accept(const Declared& option, std::optional<std::string> v
         error = "option '" + option.name + "' needs a value (" + option.valueName + ")";
         return false;
     }
+    if (!checkValue(option, *value, error)) return false;
     if (option.name == "--run-for") {
         runForMs_ = parseMilliseconds(*value);
         if (!runForMs_) {
@@ -93,6 +126,24 @@ bool ProgramOptions::accept(const Declared& option, std::optional<std::string> v
         }
     }
     values_[option.name] = std::move(*value);
+    return true;
+}
+
+bool ProgramOptions::checkValue(const Declared& option, const std::string& value, std::string& error) {
+    if (!option.choices.empty() &&
+        std::find(option.choices.begin(), option.choices.end(), value) == option.choices.end()) {
+        error = option.name + " must be " + listOf(option.choices) + ", not '" + value + "'";
+        return false;
+    }
+    if (option.range) {
+        const auto number = parseWhole(value);
+        const auto [least, most] = *option.range;
+        if (!number || *number < least || *number > most) {
+            error = option.name + " needs a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
+                    ", not '" + value + "'";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -113,6 +164,12 @@ std::optional<std::string> ProgramOptions::value(const std::string& name) const 
     const auto it = values_.find(name);
     if (it == values_.end()) return std::nullopt;
     return it->second;
+}
+
+std::optional<std::int64_t> ProgramOptions::number(const std::string& name) const {
+    const auto text = value(name);
+    if (!text) return std::nullopt;
+    return parseWhole(*text);
 }
 
 bool ProgramOptions::flag(const std::string& name) const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -24,6 +25,11 @@ public:
     // A program option taking a value (valueName is what the usage calls it: "DIR").
     void addValueOption(std::string name, std::string valueName, std::string help);
     void addFlag(std::string name, std::string help);
+    // Value options that parsing checks: one of the words only; a whole number from least
+    // to most only (read it with number()).
+    void addChoiceOption(std::string name, std::vector<std::string> choices, std::string help);
+    void addNumberOption(std::string name, std::string valueName, std::string help, std::int64_t least,
+                         std::int64_t most);
 
     // False, with a message naming the offending argument, for an unknown option, a missing
     // or malformed value. Parsing again starts from nothing.
@@ -41,6 +47,7 @@ public:
 
     // A program's own options, by their full name ("--app-dir").
     std::optional<std::string> value(const std::string& name) const;
+    std::optional<std::int64_t> number(const std::string& name) const;
     bool flag(const std::string& name) const;
 
     const std::string& programName() const { return programName_; }
@@ -51,10 +58,13 @@ private:
         std::string name;
         std::string valueName;  // empty for a flag
         std::string help;
+        std::vector<std::string> choices;  // empty: any value
+        std::optional<std::pair<std::int64_t, std::int64_t>> range;  // a whole number within
     };
 
     const Declared* find(const std::string& name) const;
     bool accept(const Declared& option, std::optional<std::string> value, std::string& error);
+    static bool checkValue(const Declared& option, const std::string& value, std::string& error);
 
     std::string programName_;
     std::vector<Declared> declared_;

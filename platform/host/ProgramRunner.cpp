@@ -6,6 +6,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/FileLogSink.h"
 #include "platform/core/Log.h"
+#include "platform/core/StopSignals.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TreeDump.h"
 #include "platform/host/WindowBackend.h"
@@ -13,6 +14,7 @@
 namespace platform {
 
 ProgramRunner::ProgramRunner(ProgramOptions options) : options_(std::move(options)) {
+    StopSignals::block();
     if (const auto path = options_.logPath()) {
         previousSink_ = Log::setSink(std::make_shared<FileLogSink>(*path));
         sinkInstalled_ = true;
@@ -33,6 +35,11 @@ int ProgramRunner::run(const WindowBackend& window, std::optional<std::int64_t> 
         if (runFor) loop.advance(*runFor);
         exitCode = loop.exitCode();
     } else {
+        const StopSignals signals([this, &loop](int signal) {
+            stopSignal_ = signal;
+            trace("[" + options_.programName() + "] " + StopSignals::name(signal) + ": stopping");
+            loop.quit(0);
+        });
         TimerId stop = 0;
         if (runFor) stop = loop.setTimeout(*runFor, [&loop] { loop.quit(0); });
         exitCode = loop.run();

@@ -13,7 +13,9 @@ class WindowBackend;
 
 // Runs a program's event loop the way its common options say: the --log file receives
 // the debug log while the runner lives, --run-for ends the run, and --screenshot and
-// --dump-tree are written when the run ends.
+// --dump-tree are written when the run ends. SIGTERM, SIGINT and SIGHUP end a run on the
+// real clock as a quit with code 0 does; the runner blocks them when it is made, so make
+// it before anything starts a thread.
 class ProgramRunner {
 public:
     // Throws Error when the log file cannot be opened.
@@ -31,6 +33,8 @@ public:
     bool writeOutputs(const WindowBackend& window) const;
 
     const ProgramOptions& options() const { return options_; }
+    // The signal that ended the run, if one did.
+    std::optional<int> stopSignal() const { return stopSignal_; }
 
 private:
     void report(const std::string& line) const;
@@ -38,6 +42,7 @@ private:
     ProgramOptions options_;
     std::shared_ptr<LogSink> previousSink_;
     bool sinkInstalled_ = false;
+    std::optional<int> stopSignal_;
 };
 
 }  // namespace platform

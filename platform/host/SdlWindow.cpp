@@ -56,14 +56,33 @@ SdlPtr<T> checked(T* created, const char* what) {
 }
 
 // The design size, shrunk with its proportions kept when the screen cannot hold it.
-void initialSize(const Stage& stage, const WindowRequest& request, int& width, int& height) {
-    width = request.width > 0 ? request.width : stage.stageWidth();
-    height = request.height > 0 ? request.height : stage.stageHeight();
+struct WindowPlace {
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    int width = 0;
+    int height = 0;
+};
+
+// The stage's size, or the size asked for, shrunk to fit the screen (or its column of the
+// screen), keeping the stage's proportions.
+WindowPlace initialPlace(const Stage& stage, const WindowRequest& request) {
+    WindowPlace place;
+    place.width = request.width > 0 ? request.width : stage.stageWidth();
+    place.height = request.height > 0 ? request.height : stage.stageHeight();
     SDL_Rect usable;
-    if (request.width > 0 || request.height > 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
-    const double fit = std::min({1.0, 0.95 * usable.w / width, 0.95 * usable.h / height});
-    width = std::max(1, static_cast<int>(width * fit));
-    height = std::max(1, static_cast<int>(height * fit));
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return place;
+    const int columns = std::max(1, request.columns);
+    if (columns == 1 && (request.width > 0 || request.height > 0)) return place;
+    const double columnWidth = double(usable.w) / columns;
+    const double fit = std::min({1.0, 0.95 * columnWidth / place.width, 0.95 * usable.h / place.height});
+    place.width = std::max(1, static_cast<int>(place.width * fit));
+    place.height = std::max(1, static_cast<int>(place.height * fit));
+    if (columns > 1) {
+        const int column = std::clamp(request.column, 0, columns - 1);
+        place.x = usable.x + static_cast<int>(column * columnWidth + (columnWidth - place.width) / 2);
+        place.y = usable.y + (usable.h - place.height) / 2;
+    }
+    return place;
 }
 
 }  // namespace
@@ -137,11 +156,15 @@ void SdlWindow::Impl::pumpAll() {
 }
 
 SdlWindow::Impl::Impl(Stage& stage, const WindowRequest& request) : stage(stage) {
-    int width = 0, height = 0;
-    initialSize(stage, request, width, height);
-    window = checked(SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI),
+    const WindowPlace place = initialPlace(stage, request);
+    window = checked(SDL_CreateWindow(request.title.c_str(), place.x, place.y, place.width, place.height,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI),
                      "SDL window");
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window.get(), &x, &y);
+    SDL_GetWindowSize(window.get(), &width, &height);
+    trace("[SdlWindow] " + request.title + ": " + std::to_string(width) + " x " + std::to_string(height) + " at " +
+          std::to_string(x) + ", " + std::to_string(y));
     // No vsync: presenting must never block the one event thread.
     renderer = checked(SDL_CreateRenderer(window.get(), -1, 0), "SDL renderer");
     windowId = SDL_GetWindowID(window.get());

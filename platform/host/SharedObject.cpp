@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <vector>
 
 #include "platform/core/Error.h"
 #include "platform/host/ElfImage.h"
@@ -36,6 +38,36 @@ void fillSealed(int fd, const Bytes& bytes, const std::string& failure) {
         written += static_cast<std::size_t>(n);
     }
     ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+}
+
+// True when the in-memory file fd holds exactly these bytes.
+bool holds(int fd, const Bytes& bytes) {
+    void* mapped = ::mmap(nullptr, bytes.size(), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) return false;
+    const bool same = std::memcmp(mapped, bytes.data(), bytes.size()) == 0;
+    ::munmap(mapped, bytes.size());
+    return same;
+}
+
+// An image loaded from bytes, with the sealed in-memory file it was loaded from. The
+// descriptors stay open for good: the dynamic linker knows each object by the name
+// /proc/self/fd/N and would hand back that object for a later file that reused N.
+struct LoadedImage {
+    int fd;
+    std::size_t size;
+    void* handle;
+};
+
+std::vector<LoadedImage>& loadedImages() {
+    static auto* images = new std::vector<LoadedImage>();  // never destroyed, like the images
+    return *images;
+}
+
+// Modules may be started off the event thread by a program; one load at a time keeps two
+// loads of the same bytes from mapping them twice.
+std::mutex& loadingBytes() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
 }
 
 }  // namespace
@@ -65,13 +97,16 @@ SharedObject SharedObject::openBytes(const Bytes& bytes, const std::string& name
                                      const std::string& kind) {
     const std::string failure = kind + " " + nameHint + " cannot be loaded: ";
     requireLoadable(bytes, failure);
+    std::lock_guard lock(loadingBytes());
+    for (const LoadedImage& loaded : loadedImages())
+        if (loaded.size == bytes.size() && holds(loaded.fd, bytes)) return SharedObject(loaded.handle);
     int fd = ::memfd_create(nameHint.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) throw Error(failure + std::strerror(errno));
-    // The descriptor stays open for good: the dynamic linker knows the object by the name
-    // /proc/self/fd/N and would hand back this object for a later file that reused N.
     try {
         fillSealed(fd, bytes, failure);
-        return open("/proc/self/fd/" + std::to_string(fd), failure);
+        SharedObject image = open("/proc/self/fd/" + std::to_string(fd), failure);
+        loadedImages().push_back({fd, bytes.size(), image.handle_});
+        return image;
     } catch (...) {
         ::close(fd);
         throw;

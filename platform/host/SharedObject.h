@@ -16,6 +16,8 @@ public:
     // with the kind ("module", "extension") and the name.
     static SharedObject openFile(const std::string& path, const std::string& kind);
     // Loads bytes through an in-memory file; nameHint names it in /proc/self/maps and errors.
+    // Bytes identical to an image loaded before give that image again: a module opened
+    // many times is mapped, and holds a descriptor, once.
     static SharedObject openBytes(const Bytes& bytes, const std::string& nameHint,
                                   const std::string& kind);
 

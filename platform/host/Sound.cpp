@@ -39,7 +39,6 @@ void Sound::load(std::string address) {
     url_ = std::move(address);
     state_ = State::Loading;
     ticket_ = std::make_shared<Sound*>(this);
-    SoundMixer::current();  // opens the output the decoder needs
 
     if (isHttp(url_)) {
         fetch();
@@ -68,8 +67,8 @@ void Sound::fetch() {
     transfer_ = HttpTransfer::start(HttpRequest{url_, {}}, std::move(callbacks));
 }
 
-std::function<void(std::shared_ptr<SoundClip>, std::string)> Sound::whenDecoded() {
-    return [ticket = std::weak_ptr<Sound*>(ticket_)](std::shared_ptr<SoundClip> clip,
+std::function<void(std::shared_ptr<const SoundClip>, std::string)> Sound::whenDecoded() {
+    return [ticket = std::weak_ptr<Sound*>(ticket_)](std::shared_ptr<const SoundClip> clip,
                                                        const std::string& failure) {
         if (auto sound = ticket.lock()) (*sound)->finishLoad(std::move(clip), failure);
     };
@@ -96,7 +95,7 @@ std::shared_ptr<SoundPlayback> Sound::play(std::int64_t startMs, double volume) 
     return channel;
 }
 
-void Sound::finishLoad(std::shared_ptr<SoundClip> clip, const std::string& failure) {
+void Sound::finishLoad(std::shared_ptr<const SoundClip> clip, const std::string& failure) {
     if (!clip) {
         fail(failure);
         return;

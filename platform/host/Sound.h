@@ -16,7 +16,9 @@ class SoundClip;
 
 // A sound loaded from an address: a file path, a "file:" URL, or an http(s) URL. Loading
 // runs off the event thread and ends with "complete" or "ioError" (payload: the reason),
-// both delivered later on the event loop. WAV, MP3 and OGG are understood.
+// both delivered later on the event loop. WAV, MP3, Ogg (Vorbis, Opus), FLAC and AIFF are
+// understood. The file's bytes are kept, not its decoded samples: every playing decodes
+// as it plays, so a long sound costs no more than its file.
 class Sound : public NotificationSource {
 public:
     static constexpr const char* COMPLETE = "complete";
@@ -47,8 +49,8 @@ private:
 
     void fetch();
     // The decoder's callback: delivers to this sound unless the load was dropped meanwhile.
-    std::function<void(std::shared_ptr<SoundClip>, std::string)> whenDecoded();
-    void finishLoad(std::shared_ptr<SoundClip> clip, const std::string& failure);
+    std::function<void(std::shared_ptr<const SoundClip>, std::string)> whenDecoded();
+    void finishLoad(std::shared_ptr<const SoundClip> clip, const std::string& failure);
     void fail(const std::string& failure);
     void abandonWaiting();
 

@@ -1,31 +1,36 @@
 #include "platform/host/SoundClip.h"
 
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/host/SoundFile.h"
 
 namespace platform {
 
-SoundClip::SoundClip(Mix_Chunk* chunk, int bytesPerFrame, int rate)
-    : chunk_(chunk), bytesPerFrame_(bytesPerFrame), rate_(rate) {
-    auto frames = static_cast<double>(chunk_->alen / static_cast<Uint32>(bytesPerFrame_));
-    durationMs_ = std::llround(frames * 1000.0 / rate_);
+std::shared_ptr<const SoundClip> SoundClip::fromBytes(Bytes bytes) {
+    int channels = 0, rate = 0;
+    std::int64_t frames = 0;
+    {
+        SoundFile file(bytes);
+        // A header alone proves little: the first frames must decode too.
+        std::vector<std::int16_t> first(std::size_t(file.channels()) * 64);
+        if (file.read(first.data(), 64) == 0) throw Error("the sound does not decode");
+        channels = file.channels();
+        rate = file.rate();
+        frames = file.frames();
+    }
+    return std::make_shared<const SoundClip>(Token{}, std::move(bytes), channels, rate, frames);
 }
 
-SoundClip::~SoundClip() {
-    Mix_FreeChunk(chunk_);  // also halts any channel still playing it
-}
+SoundClip::SoundClip(Token, Bytes bytes, int channels, int rate, std::int64_t frames)
+    : bytes_(std::move(bytes)), channels_(channels), rate_(rate), frames_(frames),
+      durationMs_(std::llround(std::min(double(frames) * 1000.0 / rate, 1e18))) {}
 
-std::uint32_t SoundClip::byteLength() const {
-    return chunk_->alen;
-}
-
-std::uint32_t SoundClip::byteOffsetAt(std::int64_t ms) const {
+std::int64_t SoundClip::frameAt(std::int64_t ms) const {
     if (ms <= 0) return 0;
-    auto frame = static_cast<std::uint64_t>(ms) * static_cast<std::uint64_t>(rate_) / 1000;
-    auto offset = frame * static_cast<std::uint64_t>(bytesPerFrame_);
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(offset, chunk_->alen));
+    return std::min<std::int64_t>(std::llround(double(ms) * rate_ / 1000.0), frames_);
 }
 
 }  // namespace platform

@@ -1,31 +1,31 @@
 #include "platform/host/SoundDecoder.h"
 
-#include <SDL.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "platform/core/EventLoop.h"
-#include "platform/host/AudioDevice.h"
 #include "platform/host/SoundClip.h"
 
 namespace platform {
 namespace {
 
+// Read in one go into bytes of the file's size: the sound keeps them as they are.
 Bytes readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error(std::strerror(errno));
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw std::runtime_error("cannot tell its size");
+    Bytes bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw std::runtime_error("cannot read it whole");
+    return bytes;
 }
 
 }  // namespace
 
 SoundDecoder& SoundDecoder::get() {
-    // The loop and the audio device are made first, so they outlive the worker.
-    EventLoop::get();
-    AudioDevice::get();
+    EventLoop::get();  // made first, so that it outlives the worker
     static SoundDecoder decoder;
     return decoder;
 }
@@ -70,11 +70,10 @@ void SoundDecoder::work() {
         }
         run(job);
     }
-    SDL_TLSCleanup();  // SDL keeps its error text per thread and frees it only for its own threads
 }
 
 void SoundDecoder::run(Job& job) {
-    std::shared_ptr<SoundClip> clip;
+    std::shared_ptr<const SoundClip> clip;
     std::string failure;
     try {
         if (!job.file.empty()) {
@@ -84,7 +83,7 @@ void SoundDecoder::run(Job& job) {
                 throw std::runtime_error("cannot read " + job.file.string() + ": " + e.what());
             }
         }
-        clip = AudioDevice::get().decode(job.bytes);
+        clip = SoundClip::fromBytes(std::move(job.bytes));
     } catch (const std::exception& e) {
         failure = e.what();
     }

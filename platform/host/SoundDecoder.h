@@ -16,12 +16,12 @@ namespace platform {
 class SoundClip;
 
 // Inside the runtime only (used by Sound): not part of its API.
-// Reads and decodes sounds on a worker thread, one at a time (SDL_mixer's decoders share
-// state), and hands each result to the event loop.
+// Reads sound files and checks that they decode, on a worker thread, one at a time, and
+// hands each result to the event loop.
 class SoundDecoder {
 public:
     // Runs on the event loop: the clip, or null and the reason it could not be had.
-    using Done = std::function<void(std::shared_ptr<SoundClip> clip, std::string failure)>;
+    using Done = std::function<void(std::shared_ptr<const SoundClip> clip, std::string failure)>;
 
     static SoundDecoder& get();
 

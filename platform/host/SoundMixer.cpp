@@ -1,7 +1,6 @@
 #include "platform/host/SoundMixer.h"
 
 #include "platform/core/Log.h"
-#include "platform/host/AudioDevice.h"
 #include "platform/host/DeviceSoundMixer.h"
 #include "platform/host/SilentSoundMixer.h"
 
@@ -18,20 +17,9 @@ Selection& selection() {
     return instance;
 }
 
-std::shared_ptr<SoundMixer> makeSilent() {
-    // The silent mixer still decodes, to know each sound's real length: that needs an output.
-    std::string failure;
-    if (!AudioDevice::get().openDummy(failure))
-        trace("[SoundMixer] no sound decoding (" + failure + "): sounds fail to load");
-    return std::make_shared<SilentSoundMixer>();
-}
-
 std::shared_ptr<SoundMixer> make(SoundMixer::Kind kind) {
-    if (kind == SoundMixer::Kind::Silent) return makeSilent();
-    std::string failure;
-    if (AudioDevice::get().openSpeakers(failure)) return std::make_shared<DeviceSoundMixer>();
-    trace("[SoundMixer] no audio device (" + failure + "): sounds play silently");
-    return makeSilent();
+    if (kind == SoundMixer::Kind::Silent) return std::make_shared<SilentSoundMixer>();
+    return std::make_shared<DeviceSoundMixer>();
 }
 
 }  // namespace
@@ -47,6 +35,12 @@ void SoundMixer::select(Kind kind) {
     if (chosen.wanted == kind && chosen.mixer) return;
     chosen.wanted = kind;
     chosen.mixer.reset();
+}
+
+void SoundMixer::playSilently(const std::string& failure) {
+    trace("[SoundMixer] no audio device (" + failure + "): sounds play silently");
+    auto& chosen = selection();
+    if (chosen.mixer && chosen.mixer->kind() == Kind::Device) chosen.mixer = make(Kind::Silent);
 }
 
 }  // namespace platform

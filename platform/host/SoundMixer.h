@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -15,8 +16,8 @@ public:
     enum class Kind { Device, Silent };
     using VoiceId = std::uint64_t;  // 0: nothing is playing
 
-    // The mixer new channels play on, made on first use: the device, or the silent mixer
-    // when select() asked for it or the device cannot be opened (with a log line).
+    // The mixer new channels play on, made on first use: the device, unless select() asked
+    // for the silent mixer or the device could not be opened (see playSilently).
     static std::shared_ptr<SoundMixer> current();
     // From now on new channels play on a mixer of this kind; playing channels go on.
     static void select(Kind kind);
@@ -30,6 +31,11 @@ public:
     virtual void setVolume(VoiceId voice, double volume) = 0;
     // Stops the voice and forgets it; an ended or unknown voice is ignored.
     virtual void stop(VoiceId voice) = 0;
+
+protected:
+    // The audio device cannot be opened: logs why, and new channels play on the silent
+    // mixer from now on.
+    static void playSilently(const std::string& failure);
 };
 
 }  // namespace platform

@@ -16,6 +16,10 @@ struct WindowRequest {
     std::string title = "vemo";
     int width = 0;   // 0: the stage's design width
     int height = 0;  // 0: the stage's design height
+    // Windows shown side by side: this one fills column `column` (from 0) of `columns`
+    // equal columns of the screen, keeping the stage's proportions. 1 column: centred.
+    int column = 0;
+    int columns = 1;
 };
 
 // Shows a stage and feeds the user's input to it: an SDL window, or nothing at all

@@ -55,6 +55,7 @@ struct MqttClient::Native {
     bool stopping = false;           // guarded by mutex
     std::atomic<bool> accepted = false;  // the broker took the last login
     std::atomic<bool> lossReported = false;  // the library told of the last attempt's end
+    std::atomic<int> unacknowledged = 0;     // publications the library has not finished
 
     template <typename Fn>
     void post(Fn fn) {
@@ -89,12 +90,23 @@ struct MqttClient::Native {
                 rc = mosquitto_loop(handle, loopTimeoutMs, 1);
                 if (!accepted && std::chrono::steady_clock::now() - began > answerLimit) rc = MOSQ_ERR_KEEPALIVE;
             }
+            if (rc == MOSQ_ERR_SUCCESS && accepted) finishSending();
             // The library reports the end of most attempts itself, but not all of them.
             if (!lossReported && !stopRequested()) post([rc](MqttClient& client) { client.disconnectedOnLoop(rc); });
             if (accepted) delay = minDelay;
             if (waitOrStop(delay)) break;
             delay = std::min(delay * 2, maxDelay);
         }
+    }
+
+    // Stopping while connected: what was published last (a closing lesson's messages) is
+    // taken by the broker before the disconnect, waiting a moment at most.
+    void finishSending() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (unacknowledged > 0 && std::chrono::steady_clock::now() < until)
+            if (mosquitto_loop(handle, 50, 1) != MOSQ_ERR_SUCCESS) return;
+        mosquitto_disconnect(handle);
+        while (mosquitto_loop(handle, 50, 1) == MOSQ_ERR_SUCCESS && std::chrono::steady_clock::now() < until) {}
     }
 
     static void onConnect(mosquitto*, void* self, int rc) {
@@ -112,6 +124,7 @@ struct MqttClient::Native {
         static_cast<Native*>(self)->lossReported = true;
         static_cast<Native*>(self)->post([rc](MqttClient& client) { client.disconnectedOnLoop(rc); });
     }
+    static void onPublished(mosquitto*, void* self, int) { --static_cast<Native*>(self)->unacknowledged; }
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message) {
         const auto* bytes = static_cast<const std::uint8_t*>(message->payload);
         Bytes payload(bytes, bytes + message->payloadlen);
@@ -137,6 +150,7 @@ MqttClient::MqttClient(MqttClientOptions options) : options_(std::move(options))
     mosquitto_connect_callback_set(native_->handle, &Native::onConnect);
     mosquitto_disconnect_callback_set(native_->handle, &Native::onDisconnect);
     mosquitto_message_callback_set(native_->handle, &Native::onMessage);
+    mosquitto_publish_callback_set(native_->handle, &Native::onPublished);
 }
 
 MqttClient::~MqttClient() {
@@ -146,8 +160,9 @@ MqttClient::~MqttClient() {
             std::lock_guard lock(native_->mutex);
             native_->stopping = true;
         }
+        // The network thread sees it within one pass of its loop, and disconnects itself
+        // once what was published has gone.
         native_->wake.notify_all();
-        mosquitto_disconnect(native_->handle);
         native_->worker.join();
     }
     mosquitto_destroy(native_->handle);
@@ -185,8 +200,10 @@ bool MqttClient::unsubscribe(const std::string& topicFilter) {
 }
 
 bool MqttClient::publish(const std::string& topic, const Bytes& payload, int qos, bool retain) {
+    ++native_->unacknowledged;
     const int rc = mosquitto_publish(native_->handle, nullptr, topic.c_str(), static_cast<int>(payload.size()),
                                      payload.empty() ? nullptr : payload.data(), qos, retain);
+    if (rc != MOSQ_ERR_SUCCESS) --native_->unacknowledged;
     if (rc != MOSQ_ERR_SUCCESS) trace("MQTT: publish " + topic + " failed: " + mosquitto_strerror(rc));
     return rc == MOSQ_ERR_SUCCESS;
 }

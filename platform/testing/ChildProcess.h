@@ -33,6 +33,8 @@ public:
     ~ChildProcess();
 
     void signal(int number) const;
+    // The process id, for looking at the running program in /proc.
+    pid_t pid() const { return pid_; }
     // The exit code (128 + signal when killed), or nothing when still running after `limit`.
     std::optional<int> waitForExit(std::chrono::milliseconds limit = std::chrono::seconds(30));
     std::string output() const;

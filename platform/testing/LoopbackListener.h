@@ -4,14 +4,15 @@
 
 namespace platform::testing {
 
-// A TCP socket on 127.0.0.1 at a port the system picks: listening, or only bound, so
-// that every connection to it is refused. Closed when dropped.
+// A TCP socket on 127.0.0.1 at a port the system picks (or a given one, for a service
+// that starts where a client already looks): listening, or only bound, so that every
+// connection to it is refused. Closed when dropped.
 class LoopbackListener {
 public:
     enum class Mode { Listening, Refusing };
 
     // Throws Error when no socket can be bound.
-    explicit LoopbackListener(Mode mode = Mode::Listening);
+    explicit LoopbackListener(Mode mode = Mode::Listening, int port = 0);
     LoopbackListener(const LoopbackListener&) = delete;
     LoopbackListener& operator=(const LoopbackListener&) = delete;
     ~LoopbackListener();

@@ -15,9 +15,13 @@ namespace {
 using halvern::bitmapui::HxBitmap;
 
 std::shared_ptr<HxBitmap> picture(const char* name, std::shared_ptr<platform::PixelBuffer> image, double x,
-                                  double y) {
+                                  double y, bool smoothed = false) {
     auto bitmap = std::make_shared<HxBitmap>();
     bitmap->setName(name);
+    if (smoothed) {  // drawn at its own size, sampled smoothly however far it is scaled
+        bitmap->setZoomMode(HxBitmap::ZOOM_AUTO);
+        bitmap->setZoom(1);
+    }
     bitmap->setBitmapData(std::move(image));
     bitmap->setX(x);
     bitmap->setY(y);
@@ -27,10 +31,9 @@ std::shared_ptr<HxBitmap> picture(const char* name, std::shared_ptr<platform::Pi
 }  // namespace
 
 TuTouJing::TuTouJing()
-    : replay_(plugin_sdk::BlobLayout::RecordsOnly, kReplayIntervalMs, [this](const plugin_sdk::BlobRecord<1>& record) {
-          showCandleAt(record[0]);
-          return true;
-      }) {
+    : replay_(plugin_sdk::BlobLayout::RecordsOnly, kReplayIntervalMs,
+              [this](const plugin_sdk::BlobRecord<1>& record) { showCandleAt(record[0]); }),
+      candleDrag_([this] { onCandleMove(); }, [this] { onCandleRelease(); }) {
     buildDisplay();
 }
 
@@ -53,7 +56,8 @@ void TuTouJing::buildDisplay() {
     laZhu_->setButtonMode(true);
     huaGui_ = picture("HuaGui", LensPictures::rail(), 30, 315);
     tuTouJing_ = picture("_TuTouJing", LensPictures::lens(), LensImage::kLensX, 205);
-    laZhuImage_ = picture("_LaZhu", LensPictures::candleImage(), 638, 277);
+    // The image is magnified up to a hundred times: unsmoothed, its pixels would show as blocks.
+    laZhuImage_ = picture("_LaZhu", LensPictures::candleImage(), 638, 277, true);
     laZhuImage_->setScaleY(-2);
     addChild(laZhu_);
     addChild(huaGui_);
@@ -88,23 +92,33 @@ void TuTouJing::onCandlePress() {
     // The rail's 350 pixels, at the candle's height.
     const platform::Rect bounds{30, 233, 350, 0};
     laZhu_->startDrag(false, &bounds);
+    candleDrag_.begin(*laZhu_);
     if (dragListening_) return;
-    // From the first press on, these stay: later moves over the candle record it again.
+    // From the first press on this stays: later moves over the candle record it again.
     dragListening_ = true;
-    laZhu_->addEventListener(platform::PointerEvent::MOUSE_MOVE, [this](platform::Event&) { onCandleMove(); });
-    laZhu_->addEventListener(platform::PointerEvent::MOUSE_UP, [this](platform::Event&) { laZhu_->stopDrag(); });
+    laZhu_->addEventListener(platform::PointerEvent::MOUSE_MOVE, [this](platform::Event&) {
+        if (!candleDrag_.active()) onCandleMove();  // during a drag the stage's moves count
+    });
 }
 
 void TuTouJing::onCandleMove() {
     const std::int32_t x = plugin_sdk::toInt32(laZhu_->x());
     showCandleAt(x);
     replay_.record({x});
+    recordedX_ = x;
+}
+
+void TuTouJing::onCandleRelease() {
+    laZhu_->stopDrag();
+    // The drag follows the pointer to where it is released: that place is recorded too.
+    if (plugin_sdk::toInt32(laZhu_->x()) != recordedX_) onCandleMove();
 }
 
 void TuTouJing::showCandleAt(std::int32_t x) {
     laZhu_->setX(x);
     last_ = LensImage::forCandleAt(x, f_);
     laZhuImage_->setX(last_.x);
+    laZhuImage_->setY(last_.y);
     laZhuImage_->setScaleX(last_.scaleX);
     laZhuImage_->setScaleY(last_.scaleY);
     laZhuImage_->setAlpha(last_.alpha);

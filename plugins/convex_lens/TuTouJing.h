@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/display/StageDrag.h"
 #include "plugin_sdk/PluginComponent.h"
 #include "plugin_sdk/RecordReplay.h"
 #include "plugins/convex_lens/LensImage.h"
@@ -61,6 +62,7 @@ private:
     void addLabel(const char* text, double x, double y);
     void onCandlePress();
     void onCandleMove();
+    void onCandleRelease();
 
     std::shared_ptr<halvern::bitmapui::HxBitmap> laZhu_;       // LaZhu: the candle
     std::shared_ptr<halvern::bitmapui::HxBitmap> huaGui_;      // HuaGui: the rail
@@ -70,7 +72,12 @@ private:
     std::int32_t f_ = LensImage::kFocalLength;
     LensImage last_{};
     bool dragListening_ = false;
+    std::int32_t recordedX_ = 170;
     plugin_sdk::RecordReplay<1> replay_;
+    // The drag's moves and release, heard on the whole stage so that a drag that leaves
+    // the candle still moves it and ends where the button is released. Declared last: it
+    // stops listening before the candle goes.
+    platform::StageDrag candleDrag_;
 };
 
 }  // namespace plugins::convex_lens

@@ -27,7 +27,8 @@ constexpr double kStripY = 101;
 
 }  // namespace
 
-Control_YinYu::Control_YinYu() {
+Control_YinYu::Control_YinYu()
+    : windowDrag_([this] { moveWindow(); }, [this] { mouseUpHandler(true); }) {
     buildButtons();
     buildMiniature();
     buildStrip();
@@ -131,12 +132,17 @@ std::shared_ptr<platform::PixelBuffer> Control_YinYu::photography(const platform
     return buffer;
 }
 
+// Each frame: the window rectangle over the miniature, on top, and "change". Drawn again only
+// when its width changed, since a new drawing of the same rectangle damages the screen.
 void Control_YinYu::rect_listen() {
-    platform::Graphics& g = rect->graphics();
-    g.clear();
-    g.beginFill(0x000000, 0.5);
-    g.drawRect(100, 14, rect_width, 51);
-    g.endFill();
+    if (rect_width != drawnRectWidth_) {
+        drawnRectWidth_ = rect_width;
+        platform::Graphics& g = rect->graphics();
+        g.clear();
+        g.beginFill(0x000000, 0.5);
+        g.drawRect(100, 14, rect_width, 51);
+        g.endFill();
+    }
     rect->setY(1);
     setChildIndex(*rect, numChildren() - 1);
     dispatch(CHANGE);
@@ -176,27 +182,13 @@ void Control_YinYu::startWindowDrag() {
     const platform::Rect bounds{0, 1, rules::kMiniatureWidth - rect_width, 0};
     rect->startDrag(false, &bounds);
     dragging_ = true;
-    if (!moveListener_)
-        moveListener_ = rect->addEventListener(platform::PointerEvent::MOUSE_MOVE, [this](platform::Event& event) {
-            event.stopPropagation();
-            moveWindow();
-        });
+    windowDrag_.begin(*rect);
 }
 
 void Control_YinYu::moveWindow() {
     rect->setY(1);
     if (rect->x() < 0) rect->setX(0);
     else if (rect->x() + rect->width() > rules::kMiniatureWidth) rect->setX(rules::kMiniatureWidth - rect_width);
-    if (!releaseListener_)
-        releaseListener_ = addEventListener(platform::PointerEvent::MOUSE_UP, [this](platform::Event&) { mouseUpHandler(true); });
-    if (!leaveListener_)
-        leaveListener_ = rect->addEventListener(platform::PointerEvent::MOUSE_OUT, [this](platform::Event&) { mouseUpHandler(true); });
-}
-
-void Control_YinYu::dropDragEnd() {
-    if (releaseListener_) removeEventListener(releaseListener_);
-    if (leaveListener_) rect->removeEventListener(leaveListener_);
-    releaseListener_ = leaveListener_ = 0;
 }
 
 void Control_YinYu::snapAndRebuild(bool keepZero) {
@@ -206,20 +198,20 @@ void Control_YinYu::snapAndRebuild(bool keepZero) {
     const std::uint32_t length = rules::keyCount(rect_width);
     if (const auto snapped = rules::snap(rect->x(), keepZero)) {
         rect->setX(snapped->x);
-        key1->buildKey(length, snapped->firstCode);
+        // A strip that shows these keys already is kept: building it again would drop the
+        // tints and the releases of the keys being held.
+        if (!key1->shows(length, snapped->firstCode)) key1->buildKey(length, snapped->firstCode);
     }
 }
 
 void Control_YinYu::mouseUpHandler(bool afterDrag) {
-    dropDragEnd();
+    windowDrag_.end();
     snapAndRebuild(false);
     if (rect->x() + rect_width > rules::kMiniatureWidth)
         rect->setX(rules::kMiniatureWidth - rect_width - rules::kOctaveWidth);
     if (afterDrag) {
         rect->stopDrag();
         dragging_ = false;
-        if (moveListener_) rect->removeEventListener(moveListener_);
-        moveListener_ = 0;
     }
     key1->setX(0);
     key1->setY(kStripY);

@@ -6,6 +6,7 @@
 #include "platform/core/NotificationSource.h"
 #include "platform/core/Value.h"
 #include "platform/display/DrawingContainer.h"
+#include "platform/display/StageDrag.h"
 
 namespace platform {
 class Bitmap;
@@ -60,7 +61,9 @@ public:
     std::shared_ptr<PictureButton> Yan_yin;
     std::shared_ptr<PictureButton> Yinyu_Add;
 
-    // The window's press and move, in panel coordinates (what the pointer handlers call).
+    // The window's press and a move while it is dragged (what the pointer handlers call).
+    // The moves and the release of a drag are heard on the whole stage, so that a drag
+    // that leaves the window still moves it and ends where the button is released.
     void startWindowDrag();
     void moveWindow();
     bool dragging() const { return dragging_; }
@@ -76,7 +79,6 @@ private:
     void buildStrip();
     void announceSettings();
     void announceUserData(const UserData& record);
-    void dropDragEnd();
     // Snap, rebuild and put the strip back (steps shared by a release and an apply).
     void snapAndRebuild(bool keepZero);
     platform::NotificationSource::Listener calling(void (Control_YinYu::*method)());
@@ -87,7 +89,10 @@ private:
     std::shared_ptr<platform::Bitmap> bmp_;
     std::shared_ptr<platform::Shape> color_;
     bool dragging_ = false;
-    platform::ListenerId moveListener_ = 0, releaseListener_ = 0, leaveListener_ = 0;
+    // The window rectangle's width as last drawn (< 0: not drawn yet).
+    double drawnRectWidth_ = -1;
+    // Declared last: it stops listening before the window goes.
+    platform::StageDrag windowDrag_;
 };
 
 }  // namespace plugins::piano

@@ -7,12 +7,9 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/PointerEvent.h"
 #include "platform/display/TouchEvent.h"
-#include "platform/host/Sound.h"
-#include "platform/host/SoundPlayback.h"
 #include "plugins/piano/KeyLayout.h"
 #include "plugins/piano/MyEvent.h"
 #include "plugins/piano/PianoMedia.h"
-#include "plugins/piano/PianoSounds.h"
 #include "plugins/piano/PianoTint.h"
 #include "plugins/piano/SoundStopTimer.h"
 
@@ -59,6 +56,14 @@ void KeyBoardSim::buildKey(std::uint32_t length, std::uint32_t keycode) {
     }
 }
 
+bool KeyBoardSim::shows(std::uint32_t length, std::uint32_t keycode) const {
+    const std::vector<KeyPlacement> wanted = layOutKeys(length, keycode);
+    if (wanted.size() != keys_.size()) return false;
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (std::uint32_t(codeOf(*keys_[i].view)) != wanted[i].code) return false;
+    return true;
+}
+
 void KeyBoardSim::removeKeys() {
     for (Key& key : keys_) {
         key.view->removeEventListener(key.press);
@@ -86,8 +91,7 @@ void KeyBoardSim::play_music(platform::DrawingContainer& view) {
     if (!key) return;
     sp_ = key->view;
     key_name_ = codeOf(view) + 1;
-    sound_ = PianoSounds::sound(key_name_);
-    channel_ = sound_ ? sound_->play() : nullptr;
+    channels_.start(key_name_);
     announce(key_name_, 1);
     view.setColorTransform(pressedTint());
     // Found again: a listener of the announcement may have rebuilt the strip.
@@ -119,11 +123,14 @@ void KeyBoardSim::release(platform::DrawingContainer& view) {
     if (!key) return;
     sp_ = key->view;
     dropReleaseListeners(*key);
-    // The sound stopped is the strip's current one, the last started, whichever key this is.
-    if (yanyin_ == 1) DTime{channel_};
-    else if (channel_) KeyTime{channel_};
+    const int keyNumber = codeOf(view) + 1;
+    // Only this key's sound stops: the others held go on sounding.
+    if (const auto channel = channels_.of(keyNumber)) {
+        if (yanyin_ == 1) DTime{channel};
+        else KeyTime{channel};
+    }
     view.setColorTransform({});
-    announce(codeOf(view) + 1, 0);
+    announce(keyNumber, 0);
 }
 
 void KeyBoardSim::announce(int keyNumber, int state) {

@@ -6,10 +6,10 @@
 
 #include "platform/core/NotificationSource.h"
 #include "platform/display/DrawingContainer.h"
+#include "plugins/piano/KeyChannels.h"
 
 namespace platform {
 class Event;
-class Sound;
 class SoundPlayback;
 }  // namespace platform
 
@@ -17,9 +17,9 @@ namespace plugins::piano {
 
 // A playable strip of piano keys. Each key is a view named by its code (0 to 87) showing
 // its picture; a press plays "music/<code + 1>.MP3" and tints the key, a release (or the
-// pointer leaving the pressed key) schedules the stop of the strip's current sound, 100 ms
-// later or, with sustain on, 2000 ms later. Every press and release is announced as
-// "keyBchange" with [key number, millisecond clock, 1 or 0].
+// pointer leaving the pressed key) schedules the stop of that key's sound, 100 ms later
+// or, with sustain on, 2000 ms later, and restores its colour. Every press and release is
+// announced as "keyBchange" with [key number, millisecond clock, 1 or 0].
 class KeyBoardSim : public platform::DrawingContainer {
 public:
     // Whether the device reports touch gestures: the strips made from then on work with
@@ -31,6 +31,8 @@ public:
 
     // Rebuilds the strip: whole octaves from keycode until at least `length` keys (or code 87).
     void buildKey(std::uint32_t length, std::uint32_t keycode = 0);
+    // Whether buildKey with these arguments would build the keys the strip shows now.
+    bool shows(std::uint32_t length, std::uint32_t keycode) const;
     // The key named with the code's decimal text, or null.
     std::shared_ptr<platform::DrawingContainer> getSpByCode(std::uint32_t code) const;
     // Sustain: 1 on, 0 off.
@@ -42,7 +44,9 @@ public:
     void stop_music1(platform::DrawingContainer& key);  // touch release or leave
 
     bool touchInput() const { return touchInput_; }
-    const std::shared_ptr<platform::SoundPlayback>& channel() const { return channel_; }
+    // The sound started last, by whichever key; a key's own sound.
+    const std::shared_ptr<platform::SoundPlayback>& channel() const { return channels_.last(); }
+    std::shared_ptr<platform::SoundPlayback> channelOf(int keyNumber) const { return channels_.of(keyNumber); }
     std::shared_ptr<platform::DrawingContainer> sp() const { return sp_.lock(); }
     int key_name() const { return key_name_; }
     std::size_t keyCount() const { return keys_.size(); }
@@ -70,8 +74,7 @@ private:
 
     bool touchInput_;
     std::vector<Key> keys_;
-    std::shared_ptr<platform::Sound> sound_;
-    std::shared_ptr<platform::SoundPlayback> channel_;
+    KeyChannels channels_;
     std::weak_ptr<platform::DrawingContainer> sp_;
     int key_name_ = 0;
     int yanyin_ = 0;

@@ -19,16 +19,4 @@ std::optional<KeyLinkMessage> KeyLinkMessage::parse(std::string_view text) {
     return KeyLinkMessage{status == kPress, int(key)};
 }
 
-std::vector<std::string_view> KeyLinkMessage::split(std::string_view received) {
-    std::vector<std::string_view> messages;
-    while (!received.empty()) {
-        const auto end = received.find_first_of("\r\n");
-        const std::string_view line = received.substr(0, end);
-        if (!line.empty()) messages.push_back(line);
-        if (end == std::string_view::npos) break;
-        received.remove_prefix(end + 1);
-    }
-    return messages;
-}
-
 }  // namespace plugins::piano

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string_view>
-#include <vector>
 
 namespace plugins::piano {
 
@@ -17,8 +16,6 @@ struct KeyLinkMessage {
     int keyNumber;
 
     static std::optional<KeyLinkMessage> parse(std::string_view text);
-    // The messages of one read: split at line breaks (a text without one is one message).
-    static std::vector<std::string_view> split(std::string_view received);
 };
 
 }  // namespace plugins::piano

@@ -34,11 +34,17 @@ std::filesystem::path PianoMedia::folder() {
 
 void PianoMedia::setFolder(std::filesystem::path folder) { chosenFolder() = std::move(folder); }
 
+bool PianoMedia::available() {
+    std::error_code error;
+    return std::filesystem::is_directory(folder(), error);
+}
+
 std::shared_ptr<platform::PixelBuffer> PianoMedia::picture(const std::string& name) {
     static std::map<std::string, std::shared_ptr<platform::PixelBuffer>> decoded;
     const std::filesystem::path path = folder() / (name + ".png");
     const std::string key = path.string();
     if (auto found = decoded.find(key); found != decoded.end()) return found->second;
+    if (!available()) return nullptr;
     std::ifstream in(path, std::ios::binary);
     const platform::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::shared_ptr<platform::PixelBuffer> image = in ? platform::ImageCodec::decode(bytes) : nullptr;

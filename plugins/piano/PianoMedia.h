@@ -19,8 +19,12 @@ public:
     // chose another (tests, hosts that keep media elsewhere).
     static std::filesystem::path folder();
     static void setFolder(std::filesystem::path folder);
+    // Whether the folder is there: a module loaded from memory has none beside it until
+    // its host names one.
+    static bool available();
 
-    // Null, with a log line, when the picture is missing or does not decode.
+    // Null when the picture is missing or does not decode, with a log line when its
+    // folder is there (a missing folder is the host's to report, once).
     static std::shared_ptr<platform::PixelBuffer> picture(const std::string& name);
     // "music/<n>.MP3" resolved against the media folder.
     static std::string musicAddress(int keyNumber);

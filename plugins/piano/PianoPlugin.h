@@ -6,11 +6,13 @@
 
 #include "plugin_sdk/PluginComponent.h"
 #include "plugin_sdk/RecordReplay.h"
+#include "plugins/piano/KeyChannels.h"
 #include "plugins/piano/ReplayClock.h"
 
 namespace platform {
 class SoundPlayback;
 class DrawingContainer;
+class TextField;
 }  // namespace platform
 
 namespace plugins::piano {
@@ -22,14 +24,19 @@ class PictureButton;
 struct UserData;
 
 // The piano plug-in: the background, the control panel with its playable strip, and on the
-// teacher's copy a close button and the key link to a hardware keyboard. It sizes itself
-// to the octaves chosen, records every key event and settings change, and replays received
-// records one every 100 ms, key events in the rhythm they were played.
+// teacher's copy a close button, the key link to a hardware keyboard and a line showing
+// whether that link is up. It sizes itself to the octaves chosen, records every key event
+// and settings change, and replays received records at 100 ms ticks, key events in the
+// rhythm they were played (every record due at a tick is applied). Each key keeps its own
+// sound and tint: a release stops and restores its own key only.
 class PianoPlugin : public plugin_sdk::PluginComponent {
 public:
     static constexpr double kDesignWidth = 894;
     static constexpr double kDesignHeight = 440;
     static constexpr std::int64_t kReplayIntervalMs = 100;
+    // What the teacher's copy shows of its key link.
+    static constexpr const char* kKeyLinkUp = "外接键盘已连接";
+    static constexpr const char* kKeyLinkDown = "外接键盘未连接";
 
     PianoPlugin();
     ~PianoPlugin() override;
@@ -55,7 +62,10 @@ public:
     const std::shared_ptr<PianoBackground>& background() const { return background_; }
     const std::shared_ptr<Control_YinYu>& control_yinyu() const { return control_yinyu_; }
     const std::shared_ptr<PictureButton>& Btn_close() const { return btnClose_; }
-    const std::shared_ptr<platform::SoundPlayback>& channel() const { return channel_; }
+    // The sound started last by the key link or replay, and a key's own.
+    const std::shared_ptr<platform::SoundPlayback>& channel() const { return channels_.last(); }
+    std::shared_ptr<platform::SoundPlayback> channelOf(int keyNumber) const { return channels_.of(keyNumber); }
+    const std::shared_ptr<platform::TextField>& keyLinkState() const { return keyLinkState_; }
     std::shared_ptr<platform::DrawingContainer> sp() const { return sp_.lock(); }
     bool keyLinkConnected() const;
     std::size_t pendingRecords() const { return replay_.pending().size(); }
@@ -73,21 +83,26 @@ private:
 
     void onPanelChange();
     void record(const UserData& data);
-    bool replayRecord(const Record& record);
-    void pressKey(int keyNumber);
-    void releaseKey(bool sustain);
+    bool replayDue(const Record& record);
+    void replayRecord(const Record& record);
+    void pressKey(int keyNumber, bool audible = true);
+    void releaseKey(int keyNumber, bool sustain);
+    void tint(int keyNumber, bool pressed);
     void applySettings(const UserData& data);
+    void showKeyLinkState(bool up);
     void removeDisplay();
     void drawBackdrop(double width);
     void buildSkin();
     void addCloseButton();
+    void addKeyLinkState();
 
     std::shared_ptr<PianoBackground> background_;
     std::shared_ptr<Control_YinYu> control_yinyu_;
     std::shared_ptr<PictureButton> btnClose_;
+    std::shared_ptr<platform::TextField> keyLinkState_;
     std::unique_ptr<KeyLinkClient> keyLink_;
     int keyLinkPort_;
-    std::shared_ptr<platform::SoundPlayback> channel_;
+    KeyChannels channels_;
     std::weak_ptr<platform::DrawingContainer> sp_;
     double yanyin_radio_ = 0;
     double backdropWidth_ = 0;

@@ -10,10 +10,8 @@ namespace plugins::piano {
 namespace {
 
 std::array<std::shared_ptr<platform::Sound>, 88>& sounds() {
-    // Never destroyed: decoded audio must not be freed after the audio device has closed
-    // at exit.
-    static auto* all = new std::array<std::shared_ptr<platform::Sound>, 88>();
-    return *all;
+    static std::array<std::shared_ptr<platform::Sound>, 88> all;
+    return all;
 }
 
 }  // namespace

@@ -9,9 +9,10 @@ class SoundPlayback;
 
 namespace plugins::piano {
 
-// The 88 key sounds, each loaded and decoded once and kept for the life of the process,
-// so that a press starts a sound that is already in memory. Loading runs off the event
-// thread; a key pressed before its sound has loaded starts when it has.
+// The 88 key sounds, each file read once per process and kept (about 5 MB for all), so that
+// a press starts a sound that is already in memory. Only the files are kept: each press
+// decodes its own playing as it plays, so no key's decoded sound is held. Loading runs off
+// the event thread; a key pressed before its sound has loaded starts when it has.
 class PianoSounds {
 public:
     // Starts loading every key's sound (once).

@@ -29,7 +29,7 @@ std::string labelText(double angle) { return std::to_string(toInt32(angle)) + "\
 
 Test5::Test5()
     : replay_(plugin_sdk::BlobLayout::CountedGroups, kReplayIntervalMs,
-              [this](const Record& record) { return replayRecord(record); }) {
+              [this](const Record& record) { replayRecord(record); }) {
     buildDisplay();
     addEventListener(platform::DisplayEvent::ADDED_TO_STAGE, [this](platform::Event& event) {
         if (event.target() == this) listenOnStage();
@@ -148,12 +148,11 @@ void Test5::showAngle(const Record& record, Point drawnEnd) {
     lbl_->setWidth(lbl_->textWidth() + 4);
 }
 
-bool Test5::replayRecord(const Record& record) {
+void Test5::replayRecord(const Record& record) {
     // Every replayed record draws its first arm again; this layer is never cleared.
     lineLayer_->graphics().moveTo(record[0], record[1]);
     lineLayer_->graphics().lineTo(record[2], record[3]);
     showAngle(record, {double(record[4]), double(record[5])});
-    return true;
 }
 
 std::optional<platform::Bytes> Test5::getData() { return replay_.drain(); }

@@ -76,7 +76,7 @@ private:
     // Steps of the update shared by the user's moves and replay: the second arm drawn to
     // drawnEnd, the arc, the label's text and place.
     void showAngle(const Record& record, platform::Point drawnEnd);
-    bool replayRecord(const Record& record);
+    void replayRecord(const Record& record);
 
     std::shared_ptr<platform::TextField> lbl_;
     std::shared_ptr<platform::Shape> lineLayer_;

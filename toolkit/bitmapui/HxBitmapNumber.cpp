@@ -106,6 +106,7 @@ void HxBitmapNumber::setBitmapData(std::shared_ptr<platform::PixelBuffer> strip)
     strip_ = std::move(strip);
     setup(makeResource(*strip_));
     textValue_.clear();  // so that the value asked for is drawn with the new cells
+    bufferDigits_ = 0;   // in a buffer made for them
     const std::string asked = value_;
     setTextValue(asked);
 }
@@ -132,8 +133,11 @@ void HxBitmapNumber::setTextValue(const std::string& value) {
     value_ = value;
     if (value == textValue_ || !strip_) return;
     setKeepLength(keepLength_);
-    if (!value.empty() && value.size() != textValue_.size() && keepLength_ == 0)
-        replaceBuffer(static_cast<std::uint32_t>(value.size()));
+    // A count passes every value between the one shown and the new one: the buffer holds
+    // the wider of the two (counting down from 100 shows 99 in full).
+    std::size_t digits = value.size();
+    if (autoAdd_) digits = std::max(digits, std::to_string(static_cast<std::int64_t>(std::trunc(nowValue_))).size());
+    if (!value.empty() && digits != bufferDigits_ && keepLength_ == 0) replaceBuffer(static_cast<std::uint32_t>(digits));
     width_ = double(value.size()) * strip_->width() * 0.1;
     height_ = strip_->height();
     textValue_ = value;
@@ -160,6 +164,7 @@ void HxBitmapNumber::initShower() { replaceBuffer(keepLength_); }
 // An empty transparent number buffer for that many digits; none for 0 digits or a strip
 // too small to cut.
 void HxBitmapNumber::replaceBuffer(std::uint32_t digits) {
+    bufferDigits_ = digits;
     const int w = static_cast<int>(std::min<std::int64_t>(std::int64_t(digits) * (cellWidth() + padding_), 16384));
     if (w < 1 || !strip_ || strip_->height() < 1) {
         shower_->setBitmapData(nullptr);
@@ -195,12 +200,18 @@ void HxBitmapNumber::onTick() {
     // Counting up ends when the rounded-up value meets the target; counting down when the
     // rounded-down one does, so that a downward count stops too.
     const bool up = nowValue_ <= targetValue_;
+    bool newBuffer = false;
     if ((up && std::ceil(nowValue_) >= targetValue_) || (!up && std::floor(nowValue_) <= targetValue_)) {
         nowValue_ = targetValue_;
         stopTicks();
+        // Counted down to a shorter value: the buffer fits it again, as if it had been set.
+        if (keepLength_ == 0 && bufferDigits_ > textValue_.size()) {
+            replaceBuffer(static_cast<std::uint32_t>(textValue_.size()));
+            newBuffer = true;
+        }
     }
     const auto shown = static_cast<std::int64_t>(std::trunc(nowValue_));
-    if (shown != shownInteger_) {
+    if (shown != shownInteger_ || newBuffer) {
         shownInteger_ = shown;
         render(std::to_string(shown));
     }

@@ -87,6 +87,7 @@ private:
     std::int32_t targetValue_ = 0;
     std::int64_t shownInteger_ = 0;
     std::shared_ptr<platform::Bitmap> shower_;
+    std::size_t bufferDigits_ = 0;  // how many digits the number buffer was made for
     std::uint32_t padding_ = 0;
     std::int64_t lastRender_ = 0;
     platform::ListenerId tickListener_ = 0;

@@ -56,8 +56,11 @@ HxButton::~HxButton() = default;
 HxButton::ResourceList HxButton::makeResource(const PixelBuffer& b, std::uint32_t type) {
     ResourceList frames;
     if (type == 0) return frames;
-    const int w = b.width() / static_cast<int>(type), h = b.height();
-    for (std::uint32_t i = 0; i < type; ++i) {
+    // Every frame is at least one column wide: a skin cannot hold more frames than columns,
+    // however many a layout asks for.
+    const std::uint32_t count = std::min<std::uint32_t>(type, static_cast<std::uint32_t>(b.width()));
+    const int w = b.width() / static_cast<int>(count), h = b.height();
+    for (std::uint32_t i = 0; i < count; ++i) {
         auto frame = std::make_shared<PixelBuffer>(std::max(w, 1), std::max(h, 1), true, 0);
         frame->copyPixels(b, Rect{double(w) * i, 0, double(w), double(h)}, {0, 0});
         frames.push_back(std::move(frame));
@@ -110,19 +113,26 @@ void HxButton::setType(std::uint32_t type) {
     if (bitmapData_) onSkin(bitmapData_);
 }
 
+// Each axis with a cut stretches to its new length, also both at once; an axis without
+// one takes the size as the logical size only.
 void HxButton::setSize(std::uint32_t w, std::uint32_t h) {
     requestedW_ = w;
     requestedH_ = h;
     if (!resource_ || resource_->empty()) return;
-    if (w == width_ && h != height_ && cutY_ > 0) {
-        mode_ = YLOOP;
-        resetResAdv(h);
-    } else if (h == height_ && w != width_ && cutX_ > 0) {
+    const bool stretchX = w != 0 && w != width_ && cutX_ > 0;
+    const bool stretchY = h != 0 && h != height_ && cutY_ > 0;
+    if (stretchX) {
         mode_ = XLOOP;
         resetResAdv(w);
-    } else {
-        HxComponent::setSize(w, h);
     }
+    if (stretchY) {
+        mode_ = YLOOP;
+        resetResAdv(h);
+    }
+    if (!stretchX && !stretchY) HxComponent::setSize(w, h);
+    else if ((!stretchX && w != width_) || (!stretchY && h != height_))
+        HxComponent::setSize(stretchX ? static_cast<std::uint32_t>(width_) : w,
+                             stretchY ? static_cast<std::uint32_t>(height_) : h);
     if (icon_) flyIcon();
 }
 
@@ -170,7 +180,10 @@ void HxButton::resetResAdv(std::uint32_t size) {
 }
 
 void HxButton::showFrame(int index) {
-    if (!resource_ || index < 0 || static_cast<std::size_t>(index) >= resource_->size()) return;
+    if (!resource_ || resource_->empty()) return;
+    // The state holds also where the skin has no frame for it (a skin of one or two frames).
+    state_ = index;
+    if (index < 0 || static_cast<std::size_t>(index) >= resource_->size()) return;
     if (shownFrame_ == index && body_->bitmapData() == (*resource_)[index]) return;
     body_->setBitmapData((*resource_)[index]);
     shownFrame_ = index;
@@ -273,7 +286,7 @@ void HxButton::handle(const std::string& type, platform::Event& e) {
         if (slot) slot(e);
     };
     if (type == n.click) {
-        const bool pressed = shownFrame_ == CLICK;
+        const bool pressed = state_ == CLICK;
         showLableImage(0);
         setLableColor(true);
         if (pressed) onClicked(e);
@@ -302,6 +315,10 @@ void HxButton::handle(const std::string& type, platform::Event& e) {
     }
 }
 
+bool HxButton::takesClick(const platform::Event& e) const {
+    return names_ && e.type() == names_->click && enabled() && !editorMode_ && state_ == CLICK;
+}
+
 void HxButton::onClicked(platform::Event& e) {
     if (onClick_) onClick_(e);
     if (!script_.empty() && cmdCaller()) runScript(script_);
@@ -312,6 +329,12 @@ void HxButton::onClicked(platform::Event& e) {
 std::string HxButton::lable() const { return lable_ ? lable_->text() : std::string(); }
 
 void HxButton::setLable(const std::string& text) {
+    lableText_ = text;
+    showLable(text);
+    if (text.empty()) labelID_.clear();
+}
+
+void HxButton::showLable(const std::string& text) {
     if (!lable_) {
         const auto& style = HxStyle::settings();
         const auto color = changeColors_ ? (*changeColors_)[1] : style.defaultLableColor;
@@ -327,17 +350,17 @@ void HxButton::setLable(const std::string& text) {
     }
     const std::string translation = manager::LanguageManager::getTranslation(text);
     lable_->setText(translation.empty() ? text : translation);
-    if (text.empty()) labelID_.clear();
     autoLableSize();
     if (icon_) flyIcon();
 }
 
+// A key without a translation falls back to the text given as the label (a layout's
+// lable); only a button without one shows the key itself.
 void HxButton::setLabelID(const std::string& id) {
     labelID_ = id;
     if (id.empty()) return;
     const std::string translation = manager::LanguageManager::getTranslation(id);
-    setLable(translation.empty() ? id : translation);
-    labelID_ = id;
+    showLable(!translation.empty() ? translation : !lableText_.empty() ? lableText_ : id);
 }
 
 void HxButton::setLableCoor(platform::Point p) {
@@ -415,9 +438,12 @@ void HxButton::setIcon(const std::string& url, double xpos, double ypos, const s
         icon_ = std::make_shared<HxBitmap>();
         icon_->setName("_icon");
         icon_->setMouseEnabled(false);
+        // Every picture the icon takes is placed, also one that arrives after the button
+        // was laid out.
+        iconComplete_ = platform::Subscription(icon_, icon_->addEventListener("complete", [this](platform::Event&) {
+                                                   flyIcon();
+                                               }));
     }
-    if (iconComplete_) icon_->removeEventListener(iconComplete_);
-    iconComplete_ = icon_->addEventListener("complete", [this](platform::Event&) { flyIcon(); });
     if (fresh) {
         icon_->setX(xpos);
         icon_->setY(ypos);
@@ -428,10 +454,10 @@ void HxButton::setIcon(const std::string& url, double xpos, double ypos, const s
     }
 }
 
+// Placed only once the button has its frames and the icon its picture: before, neither
+// size is known.
 void HxButton::flyIcon() {
-    if (!icon_) return;
-    if (iconComplete_) icon_->removeEventListener(iconComplete_);
-    iconComplete_ = 0;
+    if (!icon_ || !resource_ || resource_->empty() || !icon_->bitmapData()) return;
     HxComponent::addChild(icon_);  // a child, on top
     const auto iconW = static_cast<std::int32_t>(icon_->width()), iconH = static_cast<std::int32_t>(icon_->height());
     icon_->setY((static_cast<std::int32_t>(height_) - iconH) >> 1);
@@ -443,12 +469,14 @@ void HxButton::flyIcon() {
         lable_->setX(x + iconW);
         return;
     }
-    if (icon_->x() == 0) icon_->setX((static_cast<std::int32_t>(width_) - iconW) >> 1);
+    // Placed automatically, the icon stays centred when the button is stretched.
+    if (iconAutoFly_ || icon_->x() == 0) icon_->setX((static_cast<std::int32_t>(width_) - iconW) >> 1);
     if (icon_->y() == 0) icon_->setY((static_cast<std::int32_t>(height_) - iconH) >> 1);
 }
 
 void HxButton::removeIcon() {
     if (!icon_) return;
+    iconComplete_.reset();
     if (icon_->parent() == this) removeChild(*icon_);
     icon_.reset();
 }

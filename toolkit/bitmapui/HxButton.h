@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Subscription.h"
 #include "platform/gfx/Point.h"
 #include "toolkit/bitmapui/ElementSteps.h"
 #include "toolkit/bitmapui/HxComponent.h"
@@ -62,6 +63,9 @@ public:
     void setCut(std::uint32_t x, std::uint32_t y) { cutX_ = x, cutY_ = y; }
     // The frame index the body shows (0 normal .. 3 disabled), -1 before there are frames.
     int shownFrame() const { return shownFrame_; }
+    // The state the button is in (0 normal .. 3 disabled), also where the skin has no
+    // frame for it; -1 before there are frames.
+    int state() const { return state_; }
     const std::shared_ptr<platform::Bitmap>& body() const { return body_; }
 
     // --- state and input
@@ -75,6 +79,9 @@ public:
     void setOverTip(std::string tip) { overTip_ = std::move(tip); }
     void setSounds(std::string over, std::string down) { soundOver_ = std::move(over), soundDown_ = std::move(down); }
     void setEditorMode(bool on) { editorMode_ = on; }
+    // Whether this notification, reaching the button now, is taken as its click (the click
+    // slot is called for it): what a button group records.
+    virtual bool takesClick(const platform::Event& e) const;
 
     // Once the input mode is set, a listener for one of its five notifications takes that
     // notification's slot (replacing the earlier one); anything else is an ordinary listener.
@@ -149,6 +156,7 @@ private:
     void removeHandlers();
     void flyIcon();
     void setLableColor(bool selected);
+    void showLable(const std::string& text);
     Slot* slotFor(std::string_view type);
     static std::shared_ptr<platform::PixelBuffer> stretched(const platform::PixelBuffer& frame, std::uint32_t mode,
                                                             std::uint32_t cut, std::uint32_t size);
@@ -160,16 +168,18 @@ private:
     std::uint32_t requestedW_ = 0;
     std::uint32_t requestedH_ = 0;
     int shownFrame_ = -1;
+    int state_ = -1;
     std::shared_ptr<platform::Bitmap> body_;
     std::shared_ptr<platform::PixelBuffer> bitmapData_;
     std::shared_ptr<HxText> lable_;
     std::vector<std::shared_ptr<platform::PixelBuffer>> lableRes_;
     std::shared_ptr<platform::Bitmap> lableCache_;
     std::string labelID_;
+    std::string lableText_;  // the text last given as the label: what a key without translation shows
     std::optional<std::array<std::uint32_t, 2>> changeColors_;
     std::shared_ptr<HxBitmap> icon_;
     bool iconAutoFly_ = false;
-    platform::ListenerId iconComplete_ = 0;
+    platform::Subscription iconComplete_;  // on the icon
     std::uint32_t workMode_ = MOUSE_MODE;
     std::optional<Names> names_;
     std::vector<platform::ListenerId> handlers_;

@@ -5,6 +5,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Log.h"
 #include "platform/display/PointerEvent.h"
+#include "platform/display/TouchEvent.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/HxButton.h"
 
@@ -15,8 +16,10 @@ constexpr const char* kOnlyButtons = "[HxButtonGroup] 按钮组只能添加按�
 }
 
 HxButtonGroup::HxButtonGroup(std::uint32_t w) : HxFlyBox(w, LEFT) {
-    clickListener_ = DisplayObject::addEventListener(
-        platform::PointerEvent::CLICK, [this](platform::Event& e) { onCapturedClick(e); }, true);
+    // The click of every input mode: pointer click, pointer release (a radio button's), end of a touch.
+    for (const char* type : {platform::PointerEvent::CLICK, platform::PointerEvent::MOUSE_UP, platform::TouchEvent::TOUCH_END})
+        clickListeners_.push_back(
+            DisplayObject::addEventListener(type, [this](platform::Event& e) { onCaptured(e); }, true));
 }
 
 HxButtonGroup::~HxButtonGroup() = default;
@@ -76,15 +79,17 @@ std::int32_t HxButtonGroup::getSelectedID() const {
     return it == items_.end() ? -1 : static_cast<std::int32_t>(it - items_.begin());
 }
 
-// The click is on its way to its target: the member that holds the target is the one
-// clicked. Clicks elsewhere in the group (its background) select nothing.
-void HxButtonGroup::onCapturedClick(platform::Event& e) {
+// The notification is on its way to its target: the member that holds the target is the
+// one clicked, if it takes the notification as its click. Clicks elsewhere in the group
+// (its background) select nothing.
+void HxButtonGroup::onCaptured(platform::Event& e) {
     auto* target = dynamic_cast<platform::DisplayObject*>(e.target());
     std::shared_ptr<HxComponent> clicked;
     for (; target && target != this && !clicked; target = target->parent())
         for (const auto& item : items_)
             if (item.get() == target) clicked = item;
-    if (!clicked || clicked == lastSelected_.lock()) return;
+    const auto* button = dynamic_cast<const HxButton*>(clicked.get());
+    if (!button || !button->takesClick(e) || clicked == lastSelected_.lock()) return;
     lastSelected_ = clicked;
     dispatch("change");
 }
@@ -107,8 +112,8 @@ void HxButtonGroup::clearVirtualBackground() {
 
 void HxButtonGroup::unsetup() {
     HxFlyBox::unsetup();
-    if (clickListener_) removeEventListener(clickListener_);
-    clickListener_ = 0;
+    for (const platform::ListenerId id : clickListeners_) removeEventListener(id);
+    clickListeners_.clear();
     for (const auto& item : items_) {
         item->unsetup();
         if (item->parent()) item->parent()->removeChild(*item);

@@ -12,7 +12,9 @@ namespace halvern::bitmapui {
 
 // A flow box of buttons only, remembering which of them was clicked last and sending
 // "change" when that changes. It hears of each click in the capture phase, before the
-// button stops the notification at itself.
+// button stops the notification at itself, and asks the button whether it takes it: a
+// press on a button released elsewhere is no click, and a touch button's click is the end
+// of its touch.
 class HxButtonGroup : public HxFlyBox, public IClearVirtualBackground, public IHxContainer {
 public:
     explicit HxButtonGroup(std::uint32_t w = 0);
@@ -40,13 +42,13 @@ public:
     void unsetup() override;
 
 private:
-    void onCapturedClick(platform::Event& e);
+    void onCaptured(platform::Event& e);
 
     std::vector<std::shared_ptr<HxComponent>> items_;
     std::weak_ptr<HxComponent> lastSelected_;
     std::uint32_t storedItemNum_ = 0;
     std::int32_t bgShapeFlg_ = 0;
-    platform::ListenerId clickListener_ = 0;
+    std::vector<platform::ListenerId> clickListeners_;
 };
 
 }  // namespace halvern::bitmapui

@@ -111,7 +111,7 @@ void HxCharacter::onBytes(const Value& bytes) {
         case CharacterFile::Kind::Character:
             break;
     }
-    const auto sheet = platform::ImageCodec::decode(file.image);
+    const auto sheet = platform::ImageCodec::decode(file.image, path_);
     if (!sheet) {
         setSource(nullptr);
         return;
@@ -234,15 +234,22 @@ void HxCharacter::showFrame(std::int32_t frame) {
 }
 
 // The frame's offsets; right-hand directions of a sheet that has only left-hand rows are
-// drawn mirrored around the origin. A frame without a placement entry sits at the origin.
+// drawn mirrored around the origin. A frame without a placement entry sits with its
+// top-left corner at the origin, mirrored or not: flipped, it is shifted by its own width.
 void HxCharacter::place() {
-    utils::UVData none;
     const std::int64_t index = std::int64_t(renderDirection()) * (totalFrame_ + 1) + nowFrame_;
-    const utils::UVData& uv = index >= 0 && std::size_t(index) < uvList_.size() ? uvList_[index] : none;
+    const bool placed = index >= 0 && std::size_t(index) < uvList_.size();
     const bool mirrored = direction_ < 0 && driverMode_ != DRIVER_4 && driverMode_ != DRIVER_8;
     bmd_->setScaleX(mirrored ? -1 : 1);
-    bmd_->setX(mirrored ? -uv.offX : uv.offX);
-    bmd_->setY(uv.offY);
+    if (placed) {
+        const utils::UVData& uv = uvList_[std::size_t(index)];
+        bmd_->setX(mirrored ? -uv.offX : uv.offX);
+        bmd_->setY(uv.offY);
+        return;
+    }
+    const auto& frame = bmd_->bitmapData();
+    bmd_->setX(mirrored && frame ? frame->width() : 0);
+    bmd_->setY(0);
 }
 
 void HxCharacter::onTick() {

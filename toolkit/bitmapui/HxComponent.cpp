@@ -239,10 +239,26 @@ void HxComponent::adoptSiblings() {
 
 void HxComponent::setup(ResourceList resource) { resource_ = std::move(resource); }
 
+// A size that changes nothing over the pieces last drawn draws nothing: a frame-by-frame
+// layout would otherwise repaint, and damage, the same picture on every tick.
 void HxComponent::setSize(std::uint32_t w, std::uint32_t h) {
+    if (drawnAsIs(w, h)) return;
     width_ = w;
     height_ = h;
-    if (resource_) draw();
+    if (!resource_) return;
+    draw();
+    SizedDraw drawn{width_, height_, {}};
+    if (resource_)
+        for (const auto& piece : *resource_) drawn.pieces.push_back(piece.get());
+    sizedDraw_ = std::move(drawn);
+}
+
+bool HxComponent::drawnAsIs(std::uint32_t w, std::uint32_t h) const {
+    if (!sizedDraw_ || !resource_ || invalidatePending()) return false;
+    if (w != width_ || h != height_ || width_ != sizedDraw_->width || height_ != sizedDraw_->height) return false;
+    const auto& pieces = sizedDraw_->pieces;
+    return std::equal(pieces.begin(), pieces.end(), resource_->begin(), resource_->end(),
+                      [](const void* drawn, const auto& piece) { return drawn == piece.get(); });
 }
 
 void HxComponent::show() {

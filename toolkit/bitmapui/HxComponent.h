@@ -174,6 +174,7 @@ private:
     void adoptSiblings();
     static void onMoveTick();
     static bool stepEntryAnimation(HxComponent& c);
+    bool drawnAsIs(std::uint32_t w, std::uint32_t h) const;
 
     bool canEdit_ = true;  // editor-only, $canEdit
     // Listeners on the component itself, kept by id: they end with it, and the auto-release
@@ -181,6 +182,13 @@ private:
     platform::ListenerId invalidateListener_ = 0;
     platform::ListenerId autoReleaseListener_ = 0;
     platform::ListenerId adoptionListener_ = 0;
+    // What setSize last drew: the size it left and the pieces it drew with.
+    struct SizedDraw {
+        double width = 0;
+        double height = 0;
+        std::vector<const void*> pieces;
+    };
+    std::optional<SizedDraw> sizedDraw_;
 };
 
 }  // namespace halvern::bitmapui

@@ -36,6 +36,7 @@ HxList::HxList(bool openAction) : content_(std::make_shared<HxVBox>()), openActi
     content_->closeAutoDispose();  // goes with the list, which may leave the stage and come back
     content_->setPadding(0);
     addChild(content_);
+    setFocusOnPress(true);  // its arrow keys reach it once it is pressed
     moveListener_ = addEventListener(PointerEvent::MOUSE_MOVE, [this](platform::Event& e) { onMove(e); });
     pressListener_ = addEventListener(PointerEvent::MOUSE_DOWN, [this](platform::Event& e) { onPress(e); });
     keyListener_ = addEventListener(platform::KeyEvent::KEY_DOWN, [this](platform::Event& e) { onKey(e); });

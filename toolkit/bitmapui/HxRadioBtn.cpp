@@ -161,6 +161,10 @@ void HxRadioBtn::handle(const std::string& type, platform::Event& e) {
     }
 }
 
+bool HxRadioBtn::takesClick(const platform::Event& e) const {
+    return e.type() == names().up && enabled() && !editorMode_ && !(selected_ && !groupName_.empty());
+}
+
 std::shared_ptr<HxComponent> HxRadioBtn::clone() const {
     auto copy = std::make_shared<HxRadioBtn>(resource_);
     copy->data = data;

@@ -37,6 +37,8 @@ public:
     static void clearGroup(const std::string& gname);
     static void relaseGroup(const std::string& gname);
 
+    // Its release, unless it is a selected member of a group (which a release leaves as it is).
+    bool takesClick(const platform::Event& e) const override;
     std::shared_ptr<HxComponent> clone() const override;
     void unsetup() override;
 

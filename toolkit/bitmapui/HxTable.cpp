@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "platform/core/Log.h"
+#include "platform/display/HtmlText.h"
 #include "platform/display/Shape.h"
 #include "platform/display/TextEvent.h"
 #include "platform/display/TextField.h"
@@ -188,16 +189,20 @@ void HxTable::addTr(const std::string& lable, std::uint32_t trwidth, std::uint32
     if (fontBorder >= 0) title->setFontBorder(fontBorder);
     trList_.push_back(title);
     trConfig_.push_back(trwidth);
+    trLable_.push_back(lable);
     trX_ += trwidth;
 }
 
 void HxTable::setTrText(std::size_t index, const std::string& lable) {
-    if (index < trList_.size()) trList_[index]->setText(lable);
+    if (index >= trList_.size()) return;
+    trList_[index]->setText(lable);
+    trLable_[index] = platform::HtmlText::escape(lable);  // plain text, read back as markup
 }
 
 void HxTable::clearTr() {
     trList_.clear();
     trConfig_.clear();
+    trLable_.clear();
     trX_ = 0;
 }
 
@@ -334,12 +339,14 @@ void HxTable::draw() {
 
 // --- export
 
-platform::ValueMap HxTable::titleRecord(const HxText& title) const {
+// A title's markup is written back as it was given, so that a document reads back the same.
+platform::ValueMap HxTable::titleRecord(std::size_t column) const {
+    const HxText& title = *trList_[column];
     platform::ValueMap record;
     record["color"] = AttributeText::hex(title.textColor());
     record["border"] = hexOrNone(title.fontBorder());
     record["align"] = title.align();
-    record["text"] = title.text();
+    record["text"] = trLable_[column];
     record["textID"] = title.textID();
     record["size"] = title.fontSize();
     record["width"] = title.width();
@@ -348,8 +355,8 @@ platform::ValueMap HxTable::titleRecord(const HxText& title) const {
 
 std::string HxTable::exportBody() const {
     std::string out;
-    for (const auto& title : trList_) {
-        const auto r = titleRecord(*title);
+    for (std::size_t column = 0; column < trList_.size(); ++column) {
+        const auto r = titleRecord(column);
         out += "    <TR";
         for (const char* key : {"color", "border", "align", "text", "textID", "size", "width"}) {
             const Value& v = r.at(key);
@@ -363,8 +370,8 @@ std::string HxTable::exportBody() const {
 
 platform::ValueList HxTable::exportList() const {
     platform::ValueList list;
-    for (const auto& title : trList_) {
-        auto record = titleRecord(*title);
+    for (std::size_t column = 0; column < trList_.size(); ++column) {
+        auto record = titleRecord(column);
         record["type"] = "TR";
         list.emplace_back(std::move(record));
     }

@@ -84,7 +84,7 @@ private:
     void removeOldChildren();
     void addStrip(std::size_t firstSlot, double y);
     void placeCell(const std::shared_ptr<platform::DisplayObject>& cell, double y);
-    platform::ValueMap titleRecord(const HxText& title) const;
+    platform::ValueMap titleRecord(std::size_t column) const;
 
     std::uint32_t cutxTr_ = 0;
     std::uint32_t cutxTd_ = 0;
@@ -94,6 +94,7 @@ private:
     std::uint32_t tdHeight_ = 25;
     std::vector<std::shared_ptr<HxText>> trList_;
     std::vector<std::uint32_t> trConfig_;
+    std::vector<std::string> trLable_;  // each title's text as given, markup and all: what it exports
     std::uint32_t trX_ = 0;
     std::vector<std::vector<std::shared_ptr<platform::DisplayObject>>> tdList_;
     std::uint32_t tdPartHeight_ = 0;

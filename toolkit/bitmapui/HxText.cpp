@@ -88,6 +88,8 @@ std::int32_t HxText::intval() const {
 
 double HxText::number() const {
     const std::string t = text();
+    // Empty or blank text is 0, as the runtime's number conversion reads it.
+    if (t.find_first_not_of(" \t\r\n") == std::string::npos) return 0;
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
     return end == t.c_str() ? std::numeric_limits<double>::quiet_NaN() : v;

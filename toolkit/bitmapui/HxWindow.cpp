@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Log.h"
 #include "platform/gfx/PixelBuffer.h"
+#include "platform/io/XmlElement.h"
 #include "toolkit/bitmapui/ComponentSchema.h"
 #include "toolkit/bitmapui/ScaleBitmap.h"
 #include "toolkit/util/UiData.h"
@@ -15,6 +17,23 @@ namespace {
 
 // A coordinate of a grid point; 0 while the point is not known.
 double corner(const std::optional<platform::Point>& p, bool xAxis) { return p ? (xAxis ? p->x : p->y) : 0; }
+
+// Grid points all at 0 cut no border off the image: nine cells of which only the last
+// holds pixels, which would draw the whole image in the bottom-right corner.
+bool cutsNothing(const platform::Rect& grid) { return grid.x == 0 && grid.y == 0 && grid.width == 0 && grid.height == 0; }
+
+// A window's background is one picture of the window's size (at least its designed size):
+// a window larger than a picture can be is left out of its document, which is built
+// without it, rather than failing the whole document.
+bool fitsAPicture(const platform::XmlElement& element) {
+    const std::uint32_t w = std::max(element.uint32Attribute("width"), element.uint32Attribute("origW"));
+    const std::uint32_t h = std::max(element.uint32Attribute("height"), element.uint32Attribute("origH"));
+    constexpr auto kMaxSide = static_cast<std::uint32_t>(platform::PixelBuffer::kMaxSide);
+    if (w <= kMaxSide && h <= kMaxSide) return true;
+    platform::trace("[HxWindow] a window of " + std::to_string(w) + " x " + std::to_string(h) +
+                    " is larger than a picture can be (" + std::to_string(kMaxSide) + " a side); it is left out");
+    return false;
+}
 
 }  // namespace
 
@@ -33,7 +52,7 @@ const ComponentSchema& HxWindow::classSchema() {
     using W = HxWindow;
     static const auto schema =
         ComponentSchemaOf<HxWindow>("HxWindow", &HxComponent::classSchema())
-            .create([](const LayoutContext&) { return std::make_shared<HxWindow>(); })
+            .create([](const LayoutContext& c) { return fitsAPicture(c.element) ? std::make_shared<HxWindow>() : nullptr; })
             .property("origWidth", [](const W& w) { return w.origWidth_; },
                       [](W& w, const Value& v) { w.origWidth_ = static_cast<std::uint32_t>(v.toNumber()); })
             .property("origHeight", [](const W& w) { return w.origHeight_; },
@@ -143,7 +162,8 @@ void HxWindow::setBG(const std::shared_ptr<platform::PixelBuffer>& bmd, const st
     bg->setName("_bg");
     // Sized while still plainly scaled, the grid renders once, straight at the window's size.
     if (origWidth_ != width_ || origHeight_ != height_) bg->setSize(width_, height_);
-    bg->setScale9Grid(r);
+    // A grid that cuts nothing leaves the image whole, stretched over the window.
+    bg->setScale9Grid(r && !cutsNothing(*r) ? r : std::nullopt);
     bg->setCacheAsBitmap(true);
     bg_ = bg;
     HxComponent::addChildAt(bg_, 0);

@@ -30,6 +30,7 @@
 #include "toolkit/bitmapui/HxVBox.h"
 #include "toolkit/bitmapui/HxWindow.h"
 #include "toolkit/bitmapui/IHxContainer.h"
+#include "toolkit/bitmapui/LayoutLimits.h"
 #include "toolkit/bitmapui/IHxEditor.h"
 #include "toolkit/bitmapui/LayoutReaderState.h"
 #include "toolkit/bitmapui/NSEditor.h"
@@ -184,6 +185,24 @@ void buildRoot() {
     complete();
 }
 
+// Counts the elements below root into the document's total; fails the document before
+// any of them is built when the total passes the limit.
+void admitElements(const XmlElement& root) {
+    ReaderState& s = state();
+    const std::size_t limit = LayoutLimits::current().elementsPerDocument;
+    std::vector<XmlElement> pending{root};
+    while (!pending.empty()) {
+        const XmlElement element = std::move(pending.back());
+        pending.pop_back();
+        for (XmlElement& child : element.children()) {
+            if (++s.elements > limit)
+                throw platform::Error("[HxComponent] the document has more than the " + std::to_string(limit) +
+                                      " elements a document may have");
+            pending.push_back(std::move(child));
+        }
+    }
+}
+
 void onRootArrived(std::uint64_t serial, const Value& result) {
     ReaderState& s = state();
     if (!s.busy || serial != s.serial) return;
@@ -191,6 +210,8 @@ void onRootArrived(std::uint64_t serial, const Value& result) {
         const auto xml = result.as<net::XmlResult>();
         if (!xml || xml->root().isNull()) throw platform::Error("配置文件为空或无法解析");
         if (!s.current.container) throw platform::Error("没有用于放置组件的容器");
+        s.elements = 0;
+        admitElements(xml->root());
         s.root = xml->root();
         s.rootStep = 0;
         s.includeHandler = nullptr;  // the reader's own handling
@@ -218,6 +239,7 @@ void start(Request request) {
 void resumeWithInclude(const XmlElement& includedRoot) {
     ReaderState& s = state();
     const std::string includedNamespace = includedRoot.attribute("nameString");
+    admitElements(includedRoot);
     for (const XmlElement& element : includedRoot.children()) {
         const auto component = LayoutReader::getCompoentByXML(element, s.current.container, "", includedNamespace);
         if (!component) throw platform::Error("[HxComponent] 不支持多层包含");

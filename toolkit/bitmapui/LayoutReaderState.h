@@ -30,6 +30,7 @@ struct LayoutReaderState {
     platform::XmlElement root;  // the document being built; the null element when none
     std::string nameString;
     std::size_t rootStep = 0;
+    std::size_t elements = 0;  // of the document and its includes so far, at every depth
     // Each document gets a serial, so that a late arrival (its document failed or was
     // reset) is never placed into another document.
     std::uint64_t serial = 0;

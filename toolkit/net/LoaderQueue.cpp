@@ -8,9 +8,11 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/DrawingContainer.h"
 #include "platform/gfx/ImageCodec.h"
+#include "platform/gfx/PictureBudget.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/host/ModuleLoader.h"
 #include "platform/io/Json.h"
+#include "platform/io/ModuleSignature.h"
 #include "platform/io/TrustedCode.h"
 #include "platform/io/Utf8.h"
 #include "platform/io/XmlDocument.h"
@@ -159,26 +161,53 @@ void LoaderQueue::decode(const std::string& address, const HxLoadData& first, pl
         checkSignatureThenStart(address, std::move(bytes), done);
         return;
     }
-    decoder_ = std::make_unique<BackgroundJob>([done, bytes = std::move(bytes)]() -> std::function<void()> {
+    if (!fitsBudget(address, bytes)) {
+        done({}, true);
+        return;
+    }
+    decoder_ = std::make_unique<BackgroundJob>([this, done, generation, address, bytes = std::move(bytes)]() -> std::function<void()> {
         std::shared_ptr<platform::PixelBuffer> image;
         try {
-            image = platform::ImageCodec::decode(bytes);
+            image = platform::ImageCodec::decode(bytes, address);
         } catch (const std::exception&) {
         }
-        return [done, image] {
+        return [this, done, generation, image] {
+            if (image && !stale(generation)) decodedPictures_.push_back(image);
             if (image) done(std::make_shared<platform::Bitmap>(image), false);
             else done({}, true);
         };
     });
 }
 
+bool LoaderQueue::fitsBudget(const std::string& address, const platform::Bytes& bytes) {
+    const auto size = platform::ImageCodec::size(bytes);
+    // Unreadable or larger than one picture may be: the decoder refuses it itself.
+    if (!size || size->pixels() > platform::PictureBudget::current().picturePixels) return true;
+    std::erase_if(decodedPictures_, [](const auto& picture) {
+        const auto alive = picture.lock();
+        return !alive || alive->released();
+    });
+    std::uint64_t inUse = 0;
+    for (const auto& picture : decodedPictures_) {
+        const auto alive = picture.lock();
+        inUse += std::uint64_t(alive->width()) * std::uint64_t(alive->height());
+    }
+    const std::uint64_t budget = platform::PictureBudget::current().loaderPixels;
+    if (inUse + size->pixels() <= budget) return true;
+    platform::trace("[StepLoader] " + address + " is refused: its " + std::to_string(size->width) + " x " +
+                    std::to_string(size->height) + " pixels do not fit beside the " + std::to_string(inUse) +
+                    " pixels of the pictures in use (at most " + std::to_string(budget) + ")");
+    return false;
+}
+
 // A fetched module is code from outside: it starts only when "<address>.sig" holds under the
-// application's trusted key. Its signature is fetched on the same channel, whose transfer
-// has just ended; the queue stays on this address meanwhile.
+// application's trusted key for the module its address names. Its signature is fetched on
+// the same channel, whose transfer has just ended; the queue stays on this address meanwhile.
 void LoaderQueue::checkSignatureThenStart(const std::string& address, platform::Bytes bytes, ModuleDone done) {
     auto module = std::make_shared<platform::Bytes>(std::move(bytes));
     const auto judge = [address, module, done](const std::optional<std::string>& signature) {
-        if (const auto refusal = platform::TrustedCode::refusal(*module, signature)) {
+        const std::string name = platform::ModuleSignature::moduleName(address.substr(0, address.find_first_of("?#")));
+        if (const auto refusal = platform::TrustedCode::refusal(*module, signature, name)) {
             platform::trace("[StepLoader] the module " + address + " " + *refusal + "; it is not started");
             done({}, true);
             return;
@@ -279,6 +308,7 @@ void LoaderQueue::reset() {
     decoder_.reset();
     pool.clear();
     waiting.clear();
+    decodedPictures_.clear();
     marker.clear();
     holdAfterTransfer = false;
     progressTarget = nullptr;

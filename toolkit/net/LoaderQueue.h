@@ -14,6 +14,7 @@
 namespace platform {
 class Bitmap;
 class DisplayContainer;
+class PixelBuffer;
 }  // namespace platform
 
 namespace halvern::net {
@@ -54,6 +55,8 @@ private:
     void startTransfer(const std::string& address);
     void transferred(const std::string& address, platform::Bytes bytes);
     void decode(const std::string& address, const HxLoadData& first, platform::Bytes bytes);
+    // Whether the picture fits beside those the loader has decoded and that are still in use.
+    bool fitsBudget(const std::string& address, const platform::Bytes& bytes);
     using ModuleDone = std::function<void(platform::Value result, bool failure)>;
     void checkSignatureThenStart(const std::string& address, platform::Bytes bytes, ModuleDone done);
     void decoded(const std::string& address, const std::string& type, platform::Value result,
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<BackgroundJob> decoder_;
     std::shared_ptr<platform::DisplayContainer> emptyModule_;
     std::shared_ptr<platform::Bitmap> blackImage_;
+    std::vector<std::weak_ptr<platform::PixelBuffer>> decodedPictures_;
     std::uint64_t generation_ = 0;
 };
 

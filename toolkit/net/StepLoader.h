@@ -18,8 +18,8 @@ namespace halvern::net {
 // absolute path, a "file:" URL or an http(s) URL. Results reach the callbacks as Values:
 //   "bitmap" -> platform::Bitmap (its bitmapData() is the decoded picture), null if no image
 //   "so"     -> the module's root object (ModuleLoader); only a module whose "<address>.sig"
-//               holds under the application's trusted key starts (platform::TrustedCode),
-//               any other gets the empty placeholder
+//               holds under the application's trusted key for the module of that name
+//               starts (platform::TrustedCode), any other gets the empty placeholder
 //   "string" -> string, "json" -> the parsed value, "xml" -> XmlResult
 //   "bin" and anything else -> bytes
 // Failures arrive as null. A pooled result is delivered before addLoad returns; every other

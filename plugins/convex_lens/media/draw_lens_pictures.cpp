@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -110,11 +111,21 @@ void writeArray(std::ofstream& out, const std::string& name, const std::vector<u
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: lens-pictures FILE.cpp\n");
+    constexpr const char* usage =
+        "usage: lens-pictures FILE.cpp\n  writes the bench's pictures as PNG bytes in C++ source to FILE.cpp\n";
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs(usage, stderr);
         return 2;
     }
     std::ofstream out(argv[1]);
+    if (!out) {
+        std::fprintf(stderr, "lens-pictures: cannot write %s\n", argv[1]);
+        return 1;
+    }
     out << "// Made by lens-pictures at build time: the bench's pictures as PNG bytes.\n";
     out << "namespace plugins::convex_lens::lens_pictures {\n";
     writeArray(out, "kCandle", png(27, 41, candle(false)));

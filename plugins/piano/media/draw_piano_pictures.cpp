@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -176,12 +177,22 @@ void bodyPicture(cairo_t* cr) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: piano-pictures FOLDER\n");
+    constexpr const char* usage = "usage: piano-pictures FOLDER\n  draws the piano's pictures as PNG files into FOLDER\n";
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "piano-pictures: cannot make %s: %s\n", folder.c_str(), error.message().c_str());
+        return 1;
+    }
     const int w = int(kWhiteWidth), h = int(kWhiteHeight);
     bool ok = write(folder, "w0", w, h, whiteKey(false, false)) && write(folder, "w1", w, h, whiteKey(false, true)) &&
               write(folder, "w2", w, h, whiteKey(true, true)) && write(folder, "w3", w, h, whiteKey(true, false)) &&

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 namespace keylink::testing {
@@ -9,13 +10,19 @@ namespace keylink::testing {
 // other bytes), and reads what the service sends.
 class PianoSocket {
 public:
-    explicit PianoSocket(int port);
+    // receiveBuffer: the bytes the connection holds unread, fixed before it is made (0:
+    // the system's, which grows).
+    explicit PianoSocket(int port, int receiveBuffer = 0);
     ~PianoSocket();
     PianoSocket(const PianoSocket&) = delete;
     PianoSocket& operator=(const PianoSocket&) = delete;
 
     void send(const std::string& bytes);
     void greet() { send(std::string("\x00\x05Hello", 7)); }
+    // Stops the connection for good without reading what waits (the far end's sends fail).
+    void shutdownReading();
+    // Bytes received and not read yet.
+    std::size_t unread() const;
     // Everything received until the service closes the connection or `limit` passes.
     std::string readUntilClosed(std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Reads until `lines` line feeds have arrived (or `limit` passes).

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "TestFiles.h"
 #include "VersionStore.h"
 #include "platform/core/Error.h"
+#include "platform/io/ModuleSignature.h"
 #include "platform/io/Signature.h"
 #include "platform/testing/TempDir.h"
 
@@ -24,8 +27,12 @@ using testing::readFile;
 using testing::writeFile;
 using testing::zipEntries;
 
-bool validSignature(const std::string& content, const std::string& signature, const std::string& publicKey) {
-    return Signature::verify(std::vector<std::uint8_t>(content.begin(), content.end()), signature, publicKey);
+// What a module signature holds for: the module's name and version, nothing when it does not hold.
+std::optional<platform::ModuleSignature::Claim> signedAs(const std::string& content, const std::string& signature,
+                                                         const std::string& publicKey) {
+    if (!platform::ModuleSignature::holds(std::vector<std::uint8_t>(content.begin(), content.end()), signature, publicKey))
+        return std::nullopt;
+    return platform::ModuleSignature::read(signature);
 }
 
 class PublisherTest : public ::testing::Test {
@@ -73,11 +80,14 @@ TEST_F(PublisherTest, PacksFilesUnderTheirNamesAndSignsEveryModule) {
                                      Key("vemo/plugins/libextra.so"), Key("vemo/plugins/libextra.so.sig")));
     EXPECT_EQ(entries.at("vemo/VEMO.wexa"), "client module v26");
     EXPECT_EQ(entries.at("vemo/lessons/one.xml"), "<lesson/>");
-    EXPECT_TRUE(validSignature(entries.at("vemo/VEMO.wexa"), entries.at("vemo/VEMO.wexa.sig"), keys_.publicKey));
-    EXPECT_TRUE(validSignature(entries.at("vemo/plugins/libextra.so"), entries.at("vemo/plugins/libextra.so.sig"),
-                               keys_.publicKey));
-    EXPECT_FALSE(validSignature(entries.at("vemo/plugins/libextra.so"), entries.at("vemo/VEMO.wexa.sig"),
-                                keys_.publicKey));
+    using Claim = platform::ModuleSignature::Claim;
+    EXPECT_EQ(signedAs(entries.at("vemo/VEMO.wexa"), entries.at("vemo/VEMO.wexa.sig"), keys_.publicKey),
+              (Claim{"VEMO", 26}));
+    EXPECT_EQ(signedAs(entries.at("vemo/plugins/libextra.so"), entries.at("vemo/plugins/libextra.so.sig"),
+                       keys_.publicKey),
+              (Claim{"libextra", 26}));
+    EXPECT_EQ(signedAs(entries.at("vemo/plugins/libextra.so"), entries.at("vemo/VEMO.wexa.sig"), keys_.publicKey),
+              std::nullopt);
 
     const auto versions = store_.versions("12");
     ASSERT_EQ(versions.size(), 1u);
@@ -166,7 +176,8 @@ TEST_F(PublisherTest, DownloadsAreSignedModulesUnderPlainNames) {
     EXPECT_THAT(written, ElementsAre(root_.file("download/VEMO.so"), root_.file("download/VEMO.so.sig"),
                                      root_.file("download/notes.txt")));
     EXPECT_EQ(readFile(root_.file("download/VEMO.so")), "client module v26");
-    EXPECT_TRUE(Signature::verifyFile(root_.file("download/VEMO.so"), keys_.publicKey));
+    EXPECT_EQ(signedAs("client module v26", readFile(root_.file("download/VEMO.so.sig")), keys_.publicKey),
+              (platform::ModuleSignature::Claim{"VEMO", 0}));
     EXPECT_EQ(store_.downloadFile("download", "VEMO.so.sig").outcome, FileLookup::Outcome::Found);
 
     EXPECT_THROW(publisher_.placeDownloads("download", {source("sub/VEMO.so", "VEMO.wexa")}, keys_.privateKey),

@@ -7,7 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "TestFiles.h"
+#include "platform/io/ModuleSignature.h"
 #include "platform/io/Signature.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/LoopbackPort.h"
@@ -55,9 +58,17 @@ TEST_F(ToolsTest, SignKeygenSignAndVerify) {
 
     writeFile(work_.file("VEMO.wexa"), "client module");
     EXPECT_EQ(sign({"sign", "demo.priv", "VEMO.wexa"}).exitCode, 0);
-    EXPECT_TRUE(platform::Signature::verifyFile(work_.file("VEMO.wexa"), publicKey()));
+    const std::string module = "client module";
+    const std::vector<std::uint8_t> moduleBytes(module.begin(), module.end());
+    EXPECT_TRUE(platform::ModuleSignature::holds(moduleBytes, readFile(work_.file("VEMO.wexa.sig")), publicKey()));
+    EXPECT_EQ(platform::ModuleSignature::read(readFile(work_.file("VEMO.wexa.sig"))),
+              (platform::ModuleSignature::Claim{"VEMO", 0}));
     const auto valid = sign({"verify", "demo.pub", "VEMO.wexa"});
     EXPECT_EQ(valid.exitCode, 0) << valid.output;
+    EXPECT_THAT(valid.output, HasSubstr("valid signature of VEMO version 0"));
+    EXPECT_EQ(sign({"sign", "demo.priv", "VEMO.wexa", "--name", "Piano", "--ver", "26"}).exitCode, 0);
+    EXPECT_THAT(sign({"verify", "demo.pub", "VEMO.wexa"}).output, HasSubstr("valid signature of Piano version 26"));
+    EXPECT_NE(sign({"sign", "demo.priv", "VEMO.wexa", "--name", "a b"}).exitCode, 0);
 
     writeFile(work_.file("VEMO.wexa"), "client modulE");
     const auto tampered = sign({"verify", "demo.pub", "VEMO.wexa"});
@@ -94,8 +105,8 @@ TEST_F(ToolsTest, PublishedVersionsAreServedUntilSigterm) {
     const auto entries = testing::zipEntries(work_.file("fetched.zip"));
     EXPECT_EQ(entries.at("vemo/lessons/one.xml"), "<lesson/>");
     const std::string module = entries.at("vemo/VEMO.wexa");
-    EXPECT_TRUE(platform::Signature::verify(std::vector<std::uint8_t>(module.begin(), module.end()),
-                                            entries.at("vemo/VEMO.wexa.sig"), publicKey()));
+    EXPECT_TRUE(platform::ModuleSignature::holds(std::vector<std::uint8_t>(module.begin(), module.end()),
+                                                 entries.at("vemo/VEMO.wexa.sig"), publicKey()));
     EXPECT_EQ(client.Get("/download/VEMO.so")->body, "client module v26");
     EXPECT_EQ(client.Get("/download/VEMO.so.sig")->status, 200);
 
@@ -115,12 +126,41 @@ TEST_F(ToolsTest, PublishedVersionsAreServedUntilSigterm) {
     EXPECT_THAT(server.errors(), HasSubstr("GET /vidaroda/12/26/../../../etc/passwd 400"));
 }
 
-TEST_F(ToolsTest, ServerStopsOnSigintAndRefusesBadOptions) {
-    const int port = platform::testing::freeLoopbackPort();
-    ChildProcess server({VEMO_UPDATE_SERVER, "--root", root_.path().string(), "--port", std::to_string(port)});
-    ASSERT_TRUE(platform::testing::waitUntilListening(port)) << server.errors();
-    server.signal(SIGINT);
-    EXPECT_EQ(server.waitForExit(), 0);
+TEST_F(ToolsTest, AFailedPublicationLeavesNoStoreBehind) {
+    writeFile(work_.file("lesson.txt"), "第一课");
+    const fs::path fresh = work_.file("store");
+    const std::vector<std::vector<std::string>> failing = {
+        {"--appid", "12", "--ver", "3", "missing.txt"},                                // a file that is not there
+        {"--appid", "12", "--ver", "3", "--key", "no.key", "VEMO/VEMO.wexa=lesson.txt"},  // no key file
+        {"--download", "missing.so"},
+    };
+    for (auto arguments : failing) {
+        arguments.insert(arguments.begin(), {VEMO_PUBLISH, "--root", fresh.string()});
+        const auto result = ChildProcess::run(arguments, {work_.path()});
+        EXPECT_NE(result.exitCode, 0) << ::testing::PrintToString(arguments);
+        EXPECT_THAT(result.errors, HasSubstr("vemo-publish: ")) << ::testing::PrintToString(arguments);
+        EXPECT_FALSE(fs::exists(fresh)) << ::testing::PrintToString(arguments);
+    }
+    const auto missing = ChildProcess::run({VEMO_PUBLISH, "--root", fresh.string(), "--appid", "12", "--ver", "3",
+                                            "lesson.txt", "missing.txt"},
+                                           {work_.path()});
+    EXPECT_THAT(missing.errors, HasSubstr("cannot read missing.txt"));
+    // A publication that succeeds makes the store.
+    const auto made = ChildProcess::run({VEMO_PUBLISH, "--root", fresh.string(), "--appid", "12", "--ver", "3", "lesson.txt"},
+                                        {work_.path()});
+    EXPECT_EQ(made.exitCode, 0) << made.errors;
+    EXPECT_TRUE(fs::is_regular_file(fresh / "12" / "3" / "update.zip"));
+}
+
+TEST_F(ToolsTest, ServerStopsOnSigintOrSighupAndRefusesBadOptions) {
+    for (const int signal : {SIGINT, SIGHUP}) {
+        const int port = platform::testing::freeLoopbackPort();
+        ChildProcess server({VEMO_UPDATE_SERVER, "--root", root_.path().string(), "--port", std::to_string(port)});
+        ASSERT_TRUE(platform::testing::waitUntilListening(port)) << server.errors();
+        server.signal(signal);
+        EXPECT_EQ(server.waitForExit(), 0) << sigabbrev_np(signal);
+        EXPECT_THAT(server.output(), HasSubstr(std::string("stopping on SIG") + sigabbrev_np(signal)));
+    }
 
     const std::vector<std::vector<std::string>> bad = {
         {"--port", "8080"},                                  // no root
@@ -129,6 +169,7 @@ TEST_F(ToolsTest, ServerStopsOnSigintAndRefusesBadOptions) {
         {"--root", root_.path().string(), "--port", "0", "--rate", "0"},
         {"--root", root_.path().string(), "--port", "0", "--colour"},
         {"--root", root_.path().string(), "--port", "0", "--tls-cert", UPDATE_SERVER_TEST_DATA "/server.pem"},
+        {"--root", root_.file("not-there").string(), "--port", "0"},  // would serve only 404s
     };
     for (auto arguments : bad) {
         arguments.insert(arguments.begin(), VEMO_UPDATE_SERVER);

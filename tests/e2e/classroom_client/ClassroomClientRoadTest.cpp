@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
 #include <csignal>
+#include <cstring>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "platform/io/AtomicFile.h"
+#include "platform/io/ModuleSignature.h"
 #include "platform/io/Signature.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/HttpTestServer.h"
@@ -88,8 +95,10 @@ protected:
         const std::string code = readFile(file);
         entries.emplace_back(name, code);
         if (withSignature)
-            entries.emplace_back(name + ".sig", platform::Signature::sign(platform::Bytes(code.begin(), code.end()),
-                                                                         keys_.privateKey) + "\n");
+            entries.emplace_back(name + ".sig",
+                                 platform::ModuleSignature::sign(platform::Bytes(code.begin(), code.end()),
+                                                                 {platform::ModuleSignature::moduleName(name), 0},
+                                                                 keys_.privateKey));
     }
 
     // vemo on the current application directory, with its own documents, log and script.
@@ -106,6 +115,14 @@ protected:
     Run runVemo(const std::string& script, const std::vector<std::string>& options = {}) {
         const auto result = ChildProcess::run(vemoArguments(script, options), {}, std::chrono::seconds(120));
         return Run{result.exitCode, readFile(logFile()) + result.output + result.errors};
+    }
+
+    // The packaged settings of a device in the classroom "demo" on that broker.
+    static std::string classroomAccount(const platform::testing::MosquittoBroker& broker, const std::string& role,
+                                        const std::string& password) {
+        return "<classroomBroker>" + broker.address() + "</classroomBroker><classroomName>demo</classroomName>"
+               "<classroomRole>" + role + "</classroomRole><classroomUser>" + role + "</classroomUser>"
+               "<classroomPassword>" + password + "</classroomPassword>";
     }
 
     std::string appName_ = "app";
@@ -188,24 +205,19 @@ bool waitForLog(const std::filesystem::path& log, const std::string& fragment, s
 TEST_F(ClassroomClientRoadTest, TheStudentFollowsTheTeachersProtractorThroughTheBroker) {
     platform::testing::MosquittoBroker broker({{"teacher", "t3acher-pw"}, {"student", "stud3nt-pw"}},
                                               CLASSROOM_ACL_FILE);
-    const auto account = [&](const std::string& role, const std::string& password) {
-        return "<classroomBroker>" + broker.address() + "</classroomBroker><classroomName>demo</classroomName>"
-               "<classroomRole>" + role + "</classroomRole><classroomUser>" + role + "</classroomUser>"
-               "<classroomPassword>" + password + "</classroomPassword>";
-    };
     // The student dumps its screen every second, and tries its own tool bar once.
     std::string studentScript = "at 500 click 556 124\n";
     for (int second = 1; second <= 60; ++second)
         studentScript += "at " + std::to_string(second * 1000) + " dump " + work_.file("student-" + std::to_string(second) + ".json").string() + "\n";
     appName_ = "student";
-    packageApp(account("student", "stud3nt-pw"));
+    packageApp(classroomAccount(broker, "student", "stud3nt-pw"));
     const auto studentLog = logFile();
     ChildProcess student(vemoArguments(studentScript));
     ASSERT_TRUE(waitForLog(studentLog, "[VEMO.wexa] classroom link up", std::chrono::seconds(60))) << readFile(studentLog);
 
     // Two clicks set the arms, the pointer then turns the second one by a right angle.
     appName_ = "teacher";
-    packageApp(account("teacher", "t3acher-pw"));
+    packageApp(classroomAccount(broker, "teacher", "t3acher-pw"));
     const auto teacherDump = work_.file("teacher.json");
     const Run teacher = runVemo("at 1500 click 556 124\n"
                                 "at 2500 click 500 400\nat 2700 click 600 400\n"
@@ -238,6 +250,201 @@ TEST_F(ClassroomClientRoadTest, TheStudentFollowsTheTeachersProtractorThroughThe
     EXPECT_TRUE(sawAngle) << "the student's copy showed the teacher's angle";
     EXPECT_TRUE(sawLinkUp) << "the status line shows the link";
     EXPECT_FALSE(followed.logged("stud3nt-pw"));
+}
+
+// --- the device through a school day: memory, signals, start-up
+
+constexpr const char* kOpenPiano = "click 732 124";
+constexpr const char* kClosePlugIn = "click 1170 124";
+
+// In a tree dump, the node of that name inside the node named parent.
+nlohmann::json named(const nlohmann::json& node, const std::string& name, const std::string& parent, bool inside = false) {
+    if (!node.is_object()) return nullptr;
+    if (inside && node.value("name", "") == name) return node;
+    const bool below = inside || node.value("name", "") == parent;
+    for (const auto& child : node.value("children", nlohmann::json::array()))
+        if (auto found = named(child, name, parent, below); !found.is_null()) return found;
+    return nullptr;
+}
+
+// Waits in real time until the file holds the fragment count times.
+bool waitForLogCount(const std::filesystem::path& log, const std::string& fragment, int count,
+                     std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const std::string text = readFile(log);
+        int found = 0;
+        for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++found;
+        if (found >= count) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// What the running program's descriptors point at, but for the piano's sound files, which
+// the sound decoder reads for a moment on its own thread.
+std::vector<std::string> descriptorTargets(pid_t pid) {
+    std::vector<std::string> targets;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+        if (target.find("/plugins/Piano/music/") == std::string::npos) targets.push_back(std::move(target));
+    }
+    return targets;
+}
+
+// A teacher's device that opens and closes the piano ten times holds what it held after
+// the first time: one copy of the module's code and no descriptor more.
+TEST_F(ClassroomClientRoadTest, APianoOpenedTenTimesHoldsWhatItHeldAfterTheFirstTime) {
+    packageApp("<classroomRole>teacher</classroomRole>");
+    std::map<int, std::vector<std::string>> held;
+    for (const int opens : {1, 10}) {
+        std::string script;
+        for (int i = 0; i < opens; ++i)
+            script += "at " + std::to_string(200 + i * 600) + " " + kOpenPiano + "\nat " + std::to_string(500 + i * 600) +
+                      " " + kClosePlugIn + "\n";
+        script += "at 600000 dump " + work_.file("held.json").string() + "\n";  // keeps it running
+        appName_ = "app";
+        ChildProcess vemo(vemoArguments(script));
+        ASSERT_TRUE(waitForLogCount(logFile(), "plug-in Piano closed", opens, std::chrono::seconds(90))) << readFile(logFile());
+        held[opens] = descriptorTargets(vemo.pid());
+        vemo.signal(SIGTERM);
+        EXPECT_EQ(vemo.waitForExit(), 0) << readFile(logFile());
+        std::filesystem::remove(logFile());
+    }
+    const auto pianoImages = [](const std::vector<std::string>& targets) {
+        return std::count_if(targets.begin(), targets.end(),
+                             [](const std::string& t) { return t.find("memfd:Piano.so") != std::string::npos; });
+    };
+    EXPECT_EQ(pianoImages(held[1]), 1);
+    EXPECT_EQ(pianoImages(held[10]), 1);
+    EXPECT_EQ(held[10].size(), held[1].size()) << ::testing::PrintToString(held[1]) << "\n" << ::testing::PrintToString(held[10]);
+}
+
+// Each of the signals by which a system, a user or a closed terminal ends a program ends
+// vemo as its exit would, also once the piano has started the sound output.
+class SignalTable : public ClassroomClientRoadTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalTable, EndsVemoWithThePianoOpenAndExitCodeZero) {
+    packageApp("<classroomRole>teacher</classroomRole>");
+    ChildProcess vemo(vemoArguments(std::string("at 200 ") + kOpenPiano + "\nat 600000 dump " +
+                                    work_.file("held.json").string() + "\n"));
+    ASSERT_TRUE(waitForLog(logFile(), "plug-in Piano opened as teacher", std::chrono::seconds(90))) << readFile(logFile());
+    vemo.signal(GetParam());
+    EXPECT_EQ(vemo.waitForExit(), 0) << readFile(logFile());
+    const Run run{0, readFile(logFile())};
+    EXPECT_TRUE(run.loggedInOrder({"plug-in Piano opened as teacher",
+                                   std::string("[vemo] SIG") + sigabbrev_np(GetParam()) + ": stopping", "[vemo] exit code 0"}))
+        << run.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTable, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string("SIG") + sigabbrev_np(info.param); });
+
+// A teacher's device stopped by a signal in the middle of a lesson closes it: the student's
+// plug-in closes too. The student's status line follows: the teacher opens the tools, the
+// tool in use by its name, and the teacher again once it has closed.
+TEST_F(ClassroomClientRoadTest, ATeacherStoppedByASignalClosesTheStudentsPlugIn) {
+    platform::testing::MosquittoBroker broker({{"teacher", "t3acher-pw"}, {"student", "stud3nt-pw"}},
+                                              CLASSROOM_ACL_FILE);
+    const std::string holding = "at 600000 dump " + work_.file("held.json").string() + "\n";
+    std::string studentScript = holding;
+    for (int second = 1; second <= 60; ++second)
+        studentScript += "at " + std::to_string(second * 1000) + " dump " + work_.file("student-" + std::to_string(second) + ".json").string() + "\n";
+    appName_ = "student";
+    packageApp(classroomAccount(broker, "student", "stud3nt-pw"));
+    const auto studentLog = logFile();
+    const auto studentEnd = work_.file("student-end.json");
+    ChildProcess student(vemoArguments(studentScript, {"--dump-tree", studentEnd.string()}));
+    ASSERT_TRUE(waitForLog(studentLog, "[VEMO.wexa] classroom link up", std::chrono::seconds(60))) << readFile(studentLog);
+
+    appName_ = "teacher";
+    packageApp(classroomAccount(broker, "teacher", "t3acher-pw"));
+    ChildProcess teacher(vemoArguments("at 500 click 556 124\n" + holding));
+    ASSERT_TRUE(waitForLog(studentLog, "plug-in Protractor opened as student", std::chrono::seconds(60)))
+        << readFile(studentLog) << readFile(logFile());
+    // One more dump of the student's screen, with the protractor open.
+    int dumped = 0;
+    while (std::filesystem::exists(work_.file("student-" + std::to_string(dumped + 1) + ".json"))) ++dumped;
+    ASSERT_TRUE(waitForLogCount(work_.file("student-" + std::to_string(dumped + 2) + ".json"), "statusText", 1,
+                                std::chrono::seconds(30)));
+    teacher.signal(SIGTERM);
+    EXPECT_EQ(teacher.waitForExit(), 0) << readFile(logFile());
+    const Run taught{0, readFile(logFile())};
+    EXPECT_TRUE(taught.loggedInOrder({"plug-in Protractor opened as teacher", "[vemo] SIGTERM: stopping",
+                                      "blobs of Protractor relayed"}))
+        << taught.log;
+    EXPECT_TRUE(taught.logged("[vemo] exit code 0")) << taught.log;
+    EXPECT_TRUE(waitForLog(studentLog, "plug-in Protractor closed", std::chrono::seconds(20)))
+        << readFile(studentLog) << taught.log;
+    student.signal(SIGTERM);
+    EXPECT_EQ(student.waitForExit(), 0) << readFile(studentLog);
+    const auto status = [](const std::string& dump) {
+        const auto text = named(nlohmann::json::parse(dump, nullptr, false), "textField", "statusText");
+        return text.is_object() ? text.value("text", "") : std::string("<no status>");
+    };
+    std::vector<std::string> shown;
+    for (int second = 1; second <= 60; ++second) {
+        const std::string dump = readFile(work_.file("student-" + std::to_string(second) + ".json"));
+        if (!dump.empty() && (shown.empty() || shown.back() != status(dump))) shown.push_back(status(dump));
+    }
+    shown.push_back(status(readFile(studentEnd)));
+    EXPECT_EQ(shown, (std::vector<std::string>{"工具由老师打开", "正在使用：量角器", "工具由老师打开"}));
+}
+
+// An application directory that is not there, or holds no packaged main.conf, is named on
+// the terminal and vemo ends at once with a failure instead of showing a blank window.
+TEST_F(ClassroomClientRoadTest, AMissingApplicationDirectoryOrMainConfIsNamedAndFails) {
+    std::filesystem::create_directories(work_.file("empty"));
+    const struct {
+        std::string folder;
+        std::string message;
+    } cases[] = {
+        {"/nonexistent", "vemo: the application directory /nonexistent does not exist"},
+        {work_.file("empty").string(), "vemo: the application directory " + work_.file("empty").string() + " has no main.conf"},
+    };
+    for (const auto& c : cases) {
+        const auto result = ChildProcess::run({VEMO_EXE, "--app-dir", c.folder, "--docs-dir", work_.file("docs").string(),
+                                               "--headless"},
+                                              {}, std::chrono::seconds(30));
+        EXPECT_EQ(result.exitCode, 1) << c.folder;
+        EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+    }
+}
+
+// Two devices on one screen, as the demo shows a teacher and a student: each window in its
+// own half, side by side. A column that is not I/N is a usage error.
+TEST_F(ClassroomClientRoadTest, WindowColumnsPlaceTwoDevicesSideBySide) {
+    packageApp("<classroomRole>teacher</classroomRole>");
+    ChildProcess::Options windowed;
+    windowed.environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+    const auto place = [&](const std::string& column) {
+        std::vector<std::string> argv = vemoArguments("");
+        argv.erase(std::find(argv.begin(), argv.end(), "--headless"));
+        argv.erase(std::find(argv.begin(), argv.end(), "--script"), argv.end());
+        argv.insert(argv.end(), {"--run-for", "1", "--window-column", column});
+        const auto result = ChildProcess::run(argv, windowed, std::chrono::seconds(60));
+        std::smatch shown;
+        const std::string log = readFile(logFile()) + result.errors;
+        std::filesystem::remove(logFile());
+        EXPECT_TRUE(std::regex_search(log, shown, std::regex(R"(\[SdlWindow\] VEMO: (\d+) x (\d+) at (-?\d+), (-?\d+))")))
+            << log;
+        return shown.size() == 5 ? std::array<int, 4>{std::stoi(shown[1]), std::stoi(shown[2]), std::stoi(shown[3]),
+                                                      std::stoi(shown[4])}
+                                 : std::array<int, 4>{};
+    };
+    const auto left = place("1/2");
+    const auto right = place("2/2");
+    ASSERT_GT(left[1], 0);
+    EXPECT_NEAR(double(left[0]) / left[1], 1280.0 / 800, 0.01) << "the stage's proportions";
+    EXPECT_LE(left[2] + left[0], right[2]) << "side by side, not on top of each other";
+    EXPECT_EQ(left[3], right[3]);
+
+    for (const char* bad : {"3/2", "0/2", "1", "1/2x", "a/b"}) {
+        const auto result = ChildProcess::run({VEMO_EXE, "--app-dir", app().string(), "--headless", "--window-column", bad});
+        EXPECT_NE(result.exitCode, 0) << bad;
+        EXPECT_NE(result.errors.find("--window-column takes I/N"), std::string::npos) << bad << ": " << result.errors;
+    }
 }
 
 }  // namespace

@@ -3,41 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
-#include "platform/testing/ChildProcess.h"
+#include "LayoutProgram.h"
 #include "platform/testing/FileContent.h"
-#include "platform/testing/TempDir.h"
 
 namespace e2e {
 namespace {
 
 using platform::testing::ChildProcess;
-using platform::testing::TempDir;
-
 using platform::testing::readFile;
 
-class HxLayoutProgramTest : public ::testing::Test {
-protected:
-    // A root with the example atlas and a layout of our own.
-    void SetUp() override {
-        std::filesystem::copy(std::filesystem::path(TOOLKIT_ASSETS) / "ui", root_.file("ui"),
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::create_directories(root_.file("layouts"));
-    }
-    void write(const std::string& relative, const std::string& text) const {
-        std::ofstream(root_.file(relative), std::ios::binary) << text;
-    }
-    ChildProcess::Result run(const std::string& layout, std::vector<std::string> extra) const {
-        std::vector<std::string> argv = {HX_LAYOUT_PATH, "--root", root_.path().string(), "--atlas", "ui/uiresource",
-                                         "--layout", layout, "--log", root_.file("run.log").string()};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        return ChildProcess::run(argv, {.withoutDisplay = true});
-    }
-    std::string log() const { return readFile(root_.file("run.log")); }
-
-    TempDir root_;
-};
+using HxLayoutProgramTest = LayoutProgram;
 
 TEST_F(HxLayoutProgramTest, ScriptClicksABitmapThatRunsItsScript) {
     write("layouts/click.xml",
@@ -61,6 +37,29 @@ TEST_F(HxLayoutProgramTest, BadScriptIsRefusedWithItsLine) {
     const auto result = run("layouts/empty.xml", {"--script", root_.file("script.txt").string()});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.errors.find("line 2: unknown command 'fly'"), std::string::npos) << result.errors;
+}
+
+TEST_F(HxLayoutProgramTest, BadOptionsAreRefusedBeforeTheLayoutIsBuilt) {
+    write("layouts/empty.xml", "<root/>");
+    const struct {
+        std::vector<std::string> extra;
+        const char* message;
+    } cases[] = {
+        {{"--frames", "abc"}, "--frames needs a whole number from 0 to 108000, not 'abc'"},
+        {{"--frames", "-5"}, "not '-5'"},
+        {{"--frames=5s"}, "not '5s'"},
+    };
+    for (const auto& c : cases) {
+        const auto result = run("layouts/empty.xml", c.extra);
+        EXPECT_EQ(result.exitCode, 2) << c.message;
+        EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        EXPECT_EQ(log().find("[hx-layout] built"), std::string::npos) << log();
+    }
+    const auto noRoot = ChildProcess::run({HX_LAYOUT_PATH, "--root", root_.file("missing").string(), "--layout", "a.xml"},
+                                          {.withoutDisplay = true});
+    EXPECT_EQ(noRoot.exitCode, 2);
+    EXPECT_NE(noRoot.errors.find("--root " + root_.file("missing").string() + " is not a folder"), std::string::npos)
+        << noRoot.errors;
 }
 
 TEST_F(HxLayoutProgramTest, ExampleScreensExportTheirComponents) {

@@ -3,8 +3,10 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/io/AtomicFile.h"
+#include "platform/testing/ChildProcess.h"
 #include "tests/e2e/launcher/RoadFixture.h"
 #include "tests/launcher/support/TestArchive.h"
 
@@ -94,6 +96,19 @@ TEST_F(LauncherSafetyTest, UpdateBringingAnUnsignedModuleIsNotRun) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.logged("VEMO/VEMO.wexa has a wrong signature")) << run.log;
     EXPECT_TRUE(handoff().isMap());  // the repaired, signed module runs
+}
+
+TEST(VemoCommandLineTest, AnAnswerItDoesNotKnowIsRefusedBeforeAnythingStarts) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--permission", "maybe"},
+                                                     std::vector<std::string>{"--role", "admin"}}) {
+        std::vector<std::string> argv{VEMO_EXE, "--headless", "--run-for", "10"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const auto result = platform::testing::ChildProcess::run(argv, {.withoutDisplay = true});
+        EXPECT_EQ(result.exitCode, 2) << arguments[0];
+        EXPECT_NE(result.errors.find(arguments[0] + " must be "), std::string::npos) << result.errors;
+        EXPECT_NE(result.errors.find("not '" + arguments[1] + "'"), std::string::npos) << result.errors;
+        EXPECT_EQ(result.errors.find("[vemo] application directory"), std::string::npos) << result.errors;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/io/AtomicFile.h"
 #include "platform/io/Json.h"
+#include "platform/io/ModuleSignature.h"
 #include "platform/io/Signature.h"
 #include "platform/testing/FileContent.h"
 #include "platform/testing/LoopbackPort.h"
@@ -76,8 +77,8 @@ platform::Bytes RoadFixture::clientModule() {
     return platform::Bytes(text.begin(), text.end());
 }
 
-std::string RoadFixture::sign(const platform::Bytes& bytes) const {
-    return platform::Signature::sign(bytes, privateKey_) + "\n";
+std::string RoadFixture::sign(const platform::Bytes& bytes, const std::string& name) const {
+    return platform::ModuleSignature::sign(bytes, {name, 0}, privateKey_);
 }
 
 std::string RoadFixture::clientConf(const std::string& ver, const std::string& queryUrl, const std::string& extra) const {

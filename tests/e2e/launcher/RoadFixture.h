@@ -37,7 +37,8 @@ protected:
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
     static platform::Bytes clientModule();
-    std::string sign(const platform::Bytes& bytes) const;
+    // A module signature by the demo key, for the module of that name (the client module's by default).
+    std::string sign(const platform::Bytes& bytes, const std::string& name = "VEMO") const;
     std::string clientConf(const std::string& ver, const std::string& queryUrl, const std::string& extra = {}) const;
     // The install archive: the client's main.conf and mainlocal.conf, a lesson file and,
     // unless left out, the signed client module.

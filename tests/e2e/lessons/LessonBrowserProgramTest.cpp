@@ -50,6 +50,14 @@ TEST_F(LessonBrowserProgramTest, ChoosingAGradeRefillsUnitsAndLessons) {
     EXPECT_FALSE(has(dump, "▶"));
 }
 
+TEST_F(LessonBrowserProgramTest, ArrowKeysMoveThroughTheUnitListOnceItIsPressed) {
+    const auto result = run(std::string(kChooseSecondUnit) + "at 900 key 38\n" + dumpAt(1100));
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const std::string dump = tree();
+    EXPECT_TRUE(has(dump, "\"· 比大小\"")) << dump;  // back on the first unit's topics
+    EXPECT_FALSE(has(dump, "\"· 圆形\""));
+}
+
 TEST_F(LessonBrowserProgramTest, LessonLinkLogsAndHighlightsThatLessonOnly) {
     const auto result = run(std::string(kChooseThirdGrade) + kOpenSecondLesson + dumpAt(1300));
     ASSERT_EQ(result.exitCode, 0) << result.errors;

@@ -21,4 +21,11 @@ HostRun runHost(const std::vector<std::string>& arguments) {
     return {run.exitCode, run.output, run.errors};
 }
 
+nlohmann::json named(const nlohmann::json& node, const std::string& name) {
+    if (node.value("name", "") == name) return node;
+    for (const auto& child : node.value("children", nlohmann::json::array()))
+        if (auto found = named(child, name); !found.is_null()) return found;
+    return nullptr;
+}
+
 }  // namespace e2e

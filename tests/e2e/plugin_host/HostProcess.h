@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/testing/FileContent.h"
 
 namespace e2e {
@@ -20,6 +22,9 @@ struct HostRun {
 
 // Runs plugin-host with an argument vector (no shell) and no display.
 HostRun runHost(const std::vector<std::string>& arguments);
+
+// The first display object of that name in a tree dump, in child order; null when none.
+nlohmann::json named(const nlohmann::json& node, const std::string& name);
 
 using platform::testing::readFile;
 using platform::testing::writeFile;

@@ -19,14 +19,6 @@ std::shared_ptr<platform::PixelBuffer> readImage(const std::filesystem::path& pa
     return platform::ImageCodec::decode(platform::Bytes(png.begin(), png.end()));
 }
 
-nlohmann::json findNamed(const nlohmann::json& node, const std::string& name) {
-    if (node.value("name", "") == name) return node;
-    for (const auto& child : node.value("children", nlohmann::json::array())) {
-        if (auto found = findNamed(child, name); !found.is_null()) return found;
-    }
-    return nullptr;
-}
-
 // A 1-pixel line on whole coordinates covers two rows of pixels by half: grey, not black.
 constexpr int kDrawn = 200;
 constexpr int kBlank = 250;
@@ -86,7 +78,7 @@ TEST_F(PluginHostProgramTest, ScriptDrivesTheModuleAndPrintsItsBlobs) {
     // The update at 70 ms was replayed at 87 ms.
     const auto tree = nlohmann::json::parse(readFile(dir_.file("tree.json")));
     EXPECT_EQ(tree["children"][0]["class"], "Test5");
-    EXPECT_EQ(findNamed(tree, "lbl")["text"], "108\u00B0");
+    EXPECT_EQ(named(tree, "lbl")["text"], "108\u00B0");
     const auto shot = readImage(dir_.file("shot.png"));
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->width(), 900);
@@ -126,8 +118,8 @@ TEST_F(PluginHostProgramTest, PairRelaysTheTeachersDrawingToTheStudent) {
     EXPECT_EQ(host.lines(), std::vector<std::string>{"getdata 00000000"});  // the relay took everything
 
     const auto trees = nlohmann::json::parse(readFile(dir_.file("pair.json")));
-    EXPECT_EQ(findNamed(trees["teacher"], "lbl")["text"], "315\u00B0");
-    EXPECT_EQ(findNamed(trees["student"], "lbl")["text"], "315\u00B0");
+    EXPECT_EQ(named(trees["teacher"], "lbl")["text"], "315\u00B0");
+    EXPECT_EQ(named(trees["student"], "lbl")["text"], "315\u00B0");
 
     const auto shot = readImage(dir_.file("pair.png"));
     ASSERT_TRUE(shot);
@@ -151,8 +143,32 @@ TEST_F(PluginHostProgramTest, PairGetDataRelaysAtOnceAndUpdatesGoToTheStudent) {
     EXPECT_EQ(host.lines(),
               std::vector<std::string>{"getdata 000000010000006400000064000000c800000064000000c8000000c8"});
     const auto trees = nlohmann::json::parse(readFile(dir_.file("pair.json")));
-    EXPECT_EQ(findNamed(trees["teacher"], "lbl")["text"], "45\u00B0");
-    EXPECT_EQ(findNamed(trees["student"], "lbl")["text"], "108\u00B0");  // 45 at 47 ms, then 108 at 64 ms
+    EXPECT_EQ(named(trees["teacher"], "lbl")["text"], "45\u00B0");
+    EXPECT_EQ(named(trees["student"], "lbl")["text"], "108\u00B0");  // 45 at 47 ms, then 108 at 64 ms
+}
+
+// Resized, the copies keep their place side by side: the screenshot takes the new size and
+// the pointer reaches the copy that is now under it.
+TEST_F(PluginHostProgramTest, PairFollowsTheCopiesNewSize) {
+    const HostRun host = run({"--pair", "--size", "800x600"},
+                             "at 10 setsize 500 300\n"
+                             "at 20 click 600 150\n"  // on the student's copy, which begins at 508
+                             "at 30 click 700 150\n"
+                             "at 40 screenshot " + file("small.png") + "\n" +
+                             "at 40 dump " + file("pair.json") + "\n" +
+                             "at 50 setsize 600 700\n"
+                             "at 60 screenshot " + file("large.png") + "\n");
+    ASSERT_EQ(host.exitCode, 0) << host.err;
+    const auto small = readImage(dir_.file("small.png"));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(std::pair(small->width(), small->height()), std::pair(500 + 8 + 500, 300));
+    EXPECT_LT(darkestAround(*small, 650, 150), kDrawn);  // the arm the clicks drew
+    const auto trees = nlohmann::json::parse(readFile(dir_.file("pair.json")));
+    EXPECT_EQ(named(trees["student"], "lineLayer")["width"], 101);
+    EXPECT_EQ(named(trees["teacher"], "lineLayer")["width"], 0);
+    const auto large = readImage(dir_.file("large.png"));
+    ASSERT_TRUE(large);
+    EXPECT_EQ(std::pair(large->width(), large->height()), std::pair(600 + 8 + 600, 700));
 }
 
 TEST_F(PluginHostProgramTest, RefusesBadUse) {
@@ -176,9 +192,21 @@ TEST_F(PluginHostProgramTest, RefusesBadUse) {
         EXPECT_EQ(host.exitCode, c.exitCode) << c.message;
         EXPECT_NE(host.err.find(c.message), std::string::npos) << host.err;
     }
-    const HostRun missing = runHost({"--plugin", file("Nothing.so"), "--role", "teacher", "--headless"});
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("Nothing.so"), std::string::npos) << missing.err;
+    // The module file is checked before anything runs, under the name given.
+    writeFile(file("notes.so"), "not a module");
+    const struct {
+        std::string plugin;
+        std::string message;
+    } modules[] = {
+        {file("Nothing.so"), "--plugin: " + file("Nothing.so") + " is no file"},
+        {"/etc/passwd", "--plugin: /etc/passwd names no module: there is no /etc/passwd.so"},
+        {file("notes.so"), "--plugin: " + file("notes.so") + " is no module (not a shared object)"},
+    };
+    for (const auto& m : modules) {
+        const HostRun host = runHost({"--plugin", m.plugin, "--role", "teacher", "--headless"});
+        EXPECT_EQ(host.exitCode, 2) << m.plugin;
+        EXPECT_NE(host.err.find(m.message), std::string::npos) << host.err;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "launcher/HotUpdate.h"
 #include "platform/core/Event.h"
 #include "platform/io/Directory.h"
+#include "platform/io/ModuleSignature.h"
+#include "platform/io/Signature.h"
 #include "platform/io/StandardFolders.h"
 #include "platform/io/XmlDocument.h"
 #include "platform/testing/HttpTestServer.h"
@@ -232,6 +234,30 @@ TEST_F(HotUpdateTest, RefusedUpdateFilesAreSkippedAndTheirVersionStillWritten) {
     EXPECT_TRUE(log().contains("refused evil.zip"));
     EXPECT_TRUE(log().contains("skipped crc.zip"));
     EXPECT_FALSE(documents().exists("VEMO/d.txt"));
+}
+
+TEST_F(HotUpdateTest, AModuleSignedForAnotherVersionIsRefusedWithItsArchive) {
+    install("1025");
+    const auto keys = platform::Signature::generateKeyPair();
+    const std::string piano = "piano build of version 26";
+    const std::string signature26 =
+        platform::ModuleSignature::sign(std::vector<std::uint8_t>(piano.begin(), piano.end()), {"Piano", 26}, keys.privateKey);
+    reply(R"({"code":0,"data":[{"ver":30,"list":["old.zip"]},{"ver":26,"list":["piano.zip"]}]})");
+    server_.serve("/api/vidaroda/12/26/piano.zip",
+                  TestArchive::make({{"VEMO/plugins/Piano.so", piano}, {"VEMO/plugins/Piano.so.sig", signature26}}));
+    // A hostile service offers the older signed build again, as version 30.
+    server_.serve("/api/vidaroda/12/30/old.zip",
+                  TestArchive::make({{"VEMO/lesson.txt", "第三课"}, {"VEMO/plugins/Piano.so", piano},
+                                     {"VEMO/plugins/Piano.so.sig", signature26}}));
+    start();
+    runToEnd();
+
+    EXPECT_EQ(events_.back(), "complete");
+    EXPECT_EQ(client_->filesDownloaded(), 1);
+    EXPECT_EQ(documents().readText("VEMO/plugins/Piano.so.sig"), signature26);  // from version 26
+    EXPECT_FALSE(documents().exists("VEMO/lesson.txt"));  // nothing of the refused archive
+    EXPECT_TRUE(log().contains("refused old.zip: VEMO/plugins/Piano.so.sig signs Piano of version 26, not of the "
+                               "version 30 it arrives in"));
 }
 
 // A file that does not arrive ends the run with "error" before its version is written; a

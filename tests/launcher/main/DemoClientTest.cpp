@@ -52,7 +52,7 @@ protected:
             const std::string code = fileText(std::string(PLUGIN_DIR) + "/" + name + ".so");
             entries.push_back({"VEMO/plugins/" + name + ".so", code});
             if (std::find(signedPlugins.begin(), signedPlugins.end(), name) != signedPlugins.end())
-                entries.push_back({"VEMO/plugins/" + name + ".so.sig", sign(platform::Bytes(code.begin(), code.end()))});
+                entries.push_back({"VEMO/plugins/" + name + ".so.sig", sign(platform::Bytes(code.begin(), code.end()), name)});
         }
         entries.push_back({"VEMO/lessons/two.txt", "第二课：凸透镜成像\n正文"});
         writeInstallArchive(entries);
@@ -154,10 +154,40 @@ TEST_F(DemoClientTest, APlugInThatAnnouncesCloseIsClosed) {
     platform::Object& client = start();
     ASSERT_TRUE(open(client, "Protractor"));
     EXPECT_TRUE(logged("plug-in Protractor opened as student"));
+    EXPECT_EQ(text(client, "statusText"), "正在使用：量角器");
     area(client)->getChildAt(0)->dispatch(plugin_sdk::PluginComponent::CLOSE);
     settle();
     EXPECT_EQ(openName(client), "");
     EXPECT_TRUE(logged("plug-in Protractor closed"));
+    EXPECT_EQ(text(client, "statusText"), "请从工具栏选择一个工具") << "nothing is in use any more";
+}
+
+// The status line names the tool in use by the name on its button, and tells a student
+// in a classroom, whose tool bar opens nothing, that the teacher opens the tools.
+TEST_F(DemoClientTest, TheStatusLineNamesToolsAsTheirButtonsDoAndTellsAStudentWhoOpensThem) {
+    install();
+    platform::HostSettings::set("classroomRole", "teacher");
+    platform::Object& teacher = start();
+    EXPECT_EQ(text(teacher, "statusText"), "请从工具栏选择一个工具");
+    const std::pair<double, const char*> tools[] = {{kLensX, "凸透镜"}, {kProtractorX, "量角器"}, {kPianoX, "钢琴"}};
+    for (const auto& [x, name] : tools) {
+        click(x, kToolY);
+        EXPECT_EQ(text(teacher, "statusText"), std::string("正在使用：") + name);
+    }
+    click(kCloseX, kToolY);
+    EXPECT_EQ(text(teacher, "statusText"), "请从工具栏选择一个工具");
+}
+
+TEST_F(DemoClientTest, ALinkedStudentIsToldThatTheTeacherOpensTheTools) {
+    install();
+    // A broker nobody answers on: the student is linked, and waits for it.
+    packagedClassroom("<classroomBroker>mqtt://127.0.0.1:1</classroomBroker><classroomName>demo</classroomName>"
+                      "<classroomRole>student</classroomRole><classroomUser>student</classroomUser>");
+    platform::Object& student = start();
+    EXPECT_EQ(text(student, "statusText"), "工具由老师打开");
+    click(kPianoX, kToolY);
+    EXPECT_EQ(openName(student), "");
+    EXPECT_EQ(text(student, "statusText"), "工具由老师打开");
 }
 
 TEST_F(DemoClientTest, APlugInWithoutAValidSignatureOrAPlainNameIsRefused) {
@@ -167,7 +197,7 @@ TEST_F(DemoClientTest, APlugInWithoutAValidSignatureOrAPlainNameIsRefused) {
     EXPECT_FALSE(open(client, "Piano"));
     EXPECT_TRUE(logged("plug-in Piano refused: plugins/Piano.so has no signature"));
     EXPECT_EQ(openName(client), "") << "the open plug-in was closed first";
-    EXPECT_EQ(text(client, "statusText"), "Piano 无法打开：插件未通过签名检查");
+    EXPECT_EQ(text(client, "statusText"), "钢琴 无法打开：插件未通过签名检查");
     // A signature made for other code does not hold.
     const auto lens = docs().readText("VEMO/plugins/ConvexLens.so.sig");
     docs().writeText("VEMO/plugins/Protractor.so.sig", *lens);
@@ -175,6 +205,26 @@ TEST_F(DemoClientTest, APlugInWithoutAValidSignatureOrAPlainNameIsRefused) {
     EXPECT_TRUE(logged("plug-in Protractor refused: plugins/Protractor.so has a wrong signature"));
     for (const char* name : {"../ConvexLens", "", "plugins/ConvexLens"}) EXPECT_FALSE(open(client, name)) << name;
     EXPECT_TRUE(logged("refused: not a plug-in name"));
+}
+
+TEST_F(DemoClientTest, ASignedPlugInPutInAnotherOnesPlaceIsRefused) {
+    install({"Protractor"});
+    platform::Object& client = start();
+    // The protractor and its own signature, copied over the piano: the signature names the protractor.
+    docs().writeFile("VEMO/plugins/Piano.so", *docs().readFile("VEMO/plugins/Protractor.so"));
+    docs().writeText("VEMO/plugins/Piano.so.sig", *docs().readText("VEMO/plugins/Protractor.so.sig"));
+    EXPECT_FALSE(open(client, "Piano"));
+    EXPECT_TRUE(logged("plug-in Piano refused: plugins/Piano.so is signed as the module Protractor, not Piano"));
+    EXPECT_EQ(openName(client), "");
+
+    // A bare signature of the bytes, the form signatures had before they named their module.
+    const platform::Bytes code = *docs().readFile("VEMO/plugins/Protractor.so");
+    docs().writeText("VEMO/plugins/Protractor.so.sig", platform::Signature::sign(code, keys_.privateKey) + "\n");
+    EXPECT_FALSE(open(client, "Protractor"));
+    EXPECT_TRUE(logged("plug-in Protractor refused: plugins/Protractor.so has a signature that names no module"));
+
+    docs().writeText("VEMO/plugins/Protractor.so.sig", sign(code, "Protractor"));
+    EXPECT_TRUE(open(client, "Protractor"));
 }
 
 TEST_F(DemoClientTest, ItsToastAndScreenshotGoThroughTheBridgeAndExitQuitsWithZero) {

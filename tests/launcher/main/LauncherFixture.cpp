@@ -48,8 +48,8 @@ platform::Bytes LauncherFixture::clientModule(const char* path) {
     return platform::Bytes(text.begin(), text.end());
 }
 
-std::string LauncherFixture::sign(const platform::Bytes& bytes) const {
-    return platform::Signature::sign(bytes, keys_.privateKey) + "\n";
+std::string LauncherFixture::sign(const platform::Bytes& bytes, const std::string& name) const {
+    return platform::ModuleSignature::sign(bytes, {name, 0}, keys_.privateKey);
 }
 
 std::string LauncherFixture::clientConf(const std::string& ver, const std::string& queryPath) const {

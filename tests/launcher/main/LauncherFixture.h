@@ -8,6 +8,7 @@
 
 #include "launcher/Main.h"
 #include "platform/io/Directory.h"
+#include "platform/io/ModuleSignature.h"
 #include "platform/io/Signature.h"
 #include "platform/testing/FakeExtension.h"
 #include "platform/testing/HeadlessStage.h"
@@ -31,7 +32,8 @@ public:
     platform::Directory docs() const { return platform::Directory::writable(docs_.path()); }
 
     static platform::Bytes clientModule(const char* file = TEST_CLIENT_MODULE);
-    std::string sign(const platform::Bytes& bytes) const;
+    // A module signature by the test key, for the module of that name (the client module's by default).
+    std::string sign(const platform::Bytes& bytes, const std::string& name = "VEMO") const;
     // The client's main.conf as installed: ver and the path of its update service.
     std::string clientConf(const std::string& ver, const std::string& queryPath = "/vado/") const;
     void writePackaged(const std::string& ver = "1025");

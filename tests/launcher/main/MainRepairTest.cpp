@@ -88,7 +88,7 @@ TEST_F(MainRepairTest, FailedDownloadEndsWithTheFailureToast) {
 TEST_F(MainRepairTest, DownloadSignedByAnotherKeyIsNotWritten) {
     archiveWithout("", "");
     const auto stranger = platform::Signature::generateKeyPair();
-    offerDownload(platform::Signature::sign(clientModule(), stranger.privateKey));
+    offerDownload(platform::ModuleSignature::sign(clientModule(), {"VEMO", 0}, stranger.privateKey));
     launch();
     ASSERT_TRUE(runUntil([this] { return toastShown(kFailed); }));
     settle();

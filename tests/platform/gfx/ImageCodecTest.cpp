@@ -3,9 +3,14 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "platform/gfx/ImageCodec.h"
+#include "platform/gfx/PictureBudget.h"
 #include "platform/gfx/PixelBuffer.h"
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/ScopedPictureBudget.h"
 #include "tests/platform/gfx/PixelRows.h"
 
 namespace platform {
@@ -152,6 +157,42 @@ TEST(ImageCodecTest, DamagedDataGivesNull) {
     auto endless = ImageCodec::decode(cut(png, png.size() - 12));
     ASSERT_NE(endless, nullptr);
     EXPECT_EQ(pixelsOf(*endless), pixelsOf(*source));
+}
+
+Bytes hostileFixture(const std::string& name) {
+    std::ifstream in(std::string(HOSTILE_FIXTURE_DIR) + "/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ImageCodecTest, PicturesOverTheBudgetAreRefusedByNameBeforeDecoding) {
+    // 96 bytes of PNG and a JPEG whose header was patched, both declaring 16384 x 16384
+    // (a gigabyte of pixels) with next to nothing behind it.
+    for (const char* file : {"one-row-16384.png", "patched-16384.jpg"}) {
+        SCOPED_TRACE(file);
+        const Bytes data = hostileFixture(file);
+        ASSERT_FALSE(data.empty());
+        const auto declared = ImageCodec::size(data);
+        ASSERT_TRUE(declared);
+        EXPECT_EQ(declared->pixels(), 16384ull * 16384);
+        testing::LogCapture log;
+        EXPECT_EQ(ImageCodec::decode(data, file), nullptr);
+        EXPECT_TRUE(log.contains(std::string("[ImageCodec] ") + file + " is refused: 16384 x 16384 pixels"));
+    }
+
+    // The budget is a setting: exactly that many pixels pass, one more does not.
+    testing::ScopedPictureBudget budget(100, PictureBudget().loaderPixels);
+    struct Case {
+        int width, height;
+        bool decodes;
+    } cases[] = {{10, 10, true}, {100, 1, true}, {11, 10, false}, {1, 101, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const auto source = gradient(c.width + 1, c.height + 1, false);
+        PixelBuffer cropped(c.width, c.height, false);
+        cropped.copyPixels(*source, cropped.rect(), {0, 0});
+        for (const Bytes& data : {ImageCodec::encodePng(cropped), ImageCodec::encodeJpeg(cropped, 90)})
+            EXPECT_EQ(ImageCodec::decode(data) != nullptr, c.decodes);
+    }
 }
 
 TEST(ImageCodecTest, ReleasedImageEncodesToNothing) {

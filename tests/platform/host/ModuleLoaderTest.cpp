@@ -55,16 +55,27 @@ TEST_F(ModuleLoaderTest, EachModuleFromFileHasItsOwnRootAndCode) {
     EXPECT_EQ(beta->call("word").toString(), "beta word");
 }
 
-TEST_F(ModuleLoaderTest, ModulesFromBytesAreSeparateLoads) {
-    Bytes alphaBytes = readBytes(fixture("alpha.so"));
+// Open descriptors of this process.
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator()));
+}
+
+TEST_F(ModuleLoaderTest, SameBytesLoadTheirCodeOnceAndMakeANewRootEachTime) {
+    const Bytes alphaBytes = readBytes(fixture("alpha.so"));
     auto first = ModuleLoader::loadBytes(alphaBytes, "alpha");
-    auto beta = ModuleLoader::loadBytes(readBytes(fixture("beta.so")), "beta");
+    const std::size_t descriptors = openDescriptors();
     auto second = ModuleLoader::loadBytes(alphaBytes, "alpha again");
-    EXPECT_EQ(first->call("name").toString(), "alpha");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->call("name").toString(), "alpha");
+    EXPECT_EQ(second->get("made").toNumber(), first->get("made").toNumber() + 1) << "a second copy of the code";
+    EXPECT_EQ(openDescriptors(), descriptors);
+
+    // Other bytes under the same name, as after an update, are other code.
+    auto beta = ModuleLoader::loadBytes(readBytes(fixture("beta.so")), "alpha");
     EXPECT_EQ(beta->call("name").toString(), "beta");
     EXPECT_EQ(beta->call("word").toString(), "beta word");
-    EXPECT_EQ(second->call("name").toString(), "alpha");
-    EXPECT_NE(first, second);
+    EXPECT_EQ(ModuleLoader::loadBytes(alphaBytes, "alpha")->call("word").toString(), "alpha word");
 }
 
 TEST_F(ModuleLoaderTest, ModuleRunsOnTheProgramsEventLoop) {

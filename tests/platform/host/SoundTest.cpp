@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 
+#include "SoundFiles.h"
 #include "platform/core/Event.h"
-#include "platform/host/AudioDevice.h"
+#include "platform/host/DeviceSoundMixer.h"
 #include "platform/host/Sound.h"
 #include "platform/host/SoundPlayback.h"
 #include "platform/host/SoundMixer.h"
@@ -13,6 +16,7 @@
 #include "platform/testing/FileContent.h"
 #include "platform/testing/HttpTestServer.h"
 #include "platform/testing/ManualClockTest.h"
+#include "platform/testing/ScopedEnvironment.h"
 #include "platform/testing/TempDir.h"
 
 namespace platform {
@@ -24,35 +28,7 @@ void PrintTo(SoundMixer::Kind kind, std::ostream* out) {
 
 namespace {
 
-void putLittleEndian(Bytes& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// A 16-bit PCM WAV file of a 440 Hz sine.
-Bytes sineWav(int rate, int channels, int ms) {
-    const std::uint32_t frames = static_cast<std::uint32_t>(rate) * static_cast<std::uint32_t>(ms) / 1000;
-    const std::uint32_t dataBytes = frames * static_cast<std::uint32_t>(channels) * 2;
-    Bytes wav;
-    auto tag = [&](const char* text) { wav.insert(wav.end(), text, text + 4); };
-    tag("RIFF");
-    putLittleEndian(wav, 36 + dataBytes, 4);
-    tag("WAVE");
-    tag("fmt ");
-    putLittleEndian(wav, 16, 4);
-    putLittleEndian(wav, 1, 2);  // PCM
-    putLittleEndian(wav, static_cast<std::uint32_t>(channels), 2);
-    putLittleEndian(wav, static_cast<std::uint32_t>(rate), 4);
-    putLittleEndian(wav, static_cast<std::uint32_t>(rate * channels * 2), 4);
-    putLittleEndian(wav, static_cast<std::uint32_t>(channels * 2), 2);
-    putLittleEndian(wav, 16, 2);
-    tag("data");
-    putLittleEndian(wav, dataBytes, 4);
-    for (std::uint32_t frame = 0; frame < frames; ++frame) {
-        auto sample = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 440 * frame / rate));
-        for (int c = 0; c < channels; ++c) putLittleEndian(wav, static_cast<std::uint16_t>(sample), 2);
-    }
-    return wav;
-}
+using sound_files::sineWav;
 
 using testing::writeFile;
 
@@ -275,31 +251,113 @@ INSTANTIATE_TEST_SUITE_P(Mixers, SoundTest,
                              return info.param == SoundMixer::Kind::Silent ? "Silent" : "Device";
                          });
 
-using SoundMixerTest = testing::ManualClockTest;
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer's allocator
+#endif
+
+// Bytes of heap in use by the whole process.
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+class SoundMixerTest : public testing::ManualClockTest {
+protected:
+    static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        SoundMixer::select(SoundMixer::Kind::Silent);  // each test makes its own device mixer
+    }
+    void TearDown() override {
+        SoundMixer::select(SoundMixer::Kind::Silent);
+        ManualClockTest::TearDown();
+    }
+    // Loads the file and waits for the outcome.
+    static std::shared_ptr<Sound> loadedSound(const std::filesystem::path& file) {
+        auto sound = std::make_shared<Sound>(file.string());
+        bool complete = false;
+        sound->addEventListener(Sound::COMPLETE, [&](Event&) { complete = true; });
+        EXPECT_TRUE(EventLoop::get().runUntil([&] { return complete; }, 10000));
+        return sound;
+    }
+    testing::TempDir dir_;
+};
 
 TEST_F(SoundMixerTest, WithoutAnAudioDeviceSoundsStillLoadAndEndOnTime) {
-    AudioDevice::get().close();
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
     SoundMixer::select(SoundMixer::Kind::Silent);
     SoundMixer::select(SoundMixer::Kind::Device);
-    auto mixer = SoundMixer::current();
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    EXPECT_EQ(mixer->kind(), SoundMixer::Kind::Silent);
-    EXPECT_TRUE(log().contains("[SoundMixer] no audio device"));
-    EXPECT_EQ(AudioDevice::get().output(), AudioDevice::Output::Dummy);
+    writeFile(dir_.file("tone.wav"), sineWav(44100, 2, 200));
+    auto sound = loadedSound(dir_.file("tone.wav"));
+    EXPECT_EQ(sound->length(), 200);
 
-    testing::TempDir dir;
-    writeFile(dir.file("tone.wav"), sineWav(44100, 2, 200));
-    Sound sound(dir.file("tone.wav").string());
-    bool complete = false;
-    sound.addEventListener(Sound::COMPLETE, [&](Event&) { complete = true; });
-    ASSERT_TRUE(loop().runUntil([&] { return complete; }, 5000));
-    auto channel = sound.play();
+    auto channel = sound->play();  // the device fails to open here
+    EXPECT_TRUE(log().contains("[SoundMixer] no audio device"));
+    EXPECT_EQ(SoundMixer::current()->kind(), SoundMixer::Kind::Silent);
     bool ended = false;
     channel->addEventListener(SoundPlayback::SOUND_COMPLETE, [&](Event&) { ended = true; });
-    advance(200);
+    advance(199);
+    EXPECT_FALSE(ended);
+    advance(1);
     EXPECT_TRUE(ended);
-    SoundMixer::select(SoundMixer::Kind::Silent);
+    EXPECT_TRUE(sound->play());
+}
+
+// A long sound is kept as its file: an hour of MP3 at the lowest bit rate is 3.6 MB, and
+// decoded whole it would take over a gigabyte. Ten minutes of it here.
+TEST_F(SoundMixerTest, ALongSoundCostsNoMoreThanItsFile) {
+    const int frames = 8334;
+    const Bytes mp3 = sound_files::silentMp3(frames);
+    writeFile(dir_.file("silence.mp3"), mp3);
+    const std::size_t before = heapInUse();
+    auto sound = loadedSound(dir_.file("silence.mp3"));
+    EXPECT_EQ(sound->length(), frames * sound_files::kSilentMp3FrameMs);
+    EXPECT_LT(heapInUse() - before, 2 * mp3.size() + (1u << 20));
+
+    SoundMixer::select(SoundMixer::Kind::Device);  // SDL's dummy driver
+    auto channel = sound->play(300000);
+    ASSERT_TRUE(channel);
+    advance(1000);
+    EXPECT_EQ(channel->position(), 301000);
+    EXPECT_LT(heapInUse() - before, 2 * mp3.size() + (1u << 20));
+    channel->stop();
+}
+
+// The device is open only while sounds play, and a little after: an idle program's audio
+// thread does not wake.
+TEST_F(SoundMixerTest, TheDeviceClosesWhileSilentAndOpensForTheNextSound) {
+    SoundMixer::select(SoundMixer::Kind::Device);  // SDL's dummy driver
+    auto* mixer = dynamic_cast<DeviceSoundMixer*>(SoundMixer::current().get());
+    ASSERT_TRUE(mixer);
+    writeFile(dir_.file("tone.wav"), sineWav(44100, 1, 300));
+    auto sound = loadedSound(dir_.file("tone.wav"));
+    EXPECT_FALSE(mixer->deviceOpen());  // loading needs no device
+
+    auto first = sound->play();
+    EXPECT_TRUE(mixer->deviceOpen());
+    advance(300);  // the sound ends
+    advance(DeviceSoundMixer::kCloseAfterMs - 1);
+    EXPECT_TRUE(mixer->deviceOpen());
+    auto second = sound->play();  // just in time: the device stays open
+    advance(100);
+    second->stop();
+    advance(DeviceSoundMixer::kCloseAfterMs - 1);
+    EXPECT_TRUE(mixer->deviceOpen());
+    advance(1);
+    EXPECT_FALSE(mixer->deviceOpen());
+
+    auto third = sound->play();
+    EXPECT_TRUE(mixer->deviceOpen());
+    bool ended = false;
+    third->addEventListener(SoundPlayback::SOUND_COMPLETE, [&](Event&) { ended = true; });
+    advance(300);
+    EXPECT_TRUE(ended);
+    advance(DeviceSoundMixer::kCloseAfterMs);
+    EXPECT_FALSE(mixer->deviceOpen());
 }
 
 }  // namespace

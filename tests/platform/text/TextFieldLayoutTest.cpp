@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "TextTestSupport.h"
 #include "platform/core/Value.h"
 #include "platform/display/TreeDump.h"
+#include "platform/testing/LogCapture.h"
 
 namespace platform::testing {
 namespace {
@@ -136,6 +138,62 @@ TEST(TextFieldLayoutTest, ANulInTheTextIsLaidOutLikeASpace) {
     withNul.setSelection(0, withNul.length());
     EXPECT_EQ(withNul.selectionEndIndex(), 5);
     EXPECT_GT(withNul.getCharIndexAtPoint(withNul.textWidth(), 5), 2);
+}
+
+TEST(TextFieldLayoutTest, TextPastTheLimitIsCutOffWithALogLine) {
+    struct Limit {
+        std::size_t saved = TextField::textLimit();
+        ~Limit() { TextField::setTextLimit(saved); }
+    } limit;
+    TextField::setTextLimit(6);
+    LogCapture log;
+    TextField field;
+    field.setName("notes");
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::string kept;
+    } cases[] = {
+        {"plain", [&] { field.setText("0123456789"); }, "012345"},
+        {"html", [&] { field.setHtmlText("<b>01</b><br>345<br>789"); }, "01\n345"},
+        {"appended", [&] { field.setText("0123"), field.appendText("4567"); }, "012345"},
+        {"in the middle", [&] { field.setText("0123"), field.replaceText(2, 2, "abc"); }, "01abc2"},
+        // Counted in UTF-16 units, cut before a character that would cross the limit.
+        {"wide", [&] { field.setText("中文a😀😀"); }, "中文a😀"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        c.change();
+        EXPECT_EQ(field.text(), c.kept);
+        EXPECT_TRUE(log.contains("[TextField] the text of notes is cut to its first 6 of "));
+    }
+    log.clear();
+    field.setText("short");
+    EXPECT_FALSE(log.contains("[TextField]"));
+}
+
+TEST(TextFieldLayoutTest, LinesPastTwoMillionPixelsKeepTheirPlace) {
+    // pango's positions wrap at 2^31 units of 1/1024 pixel; 2500 lines of the largest font
+    // reach about three million pixels.
+    TextField one;
+    TextFormat largest;
+    largest.size = 1000;
+    one.setDefaultTextFormat(largest);
+    one.setText("x");
+    const double line = one.textHeight();
+    std::string text;
+    for (int i = 0; i < 2500; ++i) text += "x\n";
+    text += "end";
+    TextField field;
+    field.setDefaultTextFormat(largest);
+    field.setText(text);
+    ASSERT_EQ(field.numLines(), 2501);
+    EXPECT_NEAR(field.textHeight(), 2501 * line, 2501 * 0.5);
+    EXPECT_GT(field.textHeight(), 2.2e6);
+    // The last line is found where it is drawn.
+    const int last = field.getCharIndexAtPoint(10, TextField::kGutter + field.textHeight() - line / 2);
+    EXPECT_GE(last, 2500 * 2);
 }
 
 TEST(TextFieldLayoutTest, FormatsApplyToRangesAndGetTextFormatReportsWhatTheyShare) {

@@ -96,6 +96,34 @@ TEST(ProgramOptions, ProgramsAddTheirOwnOptions) {
     EXPECT_NE(usage.find("--run-for MS"), std::string::npos);
 }
 
+TEST(ProgramOptions, ChoiceAndNumberOptionsAreCheckedWhenParsed) {
+    ProgramOptions options("vemo");
+    options.addChoiceOption("--permission", {"granted", "denied", "none"}, "the answer to a permission check");
+    options.addNumberOption("--frames", "N", "frame ticks to run", 0, 1000);
+    std::string error;
+    ASSERT_TRUE(options.parse({"--permission", "denied", "--frames", "1000"}, error)) << error;
+    EXPECT_EQ(options.value("--permission"), "denied");
+    EXPECT_EQ(options.number("--frames"), 1000);
+    ASSERT_TRUE(options.parse({"--frames=0"}, error)) << error;
+    EXPECT_EQ(options.number("--frames"), 0);
+    EXPECT_EQ(options.number("--permission"), std::nullopt);
+    EXPECT_NE(options.usage().find("--permission granted|denied|none"), std::string::npos);
+
+    const Rejected rejected[] = {
+        {{"--permission", "maybe"}, "--permission must be granted, denied or none, not 'maybe'"},
+        {{"--permission=Granted"}, "not 'Granted'"},
+        {{"--frames", "abc"}, "--frames needs a whole number from 0 to 1000, not 'abc'"},
+        {{"--frames", "-5"}, "not '-5'"},
+        {{"--frames", "1001"}, "not '1001'"},
+        {{"--frames", "5x"}, "not '5x'"},
+    };
+    for (const Rejected& c : rejected) {
+        SCOPED_TRACE(joined(c.arguments));
+        EXPECT_FALSE(options.parse(c.arguments, error));
+        EXPECT_NE(error.find(c.messagePart), std::string::npos) << error;
+    }
+}
+
 TEST(ProgramOptions, ParsingAgainStartsFromNothing) {
     ProgramOptions options("viewer");
     std::string error;

@@ -24,20 +24,27 @@ Bytes group(const std::vector<Record>& records) {
     return writer.take();
 }
 
-// A two-value record replayed every 17 ms; what is applied is noted with its time.
+// A two-value record replayed every 17 ms; what is applied is noted with its time. The
+// timed replay reads a record's second value as the time it is due.
 class RecordReplayTest : public platform::testing::ManualClockTest {
 protected:
     void SetUp() override {
         ManualClockTest::SetUp();
-        replay_.emplace(BlobLayout::CountedGroups, 17, [this](const Record& r) {
-            applied_.push_back({now(), r});
-            return holdUntil_ <= now();
-        });
+        replay_.emplace(BlobLayout::CountedGroups, 17, noting());
+        timed_.emplace(BlobLayout::CountedGroups, 17, noting(), [this](const Record& r) { return r[1] <= now(); });
+    }
+    RecordReplay<2>::Apply noting() {
+        return [this](const Record& r) { applied_.push_back({now(), r}); };
+    }
+    std::vector<std::int64_t> appliedTimes() const {
+        std::vector<std::int64_t> times;
+        for (const auto& [at, record] : applied_) times.push_back(at);
+        return times;
     }
 
     std::optional<RecordReplay<2>> replay_;
+    std::optional<RecordReplay<2>> timed_;
     std::vector<std::pair<std::int64_t, Record>> applied_;
-    std::int64_t holdUntil_ = 0;
 };
 
 TEST_F(RecordReplayTest, DrainingHandsOutEachRecordOnce) {
@@ -96,26 +103,43 @@ TEST_F(RecordReplayTest, ATruncatedBlobFailsWholeAndQueuesNothing) {
     EXPECT_EQ(applied_[0].second, (Record{1, 0}));
 }
 
-TEST_F(RecordReplayTest, ARecordHeldBackStaysInFrontAndTheOthersWait) {
-    holdUntil_ = 50;
-    replay_->receive(group({{1, 0}, {2, 0}}));
+TEST_F(RecordReplayTest, TimedRecordsWaitInFrontAndEveryOneDueIsAppliedAtATick) {
+    // Due at 50, 20 (behind the one that waits), 51 and 60: a passage faster than the ticks.
+    timed_->receive(group({{1, 50}, {2, 20}, {3, 51}, {4, 60}, {5, 200}}));
     advance(40);
-    ASSERT_EQ(replay_->queue().size(), 2u);
-    EXPECT_EQ(replay_->queue().front(), (Record{1, 0}));
-    advance(40);
-    // Tried at 17 and 34, kept; taken at 51; the second one follows at 68.
-    std::vector<std::int64_t> times;
-    for (const auto& [at, record] : applied_) times.push_back(at);
-    EXPECT_EQ(times, (std::vector<std::int64_t>{17, 34, 51, 68}));
-    EXPECT_EQ(applied_.back().second, (Record{2, 0}));
-    EXPECT_TRUE(replay_->queue().empty());
+    ASSERT_EQ(timed_->queue().size(), 5u);
+    EXPECT_EQ(timed_->queue().front(), (Record{1, 50}));
+    advance(30);  // ticks at 51 and 68
+    const std::vector<std::pair<std::int64_t, Record>> expected = {
+        {51, {1, 50}}, {51, {2, 20}}, {51, {3, 51}}, {68, {4, 60}}};
+    EXPECT_EQ(applied_, expected);
+    advance(150);
+    EXPECT_EQ(appliedTimes().back(), 204);
+    EXPECT_TRUE(timed_->queue().empty());
+}
+
+TEST_F(RecordReplayTest, AnUntimedQueueNeverLagsMoreThanASecond) {
+    // A copy joining late receives 500 records at once: it catches up within a second and
+    // replays the last ones at the pace of the ticks.
+    std::vector<Record> history;
+    for (int i = 0; i < 500; ++i) history.push_back({i, 0});
+    replay_->receive(group(history));
+    advance(17);
+    EXPECT_EQ(applied_.size(), 500u - 57u);
+    EXPECT_EQ(applied_.back().second, (Record{442, 0}));
+    advance(1000 - 17);
+    ASSERT_EQ(applied_.size(), 500u);
+    EXPECT_EQ(applied_.back(), (std::pair<std::int64_t, Record>{986, {499, 0}}));
+    // Within the bound the pace is one record a tick.
+    replay_->receive(group(std::vector<Record>(57, Record{7, 7})));
+    advance(17);
+    EXPECT_EQ(applied_.size(), 501u);
 }
 
 TEST_F(RecordReplayTest, AFailingReplayIsLoggedAndTheNextRecordStillComes) {
-    RecordReplay<1> replay(BlobLayout::RecordsOnly, 17, [this](const BlobRecord<1>& r) -> bool {
+    RecordReplay<1> replay(BlobLayout::RecordsOnly, 17, [this](const BlobRecord<1>& r) {
         if (r[0] == 13) throw platform::Error("unlucky");
         applied_.push_back({now(), {r[0], 0}});
-        return true;
     });
     replay.receive(Bytes{0, 0, 0, 13, 0, 0, 0, 14});
     advance(40);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/core/Error.h"
 #include "platform/display/InputDispatcher.h"
@@ -17,15 +18,21 @@ namespace {
 using platform::Bytes;
 
 TEST(LensImageTest, ImagePlaceSizeAndKindForCandlePositions) {
+    // y is the image's flame row: 22 px (the candle's flame height) times the magnification
+    // -v / u above the axis at 255, so below it for an inverted image.
     struct Row {
         std::int32_t candleX, u, v;
-        double x, scaleX, scaleY, alpha;
+        double x, y, scaleX, scaleY, alpha;
     };
     const Row rows[] = {
-        {30, 382, 168, 595.07, 0.4398, -0.8796, 1},     {170, 242, 226, 640.22, 0.9339, -1.8678, 1},
-        {294, 118, 13806, 11202.5, 117, -234, 1},       {295, 117, 0, 438.5, 0, 0, 0.5},
-        {296, 116, -13572, -13133.5, -117, 234, 0.5},   {380, 32, -44, 394.5, -1.375, 2.75, 0.5},
-        {412, 0, 0, 438.5, 0, 0, 0.5},  // at the lens itself: no image, and no 0 / 0
+        {30, 382, 168, 595.07, 264.675, 0.4398, -0.8796, 1},
+        {170, 242, 226, 640.22, 275.545, 0.9339, -1.8678, 1},
+        {178, 234, 234, 646.5, 277, 1, -2, 1},  // at 2f: as large as the candle
+        {294, 118, 13806, 11202.5, 2829, 117, -234, 1},
+        {295, 117, 0, 438.5, 255, 0, 0, 0.5},
+        {296, 116, -13572, -13133.5, -2319, -117, 234, 0.5},
+        {380, 32, -44, 394.5, 224.75, -1.375, 2.75, 0.5},  // upright: the flame above the axis
+        {412, 0, 0, 438.5, 255, 0, 0, 0.5},  // at the lens itself: no image, and no 0 / 0
     };
     for (const Row& row : rows) {
         const LensImage image = LensImage::forCandleAt(row.candleX);
@@ -34,10 +41,25 @@ TEST(LensImageTest, ImagePlaceSizeAndKindForCandlePositions) {
         EXPECT_EQ(image.u, row.u) << row.candleX;
         EXPECT_EQ(image.v, row.v) << row.candleX;
         EXPECT_NEAR(image.x, row.x, 0.01) << row.candleX;
+        EXPECT_NEAR(image.y, row.y, 0.01) << row.candleX;
         EXPECT_NEAR(image.scaleX, row.scaleX, 1e-4) << row.candleX;
         EXPECT_NEAR(image.scaleY, row.scaleY, 1e-4) << row.candleX;
         EXPECT_EQ(image.alpha, row.alpha) << row.candleX;
     }
+}
+
+TEST(LensImageTest, ACandleAnywhereInTheReceivedRangeIsComputedWithoutOverflow) {
+    const LensImage right = LensImage::forCandleAt(std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(right.candleCentre, 2147483660);
+    EXPECT_EQ(right.u, 425 - 2147483660LL);
+    EXPECT_EQ(right.v, 116);  // just inside f: a virtual image almost at the focus
+    EXPECT_EQ(right.alpha, 0.5);
+    const LensImage left = LensImage::forCandleAt(std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(left.candleCentre, -2147483634);
+    EXPECT_EQ(left.u, 425 + 2147483634LL);
+    EXPECT_EQ(left.v, 117);  // far away: the image forms at the focus, a point
+    EXPECT_EQ(left.alpha, 1);
+    EXPECT_NEAR(left.y, 255, 1e-4);
 }
 
 class TuTouJingTest : public ::testing::Test {
@@ -94,6 +116,22 @@ TEST_F(TuTouJingTest, DraggingTheCandleRecordsEveryMoveAlongTheRail) {
     EXPECT_EQ(bench_->getData(), blobOf({200}));
 }
 
+TEST_F(TuTouJingTest, ADragThatLeavesTheCandleEndsWhereTheButtonIsReleased) {
+    auto& input = stage_.input();
+    input.pointerDown(180, 260);  // grabbed 10 right of its x
+    input.pointerMove(200, 260);
+    input.pointerUp(150, 300);  // released without a move there: the candle is at 140
+    EXPECT_EQ(bench_->LaZhu()->x(), 140);
+    EXPECT_EQ(bench_->getData(), blobOf({190, 140}));
+
+    input.pointerDown(150, 260);
+    input.pointerMove(700, 260);  // far past the rail's end: the candle stops at 380
+    input.pointerUp(700, 260);    // beside the candle
+    input.pointerMove(250, 260);
+    EXPECT_EQ(bench_->LaZhu()->x(), 380) << "the candle follows the pointer after the release";
+    EXPECT_EQ(bench_->getData(), blobOf({380}));
+}
+
 TEST_F(TuTouJingTest, TheRailLimitsTheDrag) {
     auto& input = stage_.input();
     input.pointerMove(180, 260);
@@ -123,6 +161,16 @@ TEST_F(TuTouJingTest, ReplaysOnePositionEvery17Ms) {
     Bytes cut = blobOf({100, 250});
     cut.pop_back();
     EXPECT_THROW(bench_->update(cut), platform::Error);
+    EXPECT_EQ(bench_->queuedRecords(), 0u);
+}
+
+TEST_F(TuTouJingTest, ALateCopyShowsTheCandleWhereTheTeacherLeftItWithinASecond) {
+    plugin_sdk::BlobWriter history;  // 20 s of dragging, received at once
+    for (int i = 0; i < 1200; ++i) history.writeInt(30 + i % 350);
+    history.writeInt(321);
+    bench_->update(history.take());
+    stage_.advance(1000);
+    EXPECT_EQ(bench_->LaZhu()->x(), 321);
     EXPECT_EQ(bench_->queuedRecords(), 0u);
 }
 

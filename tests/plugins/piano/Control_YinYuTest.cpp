@@ -81,6 +81,21 @@ TEST_F(Control_YinYuTest, ADragReleasedAt100SnapsTo85) {
     EXPECT_EQ(settings_.records().back(), settings(0, 132, 85));
 }
 
+TEST_F(Control_YinYuTest, ADragThatLeavesTheWindowEndsWhereTheButtonIsReleased) {
+    press({150, 40});
+    stage_.input().pointerMove(700, 40);  // one fast move: the window stops at 361, the pointer runs on
+    EXPECT_EQ(panel_->rect->x(), 493 - 132);
+    stage_.input().pointerMove(690, 90);
+    release({690, 90});
+    EXPECT_FALSE(panel_->dragging());
+    EXPECT_EQ(panel_->rect->x(), 350);
+    EXPECT_EQ(firstCode(), 63u);
+    ASSERT_FALSE(settings_.records().empty());
+    EXPECT_EQ(settings_.records().back(), settings(0, 132, 350));
+    stage_.input().pointerMove(200, 40);
+    EXPECT_EQ(panel_->rect->x(), 350) << "the window follows the pointer after the release";
+}
+
 TEST_F(Control_YinYuTest, ApplyKeepsZeroWhereReleaseSnapsItToTheFirstC) {
     panel_->rectshow();
     EXPECT_EQ(panel_->rect->x(), 0);

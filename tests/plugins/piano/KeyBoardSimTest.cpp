@@ -75,8 +75,8 @@ TEST_F(KeyBoardSimTest, PressPlaysAndTintsReleaseStopsTheSoundAfterTheDelay) {
     }
 }
 
-TEST_F(KeyBoardSimTest, ReleaseStopsTheLastStartedSoundWhicheverKeyItIs) {
-    auto keys = strip(true);  // two fingers hold two keys
+TEST_F(KeyBoardSimTest, AReleaseStopsAndRestoresItsOwnKeyOnly) {
+    auto keys = strip(true);  // two fingers hold two keys, legato
     const auto a = keyPoint(*keys, 39), b = keyPoint(*keys, 43);
     stage_.input().touchBegin(1, a.x, a.y);
     const auto first = keys->channel();
@@ -84,12 +84,19 @@ TEST_F(KeyBoardSimTest, ReleaseStopsTheLastStartedSoundWhicheverKeyItIs) {
     const auto second = keys->channel();
     ASSERT_TRUE(first && second);
     ASSERT_NE(first, second);
+    EXPECT_EQ(keys->channelOf(44), second);
     stage_.input().touchEnd(1, a.x, a.y);
     ASSERT_EQ(heard_.data.size(), 3u);
     EXPECT_EQ(heard(2), (std::vector<double>{40, 0, 0}));
     stage_.advance(100);
+    EXPECT_FALSE(first->active());
+    EXPECT_TRUE(second->active());
+    EXPECT_EQ(keys->getSpByCode(39)->colorTransform(), platform::ColorTransform());
+    EXPECT_EQ(keys->getSpByCode(43)->colorTransform().greenMultiplier, 0);
+    // Struck again, a key stops what it still plays before it sounds anew.
+    stage_.input().touchBegin(3, b.x, b.y);
     EXPECT_FALSE(second->active());
-    EXPECT_TRUE(first->active());
+    EXPECT_TRUE(keys->channelOf(44)->active());
 }
 
 TEST_F(KeyBoardSimTest, TouchPressPlaysLikeAMousePress) {

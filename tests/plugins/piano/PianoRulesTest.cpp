@@ -140,13 +140,5 @@ TEST(KeyLinkMessageTest, ReadsPressesAndReleasesOfKeysOnTheKeyboard) {
     }
 }
 
-TEST(KeyLinkMessageTest, SplitsOneReadAtLineBreaks) {
-    using V = std::vector<std::string_view>;
-    EXPECT_EQ(KeyLinkMessage::split("144,60,100"), V{"144,60,100"});
-    EXPECT_EQ(KeyLinkMessage::split("144,60,100\n128,60,0\n"), (V{"144,60,100", "128,60,0"}));
-    EXPECT_EQ(KeyLinkMessage::split("144,60\r\n128,60"), (V{"144,60", "128,60"}));
-    EXPECT_EQ(KeyLinkMessage::split(""), V{});
-}
-
 }  // namespace
 }  // namespace plugins::piano

@@ -162,6 +162,30 @@ INSTANTIATE_TEST_SUITE_P(Directions, CountTest,
                          ::testing::Values(CountCase{"0", "10", {"2", "3", "4", "5", "6", "7", "8", "10"}},
                                            CountCase{"10", "00", {"8", "6", "5", "4", "3", "2", "1", "0"}}));
 
+TEST_F(HxBitmapNumberTest, CountingDownShowsEveryDigitOnTheWay) {
+    const auto n = number(true);
+    n->setTextValue("100");
+    std::vector<std::int64_t> times;
+    countRenders(*n, times);
+    n->setAlign(HxBitmapNumber::RIGHT);
+    n->setTextValue("0");
+    bool sawTwoDigits = false;
+    for (int i = 0; i < 200 && n->counting(); ++i) {
+        tick();
+        const std::string shown = n->rendered();
+        std::vector<int> digits;
+        for (const char c : shown) digits.push_back(c - '0');
+        digits.resize(digitsShown(*n).size(), -1);  // blank cells after the number
+        EXPECT_EQ(digitsShown(*n), digits) << shown;
+        sawTwoDigits = sawTwoDigits || shown.size() == 2;
+    }
+    EXPECT_TRUE(sawTwoDigits);
+    // At the end the buffer fits the value, as if it had been set.
+    EXPECT_EQ(digitsShown(*n), (std::vector<int>{0}));
+    tick();
+    EXPECT_EQ(n->shower()->x(), -20);
+}
+
 TEST_F(HxBitmapNumberTest, ExportsReadBack) {
     const std::string xml = "<HxBitmapNumber  name='score' relx='' rely='' x='5' y='6' moveAction='0'  "
                             "src='ui/it&apos;s&lt;&amp;.png' align='1' value=''/>\n";

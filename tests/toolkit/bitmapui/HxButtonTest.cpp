@@ -20,7 +20,9 @@
 #include "toolkit/bitmapui/HxBitmap.h"
 #include "toolkit/bitmapui/HxButton.h"
 #include "toolkit/bitmapui/HxText.h"
+#include "toolkit/analyzer/LanguageAnalyzer.h"
 #include "toolkit/bitmapui/LayoutReader.h"
+#include "toolkit/manager/LanguageManager.h"
 #include "toolkit/manager/SoundManager.h"
 
 namespace halvern::bitmapui::testing {
@@ -105,14 +107,66 @@ TEST_F(HxButtonTest, StretchRepeatsTheCutColumnOfEveryFrame) {
     EXPECT_TRUE(showsPattern(
         *(*b.resource())[0], [](int x) { return x < 8 ? x : x < 48 ? 8 : x - 40; }, [](int y) { return y; }));
 
-    // Too narrow: nothing, silently; both axes at once: only the logical size.
+    // Too narrow: nothing, silently; both axes at once: the one with a cut stretches, the
+    // other takes the logical size only.
     platform::testing::LogCapture log;
     b.setSize(16, 20);
     EXPECT_EQ(b.width(), 60);
     EXPECT_TRUE(log.lines().empty());
     b.setSize(30, 30);
-    EXPECT_EQ(b.width(), 30);
-    EXPECT_EQ((*b.resource())[0]->width(), 60);
+    EXPECT_EQ(std::pair(b.width(), b.height()), std::pair(30.0, 30.0));
+    EXPECT_EQ((*b.resource())[0]->width(), 30);
+    EXPECT_EQ((*b.resource())[0]->height(), 20);
+}
+
+TEST_F(HxButtonTest, ALargerSizeStretchesBothAxesThatHaveACut) {
+    HxButton b(HxButton::makeResource(*patterned(80, 20)));
+    b.setCut(8, 6);
+    b.setSize(50, 48);
+    EXPECT_EQ(std::pair(b.width(), b.height()), std::pair(50.0, 48.0));
+    for (int i = 0; i < 4; ++i) {
+        const auto& f = *(*b.resource())[i];
+        ASSERT_EQ(std::pair(f.width(), f.height()), std::pair(50, 48)) << i;
+        EXPECT_TRUE(showsPattern(
+            f, [i](int x) { return 20 * i + (x < 8 ? x : x < 38 ? 8 : x - 30); },
+            [](int y) { return y < 6 ? y : y < 34 ? 6 : y - 28; }))
+            << i;
+    }
+    EXPECT_EQ(b.body()->bitmapData(), (*b.resource())[0]);
+}
+
+TEST_F(HxButtonTest, ATypeBeyondTheSkinsColumnsCutsOneFramePerColumn) {
+    const auto frames = HxButton::makeResource(*patterned(80, 20), 5000);
+    ASSERT_EQ(frames.size(), 80u);
+    EXPECT_EQ(frames[79]->width(), 1);
+    EXPECT_EQ(frames[79]->getPixel32(0, 3), patternAt(79, 3));
+    HxButton b;
+    b.setBitmapData(patterned(80, 20));
+    b.setType(5000);  // cut again from the kept skin
+    EXPECT_EQ(b.resource()->size(), 80u);
+    EXPECT_EQ(b.type(), 5000u);  // exported as it was read
+}
+
+TEST_F(HxButtonTest, SkinsOfOneOrTwoFramesClick) {
+    for (const std::uint32_t type : {1u, 2u}) {
+        auto b = std::make_shared<HxButton>(HxButton::makeResource(*patterned(40, 20), type));
+        stage().addChild(b);
+        int clicks = 0;
+        b->setCallback([&](platform::Event&) { ++clicks; });
+        input().move(5, 5);
+        input().press(5, 5);
+        EXPECT_EQ(b->state(), 2) << type;
+        input().release(5, 5);
+        EXPECT_EQ(clicks, 1) << type;
+        EXPECT_EQ(b->shownFrame(), 0) << type;
+        // Press, leave, come back, release: still no click.
+        input().press(5, 5);
+        input().move(60, 60);
+        input().move(5, 5);
+        input().release(5, 5);
+        EXPECT_EQ(clicks, 1) << type;
+        stage().removeChild(*b);
+    }
 }
 
 TEST_F(HxButtonTest, VerticalStretchBelowItsLimitIsLogged) {
@@ -227,6 +281,54 @@ TEST_F(HxButtonTest, LabelImagesFollowTheState) {
     EXPECT_EQ(view->bitmapData(), b->lableImages()[1]);
     input().press(10, 10);
     EXPECT_EQ(view->bitmapData(), b->lableImages()[2]);
+}
+
+TEST_F(HxButtonTest, AKeyWithoutTranslationShowsTheLayoutsText) {
+    analyzer::LanguageAnalyzer language;
+    language.analyze(Value("known:好\n"));
+    manager::LanguageManager::setup(language);
+    addAtlas("btn", {{"ui/b.png", patterned(80, 20), {}}});
+    auto host = std::make_shared<Host>();
+    const struct {
+        const char* attributes;
+        const char* shown;
+    } cases[] = {
+        {"lable='OK' labelID='known'", "好"},
+        {"lable='OK' labelID='missing'", "OK"},
+        {"labelID='missing'", "missing"},  // no text to fall back to: the key
+    };
+    for (const auto& c : cases) {
+        const auto b = build(std::string("<HxButton file='ui/b.png' ") + c.attributes + "/>", host);
+        ASSERT_TRUE(b && b->lableText()) << c.attributes;
+        EXPECT_EQ(b->lable(), c.shown) << c.attributes;
+    }
+    // Set in code the same way; a new key without translation does not keep the old one's.
+    HxButton b(HxButton::makeResource(*patterned(80, 20)));
+    b.setLabelID("known");
+    b.setLabelID("other");
+    EXPECT_EQ(b.lable(), "other");
+}
+
+TEST_F(HxButtonTest, IconsArePlacedOnTheFinishedButton) {
+    // An icon from the atlas, named before the button's skin: centred on the button as
+    // stretched to its size, not on a button of no size.
+    addAtlas("btn", {{"ui/b.png", patterned(80, 20), {8, 0, 0, 0}}, {"ui/i.png", patterned(10, 10), {}}});
+    auto host = std::make_shared<Host>();
+    const auto bare = build("<HxButton file='ui/b.png' icon='ui/i.png' width='60' height='20'/>", host);
+    ASSERT_TRUE(bare && bare->iconBitmap());
+    EXPECT_EQ(bare->width(), 60);
+    EXPECT_EQ(std::pair(bare->iconBitmap()->x(), bare->iconBitmap()->y()), std::pair(25.0, 5.0));
+    EXPECT_EQ(bare->iconBitmap()->parent(), bare.get());
+
+    // An icon file that arrives after the button was laid out: placed beside the label.
+    writePng("ui/file_icon.png", *patterned(10, 10));
+    const auto labelled = build("<HxButton file='ui/b.png' icon='ui/file_icon.png' lable='OK'/>", host);
+    ASSERT_TRUE(labelled && labelled->iconBitmap());
+    waitFor([&] { return labelled->iconBitmap()->bitmapData() != nullptr; });
+    const auto& label = *labelled->lableText();
+    const auto iconX = static_cast<std::int32_t>(labelled->iconBitmap()->x());
+    EXPECT_EQ(iconX, (20 - 10 - static_cast<std::int32_t>(label.width())) >> 1);
+    EXPECT_EQ(label.x(), iconX + 10);
 }
 
 TEST_F(HxButtonTest, IconAndLabelAreCentredTogether) {

@@ -153,6 +153,19 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectionCase{8, Direction::RIGHT_UP, HxCharacter::DRIVER_8, 5, false},
                       DirectionCase{8, Direction::DOWN, HxCharacter::DRIVER_8, 0, false}));
 
+TEST_F(HxCharacterTest, WithoutPlacementsAMirroredFrameStaysWhereTheUnmirroredOneIs) {
+    const auto c = loaded(5, 3, Direction::RIGHT, 0);
+    EXPECT_EQ(c->bmd()->scaleX(), -1);
+    EXPECT_EQ(std::pair(c->bmd()->x(), c->bmd()->y()), std::pair(10.0, 0.0));
+    // Drawn flipped over the component's own first 10 pixels: the cell's light right half left.
+    const auto drawn = rendered(*c, 10, 10);
+    EXPECT_EQ(drawn->getPixel32(1, 5) & 0xFF, 0xC0u);
+    EXPECT_EQ(drawn->getPixel32(8, 5) & 0xFF, 0x40u);
+    c->setDefaultDir(Direction::LEFT);
+    tick(10);
+    EXPECT_EQ(std::pair(c->bmd()->scaleX(), c->bmd()->x()), std::pair(1.0, 0.0));
+}
+
 TEST_F(HxCharacterTest, MirrorDirAppendsFlippedCopiesOfTheNamedRows) {
     const auto document = platform::XmlDocument::parse(descriptor(5, 2, "1, 2"));
     const auto library = HxCharacter::cutFrames(document.root(), *gridSheet(5, 2));

@@ -333,6 +333,24 @@ TEST_F(HxComponentTest, SetSizeDrawsAtOnceOnlyWithSkins) {
     EXPECT_EQ(w.draws, 1);
 }
 
+// A size that changes nothing over the pieces already drawn draws nothing; new pieces, a
+// new size or a pending redraw still draw.
+TEST_F(HxComponentTest, SetSizeThatChangesNothingDoesNotDrawAgain) {
+    TestWidget w;
+    w.setup(oneSkin());
+    w.setSize(120, 60);
+    w.setSize(120, 60);
+    EXPECT_EQ(w.draws, 1);
+    w.setSize(121, 60);
+    EXPECT_EQ(w.draws, 2);
+    w.setup(oneSkin());
+    w.setSize(121, 60);
+    EXPECT_EQ(w.draws, 3) << "new pieces are drawn at the same size";
+    w.invalidate();
+    w.setSize(121, 60);
+    EXPECT_EQ(w.draws, 4) << "a redraw was asked for";
+}
+
 TEST_F(HxComponentTest, LogicalSizeIsNotTheDrawnBounds) {
     TestWidget w;
     w.graphics().beginFill(0xFF0000);

@@ -191,5 +191,21 @@ TEST_F(HxTableTest, ElementReadsColumnsAndWritesThemBack) {
     EXPECT_EQ(again->parseToXML(), written);
 }
 
+TEST_F(HxTableTest, TitlesExportTheirMarkupAsRead) {
+    const auto t = build("<HxTable><TR text='&lt;b&gt;粗&lt;/b&gt;标题' width='80'/><TR text='two' width='40'/></HxTable>");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->titles()[0]->text(), "粗标题");
+    t->setTrText(1, "a<b");  // plain text, written so that it reads back as such
+    const std::string written = t->parseToXML();
+    EXPECT_NE(written.find("text='&lt;b>粗&lt;/b>标题'"), std::string::npos) << written;
+    EXPECT_NE(written.find("text='a&amp;lt;b'"), std::string::npos) << written;
+    EXPECT_EQ(t->parseToJson().at("uiList").asList().at(0).asMap().at("text").toString(), "<b>粗</b>标题");
+    const auto again = build(written);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->titles()[0]->text(), "粗标题");
+    EXPECT_EQ(again->titles()[1]->text(), "a<b");
+    EXPECT_EQ(again->parseToXML(), written);
+}
+
 }  // namespace
 }  // namespace halvern::bitmapui::testing

@@ -5,7 +5,10 @@
 
 #include "ToolkitTest.h"
 #include "platform/core/DynamicObject.h"
+#include <limits>
+
 #include "platform/display/Bitmap.h"
+#include "platform/display/Renderer.h"
 #include "platform/display/Stage.h"
 #include "toolkit/bitmapui/HxWindow.h"
 #include "platform/gfx/PixelBuffer.h"
@@ -153,6 +156,20 @@ TEST_F(HxTextTest, PropertyRulesInATable) {
     EXPECT_EQ(t.text(), "");
 }
 
+TEST_F(HxTextTest, SizesPastWhatFontsTakeAreClamped) {
+    // "-1" read as unsigned is four billion pixels; pango takes neither that nor a line
+    // spacing of two billion. The text stays drawable, as large as text gets.
+    const auto huge = build("<HxText textValue='Ag' width='80' height='20' fontSize='-1'/>");
+    ASSERT_TRUE(huge);
+    huge->setLineHeight(std::numeric_limits<std::int32_t>::min());
+    const auto normal = build("<HxText textValue='Ag' width='80' height='20' fontSize='12'/>");
+    EXPECT_GT(huge->textHeight(), 50 * normal->textHeight());
+    EXPECT_LT(huge->textHeight(), 2000);
+    EXPECT_EQ(huge->fontSize(), 4294967295u);  // the layout's value is kept for the export
+    platform::PixelBuffer target(80, 20);
+    platform::Renderer().render(*huge, target);
+}
+
 TEST_F(HxTextTest, BevelAndSkinnedBackground) {
     HxText t;
     t.setSize(40, 20);
@@ -262,13 +279,16 @@ TEST_F(HxTextTest, DraggingUpChangesTheValue) {
         double max;
         double up;
         const char* shown;
+        const char* start = "5";
     } cases[] = {
         {10, 1, 0, NAN, 35, "8"},
         {10, 0.5, 2, 6, 30, "6.00"},  // 6.5 held at the maximum
         {10, 1, 0, NAN, -25, "3"},    // downward, truncated toward zero
+        {10, 0.5, 2, NAN, 30, "1.50", ""},  // an empty text counts from 0
+        {10, 1, 0, NAN, 20, "2", ""},
     };
     for (const auto& c : cases) {
-        const auto t = onStage(std::make_shared<HxText>("5"));
+        const auto t = onStage(std::make_shared<HxText>(c.start));
         t->setSize(50, 20);
         t->setY(100);
         t->openScrollValue(c.per, c.step, c.decimals, c.max);

@@ -5,7 +5,9 @@
 #include "SkinFixtures.h"
 #include "platform/core/Error.h"
 #include "platform/gfx/PixelBuffer.h"
+#include "platform/display/DrawingContainer.h"
 #include "platform/io/XmlDocument.h"
+#include "platform/testing/LogCapture.h"
 #include "toolkit/bitmapui/HxShape.h"
 #include "toolkit/bitmapui/HxWindow.h"
 #include "toolkit/bitmapui/LayoutReader.h"
@@ -78,6 +80,33 @@ TEST_F(HxWindowTest, AtlasEntryGridPointsReplaceTheElements) {
     window->init("ui/w.png", 8, 10, 16, 15, "win");
     window->initBg("ui/other.png", 1, 2, 3, 4, "win");
     EXPECT_EQ(window->leftupPoint()->x, 8);
+}
+
+TEST_F(HxWindowTest, GridPointsAllAtZeroStretchTheWholeImage) {
+    writePng("ui/plain.png", *patterned(30, 20));
+    const auto window = build("<HxWindow file='ui/plain.png' x1='0' y1='0' x2='0' y2='0' width='90' height='60'/>");
+    ASSERT_TRUE(window);
+    waitFor([&] { return window->background() != nullptr; });
+    const auto& bg = *window->background();
+    EXPECT_EQ(bg.bitmapData()->width(), 30);
+    EXPECT_EQ(std::pair(bg.scaleX(), bg.scaleY()), std::pair(3.0, 3.0));
+    window->setSize(60, 40);
+    EXPECT_EQ(std::pair(bg.scaleX(), bg.scaleY()), std::pair(2.0, 2.0));
+    EXPECT_NE(window->parseToXML().find("x1='0' y1='0' x2='0' y2='0'"), std::string::npos);
+}
+
+TEST_F(HxWindowTest, AWindowLargerThanAPictureIsLeftOutOfItsDocument) {
+    addAtlas("win", {{"ui/w.png", patterned(30, 30), {8, 10, 16, 15}}});
+    auto host = std::make_shared<platform::DrawingContainer>();
+    platform::testing::LogCapture log;
+    for (const char* size : {"width='100000' height='100000'", "width='20' height='20' origW='100000' origH='30'"}) {
+        const auto document = platform::XmlDocument::parse(std::string("<HxWindow file='ui/w.png' ") + size + "/>");
+        EXPECT_FALSE(LayoutReader::getCompoentByXML(document.root(), host, "", "win")) << size;
+    }
+    EXPECT_TRUE(log.contains("[HxWindow] a window of 100000 x 100000 is larger than a picture can be (16384 a side); "
+                             "it is left out"));
+    EXPECT_TRUE(log.contains("[HxWindow] a window of 100000 x 30 is larger"));
+    EXPECT_TRUE(build("<HxWindow file='ui/w.png' width='16384' height='20'/>", "win"));
 }
 
 TEST_F(HxWindowTest, MissingSkinKeepsTheBackgroundAndAGridOutsideLeavesNone) {

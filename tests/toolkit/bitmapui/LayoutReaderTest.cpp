@@ -9,6 +9,7 @@
 #include "platform/io/XmlDocument.h"
 #include "toolkit/analyzer/LanguageAnalyzer.h"
 #include "toolkit/bitmapui/IHxEditor.h"
+#include "toolkit/bitmapui/LayoutLimits.h"
 #include "toolkit/bitmapui/LayoutReader.h"
 #include "toolkit/bitmapui/NSEditor.h"
 #include "toolkit/manager/LanguageManager.h"
@@ -177,8 +178,46 @@ TEST_F(LayoutReaderTest, IncludeInThirdPositionIsPlacedInOrder) {
     EXPECT_EQ(again->numChildren(), 6);
 }
 
+// Sets the elements a document may have for the scope.
+class ScopedElementLimit {
+public:
+    explicit ScopedElementLimit(std::size_t elements) { LayoutLimits::current().elementsPerDocument = elements; }
+    ~ScopedElementLimit() { LayoutLimits::current() = saved_; }
+    ScopedElementLimit(const ScopedElementLimit&) = delete;
+    ScopedElementLimit& operator=(const ScopedElementLimit&) = delete;
+
+private:
+    LayoutLimits saved_ = LayoutLimits::current();
+};
+
+TEST_F(LayoutReaderTest, DocumentsWithMoreElementsThanTheLimitFailBeforeTheyAreBuilt) {
+    ScopedElementLimit limit(4);
+    writeFile("four.xml", "<root>" + widget("a") + "<TestPanel name='p'>" + widget("b") + widget("c") +
+                              "</TestPanel></root>");
+    ASSERT_TRUE(build("four.xml", host_));
+    EXPECT_THAT(childNames(*host_), ElementsAre("a", "p"));
+
+    // Nested elements count: the fifth fails the document and nothing of it is built.
+    writeFile("five.xml", "<root>" + widget("a") + "<TestPanel name='p'>" + widget("b") + widget("c") + widget("d") +
+                              "</TestPanel></root>");
+    auto refused = std::make_shared<platform::DrawingContainer>();
+    EXPECT_FALSE(build("five.xml", refused));
+    EXPECT_EQ(refused->numChildren(), 0);
+    EXPECT_TRUE(log().contains("[HxComponent] 处理配置文件five.xml失败，报错信息：\n[HxComponent] the document has "
+                               "more than the 4 elements a document may have"));
+
+    // Includes count towards their document: what came before the include stays.
+    writeFile("inc.xml", "<root>" + widget("i1") + widget("i2") + "</root>");
+    writeFile("with-include.xml", "<root>" + widget("w1") + widget("w2") + "<HxInclude src='inc.xml'/></root>");
+    auto partly = std::make_shared<platform::DrawingContainer>();
+    EXPECT_FALSE(build("with-include.xml", partly));
+    EXPECT_THAT(childNames(*partly), ElementsAre("w1", "w2"));
+    EXPECT_TRUE(log().contains("[HxComponent] 处理配置文件with-include.xml失败"));
+}
+
 TEST_F(LayoutReaderTest, ThousandsOfPooledIncludesResumeWithoutNesting) {
     // After the first include is pooled, every later one arrives inside its request.
+    ScopedElementLimit limit(20'000);
     writeFile("inc.xml", "<root>" + widget("i") + "</root>");
     std::string root = "<root>";
     for (int i = 0; i < 5000; ++i) root += "<HxInclude src='inc.xml'/>";

@@ -155,6 +155,40 @@ TEST_F(RadioAndGroupTest, ButtonGroupHearsEachClickOnce) {
     EXPECT_EQ(group->itemNum(), 1u);
 }
 
+TEST_F(RadioAndGroupTest, ButtonGroupRecordsOnlyTheClicksItsButtonsTake) {
+    auto group = std::make_shared<HxButtonGroup>(500);
+    stage().addChild(group);
+    int changes = 0;
+    group->addEventListener("change", [&](platform::Event&) { ++changes; });
+    const auto mouse = std::make_shared<HxButton>(HxButton::makeResource(*patterned(80, 20)));
+    const auto touch = std::make_shared<HxButton>(HxButton::makeResource(*patterned(80, 20)), nullptr, HxButton::TOUCH_MODE);
+    int touchClicks = 0;
+    touch->setCallback([&](platform::Event&) { ++touchClicks; });
+    group->addItem(mouse);
+    group->addItem(touch);
+    advance(500);
+    ASSERT_EQ(touch->x(), 25);
+
+    // Aborted: released beside the group, and pressed, left and released on coming back.
+    input().press(10, 10);
+    input().move(10, 200);
+    input().release(10, 200);
+    input().press(10, 10);
+    input().move(10, 200);
+    input().move(10, 10);
+    input().release(10, 10);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(group->getSelectedID(), -1);
+
+    input().tap(1, 30, 10);  // the touch button's tap is its click
+    EXPECT_EQ(touchClicks, 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(group->getSelectedID(), 1);
+    input().click(10, 10);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(group->getSelectedID(), 0);
+}
+
 TEST_F(RadioAndGroupTest, ButtonGroupElementHoldsOnlyButtons) {
     addAtlas("", {{"ui/b.png", patterned(80, 20), {}}});
     auto host = std::make_shared<platform::DrawingContainer>();

@@ -7,10 +7,13 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayContainer.h"
 #include "platform/gfx/ImageCodec.h"
+#include "platform/gfx/PictureBudget.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "platform/io/FileUrl.h"
+#include "platform/io/ModuleSignature.h"
 #include "platform/io/Signature.h"
 #include "platform/testing/HttpTestServer.h"
+#include "platform/testing/ScopedPictureBudget.h"
 #include "toolkit/net/XmlResult.h"
 
 namespace halvern::net::testing {
@@ -42,7 +45,8 @@ protected:
     void writeSignedModule(const std::string& name, const platform::Signature::KeyPair& keys) {
         const platform::Bytes module = moduleFixture();
         writeBytes(name, module);
-        write(name + ".sig", platform::Signature::sign(module, keys.privateKey) + "\n");
+        write(name + ".sig", platform::ModuleSignature::sign(module, {platform::ModuleSignature::moduleName(name), 0},
+                                                             keys.privateKey));
     }
 };
 
@@ -168,7 +172,10 @@ TEST_F(StepLoaderTest, ModulesStartOnlyWithTheTrustedKeysSignature) {
     writeSignedModule("signed.so", keys);
     writeSignedModule("foreign.so", stranger);
     writeBytes("bare.so", moduleFixture());
-    write("tampered.so.sig", platform::Signature::sign(moduleFixture(), keys.privateKey));
+    write("tampered.so.sig", platform::ModuleSignature::sign(moduleFixture(), {"tampered", 0}, keys.privateKey));
+    // Another module's signature beside its bytes, under a name of its own.
+    writeBytes("renamed.so", moduleFixture());
+    write("renamed.so.sig", platform::ModuleSignature::sign(moduleFixture(), {"signed", 0}, keys.privateKey));
     platform::Bytes tampered = moduleFixture();
     tampered.back() ^= 1;
     writeBytes("tampered.so", tampered);
@@ -179,7 +186,9 @@ TEST_F(StepLoaderTest, ModulesStartOnlyWithTheTrustedKeysSignature) {
     for (const Case& c : {Case{"signed.so", ""},
                           Case{"foreign.so", "[StepLoader] the module foreign.so has a wrong signature; it is not started"},
                           Case{"tampered.so", "[StepLoader] the module tampered.so has a wrong signature; it is not started"},
-                          Case{"bare.so", "[StepLoader] the module bare.so has no signature; it is not started"}}) {
+                          Case{"bare.so", "[StepLoader] the module bare.so has no signature; it is not started"},
+                          Case{"renamed.so", "[StepLoader] the module renamed.so is signed as the module signed, not "
+                                             "renamed; it is not started"}}) {
         SCOPED_TRACE(c.file);
         Calls calls;
         loader().addLoad(c.file, calls.callback("so"), true, StepLoader::TYPE_MODULE);
@@ -278,6 +287,29 @@ TEST_F(StepLoaderTest, DeleteResReleasesThePictureAndTheNextRequestFetchesAgain)
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
     EXPECT_EQ(second->bitmapData()->getPixel32(0, 0), 0xFFFF0000u);
+}
+
+TEST_F(StepLoaderTest, PicturesInUseStayWithinTheLoadersBudget) {
+    platform::testing::ScopedPictureBudget budget(platform::PictureBudget().picturePixels, 250);
+    for (const char* name : {"a.png", "b.png", "c.png"}) writeBytes(name, pngOf(10, 10, 0xFF00FF00));
+    Calls calls;
+    for (const char* name : {"a.png", "b.png", "c.png"}) loader().addLoad(name, calls.callback(name));
+    ASSERT_TRUE(waitForCalls(calls, 3));
+    std::map<std::string, std::shared_ptr<platform::Bitmap>> got;
+    for (std::size_t i = 0; i < 3; ++i) got[calls.order[i]] = calls.results[i].as<platform::Bitmap>();
+    EXPECT_EQ(got["a.png"]->bitmapData()->width(), 10);
+    EXPECT_EQ(got["b.png"]->bitmapData()->width(), 10);
+    // The third would make 300 pixels: refused by name, it gets the placeholder.
+    EXPECT_TRUE(loader().getResByUrl("c.png") == Value(got["c.png"]));
+    EXPECT_EQ(got["c.png"]->bitmapData()->width(), 512);
+    EXPECT_TRUE(log().contains("[StepLoader] c.png is refused: its 10 x 10 pixels do not fit beside the 200 pixels"));
+
+    // Released pictures give their room back.
+    loader().deleteRes("a.png");
+    loader().deleteRes("c.png");
+    loader().addLoad("c.png", calls.callback("again"));
+    ASSERT_TRUE(waitForCalls(calls, 4));
+    EXPECT_EQ(calls.results[3].as<platform::Bitmap>()->bitmapData()->width(), 10);
 }
 
 TEST_F(StepLoaderTest, OnlyTheFirstRequestDecidesTypeAndPooling) {
