@@ -41,13 +41,21 @@ public:
         return found == means_.end() ? 0 : found->second.total / found->second.count;
     }
 
-    // Prints "<label> ratio: X" for ours / peer when both ran.
+    // Prints "<label> ratio: X" for ours / peer when both ran; with four decimals for
+    // ratios far below one.
     void printRatio(const std::string& label, const std::string& ours, const std::string& peer) const {
-        const double a = mean(ours), b = mean(peer);
-        if (a > 0 && b > 0) std::printf("%s ratio: %.2f\n", label.c_str(), a / b);
+        print(label, ours, peer, 2);
+    }
+    void printFineRatio(const std::string& label, const std::string& ours, const std::string& peer) const {
+        print(label, ours, peer, 4);
     }
 
 private:
+    void print(const std::string& label, const std::string& ours, const std::string& peer, int decimals) const {
+        const double a = mean(ours), b = mean(peer);
+        if (a > 0 && b > 0) std::printf("%s ratio: %.*f\n", label.c_str(), decimals, a / b);
+    }
+
     struct Mean {
         double total = 0;
         int count = 0;

@@ -154,16 +154,12 @@ BENCHMARK(BM_TypeOneCharacter)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 int main(int argc, char** argv) {
     RatioReporter reporter;
     if (!runBenchmarks(argc, argv, reporter)) return 1;
-    const auto fine = [&reporter](const char* label, const char* ours, const char* peer) {
-        const double a = reporter.mean(ours), b = reporter.mean(peer);
-        if (a > 0 && b > 0) std::printf("%s ratio: %.4f\n", label, a / b);
-    };
-    fine("hover one button / full redraw", "BM_HoverOneButton", "BM_FullRedraw");
+    reporter.printFineRatio("hover one button / full redraw", "BM_HoverOneButton", "BM_FullRedraw");
     const double hover = reporter.mean("BM_HoverOneButton"), move = reporter.mean("BM_PointerMoveOnly");
     const double full = reporter.mean("BM_FullRedraw");
     if (hover > 0 && move > 0 && full > 0)
         std::printf("hover frame change without the pointer dispatch / full redraw ratio: %.4f\n", (hover - move) / full);
-    fine("pointer move without redraw / full redraw", "BM_PointerMoveOnly", "BM_FullRedraw");
-    fine("type one character / full redraw", "BM_TypeOneCharacter", "BM_FullRedraw");
+    reporter.printFineRatio("pointer move without redraw / full redraw", "BM_PointerMoveOnly", "BM_FullRedraw");
+    reporter.printFineRatio("type one character / full redraw", "BM_TypeOneCharacter", "BM_FullRedraw");
     return 0;
 }

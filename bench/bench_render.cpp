@@ -359,13 +359,8 @@ int main(int argc, char** argv) {
     if (!runBenchmarks(argc, argv, reporter)) return 1;
     reporter.printRatio("render ours/cairo", "BM_RenderOurs", "BM_RenderCairo");
     std::printf("pixels differing between the two pictures: %.3f%%\n", 100 * differingShare());
-    // Four decimals: these ratios are far below one.
-    auto printFineRatio = [&reporter](const char* label, const char* ours, const char* peer) {
-        const double a = reporter.mean(ours), b = reporter.mean(peer);
-        if (a > 0 && b > 0) std::printf("%s ratio: %.4f\n", label, a / b);
-    };
-    printFineRatio("one object moved / full redraw", "BM_FrameOneMoved", "BM_RenderOurs");
-    printFineRatio("unchanged frame / full redraw", "BM_FrameUnchanged", "BM_RenderOurs");
+    reporter.printFineRatio("one object moved / full redraw", "BM_FrameOneMoved", "BM_RenderOurs");
+    reporter.printFineRatio("unchanged frame / full redraw", "BM_FrameUnchanged", "BM_RenderOurs");
     reporter.printRatio("200 labels glowing / plain", "BM_LabelsGlowing", "BM_LabelsPlain");
     idleShare(true);
     if (platform::WindowBackend::displayAvailable()) idleShare(false);

@@ -3,11 +3,16 @@
 //   painted directly with cairo into a buffer of each size; idle frames re-render nothing;
 // - mirror boxes and mirror bars resized without cutting their pieces again (counted);
 // - a layout document of these components with atlas skins, read and built, against a
-//   pugixml parse and walk of the same text, at 100, 1,000 and 10,000 elements.
+//   pugixml parse and walk of the same text, at 100, 1,000 and 10,000 elements; destroying
+//   the tree is timed apart, and the heap a built component holds is printed.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pugixml.hpp>
 
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,21 +196,78 @@ std::string layoutText(int n) {
     return text + "</root>";
 }
 
+// Builds the document's elements into a new host.
+std::shared_ptr<platform::DrawingContainer> buildLayout(const platform::XmlDocument& document) {
+    auto host = std::make_shared<platform::DrawingContainer>();
+    const std::string nameString = document.root().attribute("nameString");
+    for (const auto& element : document.root().children())
+        if (auto component = halvern::bitmapui::LayoutReader::getCompoentByXML(element, host, "", nameString))
+            host->addChild(component);
+    return host;
+}
+
+std::shared_ptr<platform::DrawingContainer> readLayout(const std::string& text) {
+    return buildLayout(platform::XmlDocument::parse(text));
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Read and build alone: the tree of the previous iteration is destroyed outside the time.
 void BM_ReadLayoutOurs(benchmark::State& state) {
     installAtlas();
     const std::string text = layoutText(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const auto document = platform::XmlDocument::parse(text);
-        auto host = std::make_shared<platform::DrawingContainer>();
-        const std::string nameString = document.root().attribute("nameString");
-        for (const auto& element : document.root().children())
-            if (auto component = halvern::bitmapui::LayoutReader::getCompoentByXML(element, host, "", nameString))
-                host->addChild(component);
+        const auto start = std::chrono::steady_clock::now();
+        auto host = readLayout(text);
+        state.SetIterationTime(secondsSince(start));
         benchmark::DoNotOptimize(host->numChildren());
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ReadLayoutOurs)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadLayoutOurs)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Complexity(benchmark::oN);
+
+// Destroying a built tree alone.
+void BM_DestroyLayout(benchmark::State& state) {
+    installAtlas();
+    const std::string text = layoutText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto host = readLayout(text);
+        const auto start = std::chrono::steady_clock::now();
+        host.reset();
+        state.SetIterationTime(secondsSince(start));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DestroyLayout)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Complexity(benchmark::oN);
+
+// Bytes of heap in use (small blocks and mapped large ones).
+std::size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Heap a built tree of n elements holds per component, in KiB.
+double heapPerComponent(const std::string& text, int n) {
+    installAtlas();
+    const auto document = platform::XmlDocument::parse(text);  // the text's own share is left out
+    const std::size_t before = heapInUse();
+    const auto host = buildLayout(document);
+    const std::size_t after = heapInUse();
+    return (double(after) - double(before)) / n / 1024;
+}
+
+// Plain components: no skin of their own (an atlas picture, a filled shape).
+std::string plainLayoutText(int n) {
+    std::string text = "<root nameString='bench'>";
+    for (int i = 0; i < n; ++i) {
+        const std::string id = std::to_string(i);
+        text += i % 2 ? "<HxBitmap name='p" + id + "' x='10' y='20' src='ui/star.png' buttonMode='1' script='open " + id + "'/>"
+                      : "<HxShape name='s" + id + "' x='10' y='20' width='80' height='40' fillColor='0xFF8800' fillAlpha='1'/>";
+    }
+    return text + "</root>";
+}
 
 // The peer: pugixml parses the text and every element's attributes are read.
 void BM_ReadLayoutPugixml(benchmark::State& state) {
@@ -233,8 +295,15 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     if (!runBenchmarks(argc, argv, reporter)) return 1;
     reporter.printRatio("window resize ours/cairo", "BM_WindowResizeOurs", "BM_WindowResizeCairo");
-    for (const char* n : {"100", "1000", "10000"})
+    for (const char* n : {"100", "1000", "10000"}) {
         reporter.printRatio(std::string("layout of ") + n + " ours/pugixml", std::string("BM_ReadLayoutOurs/") + n,
                             std::string("BM_ReadLayoutPugixml/") + n);
+        reporter.printRatio(std::string("destroying a layout of ") + n + " / pugixml", std::string("BM_DestroyLayout/") + n,
+                            std::string("BM_ReadLayoutPugixml/") + n);
+    }
+    constexpr int kHeapSample = 6000;
+    std::printf("heap per component, the six kinds: %.2f KiB\n", heapPerComponent(layoutText(kHeapSample), kHeapSample));
+    std::printf("heap per plain component (pictures and shapes): %.2f KiB\n",
+                heapPerComponent(plainLayoutText(kHeapSample), kHeapSample));
     return 0;
 }

@@ -63,7 +63,9 @@ void NotificationSource::removeEventListeners(std::string_view type) {
 
 void NotificationSource::removeAllEventListeners() { registrations_.clear(); }
 
-bool NotificationSource::hasEventListener(std::string_view type) const {
+bool NotificationSource::hasEventListener(std::string_view type) const { return registered(type); }
+
+bool NotificationSource::registered(std::string_view type) const {
     return std::any_of(registrations_.begin(), registrations_.end(),
                        [type](const Registration& r) { return r.type == type; });
 }
@@ -78,11 +80,13 @@ bool NotificationSource::willTrigger(std::string_view type) const {
 bool NotificationSource::dispatchEvent(Event& event) {
     std::vector<NotificationSource*> path = eventAncestors();
     path.insert(path.begin(), this);
-    const auto held = keepAlive(path);
-
     event.target_ = this;
     event.propagationStopped_ = false;
     event.immediateStopped_ = false;
+    // Most notifications of a tree being built reach nobody: nothing to hold or walk then.
+    if (std::none_of(path.begin(), path.end(), [&event](const NotificationSource* d) { return d->registered(event.type()); }))
+        return !event.defaultPrevented();
+    const auto held = keepAlive(path);
 
     for (std::size_t i = path.size(); i-- > 1 && !event.propagationStopped();)
         path[i]->deliver(event, EventPhase::Capturing);

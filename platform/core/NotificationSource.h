@@ -58,6 +58,8 @@ private:
     };
 
     void deliver(Event& event, EventPhase phase);
+    // A listener of the type is registered on this very object (routing aside).
+    bool registered(std::string_view type) const;
 
     std::vector<Registration> registrations_;
 };

@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <cmath>
-#include <unordered_set>
 
 #include "platform/core/MemberTable.h"
 #include "platform/display/Stage.h"
@@ -28,26 +27,26 @@ void snapPlacement(cairo_t* cr, PixelSnapping snapping) {
     cairo_set_matrix(cr, &m);
 }
 
-std::unordered_set<Bitmap*>& liveBitmaps() {
-    static std::unordered_set<Bitmap*> bitmaps;
-    return bitmaps;
-}
-
 }  // namespace
 
 Bitmap::Bitmap(std::shared_ptr<PixelBuffer> bitmapData, PixelSnapping snapping, bool smoothing)
-    : bitmapData_(std::move(bitmapData)), pixelSnapping_(snapping), smoothing_(smoothing) {
-    rememberBuffer();
-    liveBitmaps().insert(this);
+    : pixelSnapping_(snapping), smoothing_(smoothing) {
+    show(std::move(bitmapData));
 }
 
-Bitmap::~Bitmap() { liveBitmaps().erase(this); }
+Bitmap::~Bitmap() = default;
 
 void Bitmap::setBitmapData(std::shared_ptr<PixelBuffer> bitmapData) {
     if (bitmapData == bitmapData_) return;
     touch();
+    show(std::move(bitmapData));
+}
+
+void Bitmap::show(std::shared_ptr<PixelBuffer> bitmapData) {
+    watch_.reset();
     bitmapData_ = std::move(bitmapData);
-    rememberBuffer();
+    watch_ = PixelWatch(bitmapData_.get(), watcher_);
+    rememberSize();
 }
 
 void Bitmap::setSmoothing(bool smoothing) {
@@ -62,22 +61,18 @@ void Bitmap::setPixelSnapping(PixelSnapping snapping) {
     pixelSnapping_ = snapping;
 }
 
-void Bitmap::rememberBuffer() {
-    seenVersion_ = bitmapData_ ? bitmapData_->version() : 0;
+void Bitmap::rememberSize() {
     seenWidth_ = bitmapData_ ? bitmapData_->width() : 0;
     seenHeight_ = bitmapData_ ? bitmapData_->height() : 0;
 }
 
-void Bitmap::noticePixelChanges() {
-    for (Bitmap* bitmap : liveBitmaps()) {
-        const auto& data = bitmap->bitmapData_;
-        if (!data || data->version() == bitmap->seenVersion_) continue;
-        // A buffer released or resized under the bitmap no longer covers what was drawn.
-        if (Stage* stage = bitmap->stage(); stage && (data->width() != bitmap->seenWidth_ || data->height() != bitmap->seenHeight_))
-            stage->damageArea(*bitmap, {0, 0, double(bitmap->seenWidth_), double(bitmap->seenHeight_)});
-        bitmap->touch();
-        bitmap->rememberBuffer();
-    }
+void Bitmap::Watch::pixelsChanged(PixelBuffer& buffer) {
+    if (&buffer != bitmap.bitmapData_.get()) return;
+    // A buffer released under the bitmap no longer covers what was drawn.
+    if (Stage* stage = bitmap.stage(); stage && (buffer.width() != bitmap.seenWidth_ || buffer.height() != bitmap.seenHeight_))
+        stage->damageArea(bitmap, {0, 0, double(bitmap.seenWidth_), double(bitmap.seenHeight_)});
+    bitmap.touch();
+    bitmap.rememberSize();
 }
 
 void Bitmap::renderContent(cairo_t* cr, double alpha, bool smoothing) const {

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "platform/display/DisplayObject.h"
+#include "platform/gfx/PixelWatch.h"
+#include "platform/gfx/PixelWatcher.h"
 
 namespace platform {
 
@@ -15,7 +17,8 @@ class PixelBuffer;
 enum class PixelSnapping { Never, Auto, Always };
 
 // A display object that shows one pixel buffer at 0,0 in its own size. The buffer is
-// shared, not copied: changes to it show at the next render.
+// shared, not copied: writes to it are announced (PixelWatchers) and show at the next
+// render.
 class Bitmap : public DisplayObject {
 public:
     explicit Bitmap(std::shared_ptr<PixelBuffer> bitmapData = nullptr,
@@ -34,23 +37,28 @@ public:
     // A pixel with alpha 0 is a miss.
     bool hitTestContent(Point local) const override;
 
-    // Every live bitmap whose buffer was written since the last call counts as changed
-    // (damage, cached images). Stages and the renderer call it before drawing.
-    static void noticePixelChanges();
-
     static const MemberTable& classMembers();
 
 protected:
     const MemberTable& members() const override { return classMembers(); }
 
 private:
-    void rememberBuffer();
+    // The buffer was written: its area needs drawing, cached images of it go.
+    struct Watch : PixelWatcher {
+        explicit Watch(Bitmap& bitmap) : bitmap(bitmap) {}
+        void pixelsChanged(PixelBuffer& buffer) override;
+        Bitmap& bitmap;
+    };
+
+    void show(std::shared_ptr<PixelBuffer> bitmapData);
+    void rememberSize();
 
     std::shared_ptr<PixelBuffer> bitmapData_;
     PixelSnapping pixelSnapping_;
     bool smoothing_;
-    // The buffer's version and size when it was last seen.
-    std::uint64_t seenVersion_ = 0;
+    Watch watcher_{*this};
+    PixelWatch watch_;  // of bitmapData_
+    // The buffer's size when it was last seen: a release shrinks it to nothing.
     int seenWidth_ = 0, seenHeight_ = 0;
 };
 

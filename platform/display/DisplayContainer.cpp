@@ -16,25 +16,38 @@ namespace {
 void collectSubtree(const std::shared_ptr<DisplayObject>& root,
                     std::vector<std::shared_ptr<DisplayObject>>& out) {
     out.push_back(root);
-    if (auto* container = dynamic_cast<DisplayContainer*>(root.get())) {
-        for (const auto& child : container->children()) collectSubtree(child, out);
+    if (const auto* children = root->childObjects()) {
+        for (const auto& child : *children) collectSubtree(child, out);
     }
 }
 
+// Sent only when someone on its way (capture included) listens: a tree being built mostly
+// has nobody.
 void notify(DisplayObject& object, const char* type, bool bubbles) {
+    bool heard = false;
+    for (const DisplayObject* o = &object; o && !heard; o = o->parent()) heard = o->hasEventListener(type);
+    if (!heard) return;
     Event event(type, bubbles);
     object.dispatchEvent(event);
 }
 
 }  // namespace
 
+// Every object below root that still knows a stage forgets it (the stage may be going).
+void DisplayContainer::forgetStage(DisplayObject& root) {
+    root.leaveStage(false);
+    if (const auto* children = root.childObjects())
+        for (const auto& child : *children)
+            if (child->stage_) forgetStage(*child);
+}
+
 DisplayContainer::~DisplayContainer() {
-    // Children that outlive us (held elsewhere) must not point back at us or our stage.
+    // Children that outlive us (held elsewhere) must not point back at us or our stage. A
+    // subtree off the stage has nothing below that knows one, so a tree going as a whole
+    // is walked once, not once more at every level.
     for (const auto& child : children_) {
         child->parent_ = nullptr;
-        std::vector<std::shared_ptr<DisplayObject>> subtree;
-        collectSubtree(child, subtree);
-        for (const auto& object : subtree) object->leaveStage(false);
+        if (child->stage_) forgetStage(*child);
     }
 }
 
@@ -123,8 +136,8 @@ std::shared_ptr<DisplayObject> DisplayContainer::getChildByName(std::string_view
 std::shared_ptr<DisplayObject> DisplayContainer::insert(std::shared_ptr<DisplayObject> child, int index) {
     if (!child) throw Error("addChild: the child is null");
     if (child.get() == this) throw Error("addChild: an object cannot be added as a child of itself");
-    if (dynamic_cast<Stage*>(child.get())) throw Error("addChild: a stage cannot be added as a child");
-    if (auto* container = dynamic_cast<DisplayContainer*>(child.get()); container && container->contains(this))
+    if (child->stage_ == child.get()) throw Error("addChild: a stage cannot be added as a child");
+    if (auto* container = child->asContainer(); container && container->contains(this))
         throw Error("addChild: an object cannot be added to one of its own descendants");
 
     if (child->parent_ == this) {

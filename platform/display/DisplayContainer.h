@@ -55,6 +55,7 @@ protected:
 
 private:
     const Children* childList() const override { return &children_; }
+    static void forgetStage(DisplayObject& root);
     std::shared_ptr<DisplayObject> insert(std::shared_ptr<DisplayObject> child, int index);
     std::shared_ptr<DisplayObject> detach(int index);
     int indexOf(const DisplayObject& child) const;  // -1 when not a child

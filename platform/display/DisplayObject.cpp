@@ -6,10 +6,12 @@
 #include "platform/core/MemberTable.h"
 #include "platform/display/DisplayContainer.h"
 #include "platform/display/DisplayObjectRegistry.h"
+#include "platform/display/FilterReach.h"
 #include "platform/display/InputDispatcher.h"
 #include "platform/display/RenderCache.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Stage.h"
+#include "platform/gfx/PixelWatchers.h"
 
 namespace platform {
 namespace {
@@ -70,12 +72,12 @@ Matrix spaceToSpace(const DisplayObject& a, const DisplayObject* b) {
 
 }  // namespace
 
-DisplayObject::DisplayObject() : serial_(DisplayObjectRegistry::add(this)) {}
+DisplayObject::DisplayObject() : serial_(DisplayObjectRegistry::nextSerial()) {}
 
 DisplayObject::~DisplayObject() { DisplayObjectRegistry::remove(serial_); }
 
 ListenerId DisplayObject::addEventListener(std::string type, Listener listener, bool useCapture, int priority) {
-    DisplayObjectRegistry::listenerAdded(serial_, type);
+    DisplayObjectRegistry::listenerAdded(*this, serial_, type);
     return NotificationSource::addEventListener(std::move(type), std::move(listener), useCapture, priority);
 }
 
@@ -157,6 +159,8 @@ void DisplayObject::touch() {
     ++revision_;
     treeChanged(true);
     noteDamage();
+    // noteDamage measured the old content; the change itself comes after this returns.
+    knownBounds_.known = false;
 }
 
 void DisplayObject::placementChanging() {
@@ -230,17 +234,57 @@ void DisplayObject::setHeight(double height) {
     setScaleY(std::copysign(height / local->height, scaleY_));
 }
 
+// Asked from outside, the bounds see every pixel write delivered first: a buffer released
+// under a bitmap has no size any more.
 std::optional<Rect> DisplayObject::subtreeBounds(const Matrix& toSpace, bool includeStrokes) const {
+    PixelWatchers::deliver();
+    return boundsIn(toSpace, includeStrokes);
+}
+
+namespace {
+
+// A box mapped through a matrix that neither turns nor skews is the exact box of the
+// mapped content.
+bool keepsAxes(const Matrix& m) { return m.b == 0 && m.c == 0; }
+
+}  // namespace
+
+std::optional<Rect> DisplayObject::boundsIn(const Matrix& toSpace, bool includeStrokes) const {
+    if (includeStrokes && keepsAxes(toSpace)) {
+        const auto& local = knownBounds().bounds;
+        if (!local) return std::nullopt;
+        BoundsAccumulator acc;
+        acc.add(*local, toSpace);
+        return acc.result();
+    }
     BoundsAccumulator acc;
     if (auto own = contentBounds(includeStrokes)) acc.add(*own, toSpace);
     if (const auto* kids = childList()) {
         for (const auto& child : *kids) {
-            if (auto b = child->subtreeBounds(child->transformMatrix().then(toSpace), includeStrokes))
-                acc.add(*b);
+            if (auto b = child->boundsIn(child->transformMatrix().then(toSpace), includeStrokes)) acc.add(*b);
         }
     }
     return acc.result();
 }
+
+// Built from the children's own kept bounds, so that a change deep in the tree costs a
+// walk along its ancestors only; a turned child is measured through its turn, exactly.
+const DisplayObject::KnownBounds& DisplayObject::knownBounds() const {
+    if (knownBounds_.known && knownBounds_.treeRevision == treeRevision_) return knownBounds_;
+    BoundsAccumulator acc;
+    if (auto own = contentBounds(true)) acc.add(*own);
+    double childReach = 0;
+    if (const auto* kids = childList()) {
+        for (const auto& child : *kids) {
+            if (auto b = child->boundsIn(child->transformMatrix(), true)) acc.add(*b);
+            childReach = std::max(childReach, child->knownBounds().filterReach);
+        }
+    }
+    knownBounds_ = {true, treeRevision_, acc.result(), filterReach(*this) + childReach};
+    return knownBounds_;
+}
+
+double DisplayObject::subtreeFilterReach() const { return knownBounds().filterReach; }
 
 Rect DisplayObject::getBounds(const DisplayObject* targetSpace) const {
     Matrix m = spaceToSpace(*this, targetSpace);
@@ -267,26 +311,10 @@ Point DisplayObject::mousePosition() const {
     return globalToLocal(stage_->input().pointerPosition());
 }
 
-// Built from the children's own cached bounds, so that a change deep in the tree costs a
-// walk along its ancestors only. A box of a turned child's box may be larger than the exact
-// bounds, which is fine for culling.
-const std::optional<Rect>& DisplayObject::hitBounds() const {
-    if (hitBounds_.known && hitBounds_.treeRevision == treeRevision_) return hitBounds_.bounds;
-    BoundsAccumulator acc;
-    if (auto own = contentBounds(true)) acc.add(*own);
-    if (const auto* kids = childList()) {
-        for (const auto& child : *kids) {
-            if (const auto& b = child->hitBounds()) acc.add(*b, child->transformMatrix());
-        }
-    }
-    hitBounds_ = {true, treeRevision_, acc.result()};
-    return hitBounds_.bounds;
-}
-
 bool DisplayObject::mayHit(Point local) const {
     // Hit tests count edge points and give hairlines a width of one, which bounds leave out.
     constexpr double kSlack = 1;
-    const auto& b = hitBounds();
+    const auto& b = knownBounds().bounds;
     return b && local.x >= b->x - kSlack && local.x <= b->right() + kSlack && local.y >= b->y - kSlack &&
            local.y <= b->bottom() + kSlack;
 }

@@ -115,18 +115,24 @@ public:
 
     // Bounds of the subtree mapped through toSpace (local → that space); nullopt when the
     // subtree draws nothing. Invisible descendants count, as they do for width and height.
+    // With strokes and a toSpace that neither turns nor skews, they come from the local
+    // bounds kept until the subtree's drawing changes, so frames measure little.
     std::optional<Rect> subtreeBounds(const Matrix& toSpace, bool includeStrokes) const;
+    // Target pixels the filters of the subtree draw past its bounds: its own reach plus the
+    // largest of its children's (kept with the bounds).
+    double subtreeFilterReach() const;
     // The local point hits the drawn shape of this object or a visible descendant.
     bool hitTestShape(Point local) const;
     // The local point lies within (or just around) the subtree's bounds, strokes and
     // invisible descendants included, so that it may hit the subtree; false means it
-    // cannot. The bounds are kept until the subtree's drawing changes, so hit testing
-    // skips whole subtrees cheaply.
+    // cannot. Uses the kept bounds, so hit testing skips whole subtrees cheaply.
     bool mayHit(Point local) const;
 
-    // Type checks for the hot paths of input, cheaper than dynamic_cast.
+    // Type checks for the hot paths of input and drawing, cheaper than dynamic_cast.
     virtual InputTarget* asInputTarget() { return nullptr; }
     virtual DisplayContainer* asContainer() { return nullptr; }
+    // The children of a container, in drawing order; null for other objects.
+    const std::vector<std::shared_ptr<DisplayObject>>* childObjects() const { return childList(); }
 
     // Drawable: draws the subtree with the context's transform as this object's space; the
     // object's own transform, alpha, colour transform and visibility are not applied (the
@@ -183,14 +189,19 @@ private:
     Stage* stage_ = nullptr;
     std::uint64_t revision_ = 0;
     std::uint64_t treeRevision_ = 0;
-    // Local bounds of the subtree for culling hit tests, valid for one tree revision.
-    struct HitBounds {
+    // The subtree's local bounds (strokes included) and filter reach, valid for one tree
+    // revision. Nothing measures between a change's notice and the change, except the
+    // object's own old area in noteDamage, which touch() forgets afterwards.
+    struct KnownBounds {
         bool known = false;
         std::uint64_t treeRevision = 0;
         std::optional<Rect> bounds;
+        double filterReach = 0;
     };
-    const std::optional<Rect>& hitBounds() const;
-    mutable HitBounds hitBounds_;
+    const KnownBounds& knownBounds() const;
+    // subtreeBounds without delivering pixel changes first (for the walk itself).
+    std::optional<Rect> boundsIn(const Matrix& toSpace, bool includeStrokes) const;
+    mutable KnownBounds knownBounds_;
     bool damagePending_ = false;  // in the stage's list of objects whose new area is due
     mutable std::unique_ptr<RenderCache> renderCache_;
     std::uint64_t serial_;  // identifies the object in the registry of frame listeners

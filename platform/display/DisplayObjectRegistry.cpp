@@ -1,7 +1,6 @@
 #include "platform/display/DisplayObjectRegistry.h"
 
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -14,21 +13,15 @@
 namespace platform {
 namespace {
 
-// Never destroyed: objects held by other statics may go after it at exit.
-std::map<std::uint64_t, DisplayObject*>& liveObjects() {
+// Objects that registered for a broadcast type at some time, by serial (creation order);
+// pruned as broadcasts find them no longer listening, and as they go. Never destroyed:
+// objects held by other statics may go after it at exit.
+std::map<std::uint64_t, DisplayObject*>& broadcastListeners() {
     static auto* objects = new std::map<std::uint64_t, DisplayObject*>();
     return *objects;
 }
 
-// Serials of the objects that registered for a broadcast type at some time; pruned as
-// broadcasts find them gone or no longer listening. Lets an idle frame skip the objects
-// that never listen.
-std::set<std::uint64_t>& broadcastListeners() {
-    static auto* serials = new std::set<std::uint64_t>();
-    return *serials;
-}
-
-std::uint64_t nextSerial = 1;
+std::uint64_t lastSerial = 0;
 
 bool listensToBroadcasts(const DisplayObject& object) {
     return object.hasEventListener(DisplayEvent::ENTER_FRAME) || object.hasEventListener(DisplayEvent::RENDER);
@@ -36,48 +29,37 @@ bool listensToBroadcasts(const DisplayObject& object) {
 
 }  // namespace
 
-std::uint64_t DisplayObjectRegistry::add(DisplayObject* object) {
-    std::uint64_t serial = nextSerial++;
-    liveObjects().emplace(serial, object);
-    return serial;
-}
+std::uint64_t DisplayObjectRegistry::nextSerial() { return ++lastSerial; }
 
-void DisplayObjectRegistry::remove(std::uint64_t serial) {
-    liveObjects().erase(serial);
-    broadcastListeners().erase(serial);
-}
+void DisplayObjectRegistry::remove(std::uint64_t serial) { broadcastListeners().erase(serial); }
 
-void DisplayObjectRegistry::listenerAdded(std::uint64_t serial, std::string_view type) {
-    if (type == DisplayEvent::ENTER_FRAME || type == DisplayEvent::RENDER) broadcastListeners().insert(serial);
+void DisplayObjectRegistry::listenerAdded(DisplayObject& object, std::uint64_t serial, std::string_view type) {
+    if (type == DisplayEvent::ENTER_FRAME || type == DisplayEvent::RENDER) broadcastListeners().emplace(serial, &object);
     if (type == DisplayEvent::ENTER_FRAME) EventLoop::get().wakeFrames();
 }
 
 bool DisplayObjectRegistry::anyListening(const char* type) {
-    const auto& objects = liveObjects();
-    for (std::uint64_t serial : broadcastListeners()) {
-        const auto found = objects.find(serial);
-        if (found != objects.end() && found->second->hasEventListener(type)) return true;
+    for (const auto& [serial, object] : broadcastListeners()) {
+        if (object->hasEventListener(type)) return true;
     }
     return false;
 }
 
 void DisplayObjectRegistry::broadcast(const char* type, const Stage* onStage) {
-    auto& objects = liveObjects();
     auto& candidates = broadcastListeners();
     std::vector<std::uint64_t> listening;
     for (auto it = candidates.begin(); it != candidates.end();) {
-        auto found = objects.find(*it);
-        if (found == objects.end() || !listensToBroadcasts(*found->second)) {
+        const DisplayObject& object = *it->second;
+        if (!listensToBroadcasts(object)) {
             it = candidates.erase(it);
             continue;
         }
-        const DisplayObject& object = *found->second;
-        if (object.hasEventListener(type) && (!onStage || object.stage() == onStage)) listening.push_back(*it);
+        if (object.hasEventListener(type) && (!onStage || object.stage() == onStage)) listening.push_back(it->first);
         ++it;
     }
     for (std::uint64_t serial : listening) {
-        auto found = objects.find(serial);
-        if (found == objects.end()) continue;  // destroyed by an earlier listener
+        auto found = candidates.find(serial);
+        if (found == candidates.end()) continue;  // destroyed by an earlier listener
         auto keepAlive = retain(found->second);
         Event event(type);
         keepAlive->dispatchEvent(event);

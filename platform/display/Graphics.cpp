@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/gfx/CairoPaint.h"
 #include "platform/gfx/ColorTransform.h"
 #include "platform/gfx/PixelBuffer.h"
+#include "platform/gfx/PixelWatcher.h"
+#include "platform/gfx/PixelWatch.h"
 
 namespace platform {
 namespace {
@@ -39,7 +40,6 @@ struct FillStyle {
     std::uint32_t rgb = 0;
     double alpha = 1;
     std::shared_ptr<PixelBuffer> bitmap;
-    std::uint64_t seenVersion = 0;  // of bitmap's pixels when last drawn or checked
     Matrix matrix;
     bool repeat = true;
     bool smooth = false;
@@ -179,36 +179,18 @@ void paintImageFill(cairo_t* cr, const FillStyle& fill, double alpha, bool smoot
 
 }  // namespace
 
-struct Graphics::Impl {
-    Impl() = default;
-    Impl(const Impl&) = delete;
-    Impl& operator=(const Impl&) = delete;
-    ~Impl() { withImageFills().erase(this); }
-
-    // Drawings with image fills, whose pixels may change under them.
-    static std::unordered_set<Impl*>& withImageFills() {
-        static std::unordered_set<Impl*> drawings;
-        return drawings;
-    }
-    // Notes the fills whose image was written since last seen; true when there was one.
-    bool imageFillsChanged() {
-        bool changed = false;
-        for (Batch& b : batches) {
-            if (b.fill.kind != FillStyle::Image || !b.fill.bitmap || b.fill.bitmap->version() == b.fill.seenVersion)
-                continue;
-            b.fill.seenVersion = b.fill.bitmap->version();
-            changed = true;
-        }
-        return changed;
-    }
-
-    std::function<void()> changeListener;
+// What was drawn: the fills with their paths, the lines, and the state the next command
+// starts from. Graphics that show one drawing (setDrawing) share it; whoever draws on
+// draws on a copy once the recording has been handed out.
+struct Graphics::Recording {
     std::vector<Batch> batches;
     std::optional<LineStyle> line;
     bool strokeOpen = false;  // the current batch's last stroke takes new segments
     bool needBatch = true;    // the next segment starts a new batch (no fill)
     Point pen;
-    std::uint64_t revision = 0;
+    mutable bool handedOut = false;  // others may show it: it does not change any more
+    // Bounds with and without strokes, found once: the display tree asks on every frame.
+    mutable std::optional<std::optional<Rect>> knownBounds[2];
 
     Batch& batch() {
         if (needBatch || batches.empty()) {
@@ -231,7 +213,6 @@ struct Graphics::Impl {
         }
         if (strokeOpen) b.strokes.back().path.push_back(op);
         if (op.kind != PathOp::Close) pen = op.p;
-        ++revision;
     }
     void beginFill(FillStyle fill) {
         endFill();
@@ -240,7 +221,6 @@ struct Graphics::Impl {
         needBatch = false;
         strokeOpen = false;
         if (line) openStroke();
-        ++revision;
     }
     void endFill() {
         if (!batches.empty() && batches.back().fill.kind != FillStyle::None && !needBatch) needBatch = true;
@@ -252,31 +232,96 @@ struct Graphics::Impl {
         add({PathOp::Close, {}, {}, {}});
         pen = start;
     }
+
+    bool drawsSomething() const {
+        for (const Batch& b : batches) {
+            if (b.fill.kind != FillStyle::None && platform::drawsSomething(b.fillPath)) return true;
+            for (const Stroke& s : b.strokes) {
+                if (platform::drawsSomething(s.path)) return true;
+            }
+        }
+        return false;
+    }
+    std::optional<Rect> bounds(bool includeStrokes) const {
+        auto& known = knownBounds[includeStrokes ? 1 : 0];
+        if (!known) known = measure(includeStrokes);
+        return *known;
+    }
+    std::optional<Rect> measure(bool includeStrokes) const {
+        Extent extent;
+        for (const Batch& b : batches) {
+            if (b.fill.kind != FillStyle::None) addPathExtent(b.fillPath, 0, extent);
+            for (const Stroke& s : b.strokes) addPathExtent(s.path, includeStrokes ? s.style.thickness / 2 : 0, extent);
+        }
+        if (!extent.any) return std::nullopt;
+        return Rect{extent.minX, extent.minY, extent.maxX - extent.minX, extent.maxY - extent.minY};
+    }
 };
 
-Graphics::Graphics() : impl_(std::make_unique<Impl>()) {}
+Graphics::Graphics() = default;
 Graphics::~Graphics() = default;
-Graphics::Graphics(Graphics&&) noexcept = default;
-Graphics& Graphics::operator=(Graphics&&) noexcept = default;
 
-void Graphics::setChangeListener(std::function<void()> listener) { impl_->changeListener = std::move(listener); }
-
-void Graphics::changing() const {
-    if (impl_->changeListener) impl_->changeListener();
+// The recording to draw on: a new one, or a copy of one that was handed out. Its bounds
+// are measured again.
+Graphics::Recording& Graphics::own() {
+    if (!recording_) recording_ = std::make_shared<Recording>();
+    else if (recording_->handedOut) recording_ = std::make_shared<Recording>(*recording_);
+    recording_->handedOut = false;
+    recording_->knownBounds[0].reset();
+    recording_->knownBounds[1].reset();
+    ++revision_;
+    return *recording_;
 }
 
-void Graphics::noticePixelChanges() {
-    for (Impl* drawing : Impl::withImageFills()) {
-        if (drawing->imageFillsChanged() && drawing->changeListener) drawing->changeListener();
-    }
+void Graphics::watch(const std::shared_ptr<PixelBuffer>& image) {
+    if (!image) return;
+    if (!firstWatch_.watching()) firstWatch_ = PixelWatch(image.get(), watcher_);
+    else moreWatches_.emplace_back(image.get(), watcher_);
+}
+
+// The watches end first, while the images they watch are surely alive.
+void Graphics::show(std::shared_ptr<Recording> next) {
+    firstWatch_.reset();
+    moreWatches_.clear();
+    recording_ = std::move(next);
+    if (!recording_) return;
+    for (const Batch& b : recording_->batches)
+        if (b.fill.kind == FillStyle::Image) watch(b.fill.bitmap);
+}
+
+namespace {
+
+template <class Recording>
+bool drawsAnything(const std::shared_ptr<Recording>& recording) {
+    return recording && recording->drawsSomething();
+}
+
+}  // namespace
+
+void Graphics::setChangeListener(std::function<void()> listener) { changeListener_ = std::move(listener); }
+
+void Graphics::changing() const {
+    if (changeListener_) changeListener_();
 }
 
 void Graphics::clear() {
-    changing();
-    auto fresh = std::make_unique<Impl>();
-    fresh->revision = impl_->revision + 1;
-    fresh->changeListener = std::move(impl_->changeListener);
-    impl_ = std::move(fresh);
+    ++revision_;
+    if (drawsAnything(recording_)) changing();  // an empty drawing stays as it looked
+    show(nullptr);
+}
+
+Graphics::Drawing Graphics::drawing() const {
+    if (recording_) recording_->handedOut = true;
+    return recording_;
+}
+
+void Graphics::setDrawing(Drawing drawing) {
+    if (drawing == recording_) return;
+    if (drawsAnything(recording_) || drawsAnything(drawing)) changing();
+    if (drawing) drawing->handedOut = true;
+    // Never written through: a recording handed out is copied before anyone draws on.
+    show(std::const_pointer_cast<Recording>(std::move(drawing)));
+    ++revision_;
 }
 
 void Graphics::beginFill(std::uint32_t rgb, double alpha) {
@@ -285,20 +330,19 @@ void Graphics::beginFill(std::uint32_t rgb, double alpha) {
     fill.kind = FillStyle::Solid;
     fill.rgb = rgb & 0xFFFFFF;
     fill.alpha = std::isnan(alpha) ? 1 : std::clamp(alpha, 0.0, 1.0);
-    impl_->beginFill(std::move(fill));
+    own().beginFill(std::move(fill));
 }
 
 void Graphics::beginBitmapFill(std::shared_ptr<PixelBuffer> bitmap, const Matrix& matrix, bool repeat, bool smooth) {
     changing();
+    watch(bitmap);
     FillStyle fill;
     fill.kind = FillStyle::Image;
     fill.bitmap = std::move(bitmap);
-    if (fill.bitmap) fill.seenVersion = fill.bitmap->version();
-    Impl::withImageFills().insert(impl_.get());
     fill.matrix = matrix;
     fill.repeat = repeat;
     fill.smooth = smooth;
-    impl_->beginFill(std::move(fill));
+    own().beginFill(std::move(fill));
 }
 
 void Graphics::lineStyle(double thickness, std::uint32_t rgb, double alpha) {
@@ -307,46 +351,48 @@ void Graphics::lineStyle(double thickness, std::uint32_t rgb, double alpha) {
         lineStyle();
         return;
     }
-    impl_->line = LineStyle{std::max(0.0, thickness), rgb & 0xFFFFFF, std::isnan(alpha) ? 1 : std::clamp(alpha, 0.0, 1.0)};
-    if (!impl_->needBatch && !impl_->batches.empty()) impl_->openStroke();
-    ++impl_->revision;
+    Recording& r = own();
+    r.line = LineStyle{std::max(0.0, thickness), rgb & 0xFFFFFF, std::isnan(alpha) ? 1 : std::clamp(alpha, 0.0, 1.0)};
+    if (!r.needBatch && !r.batches.empty()) r.openStroke();
 }
 
 void Graphics::lineStyle() {
     changing();
-    impl_->line.reset();
-    impl_->strokeOpen = false;
-    ++impl_->revision;
+    Recording& r = own();
+    r.line.reset();
+    r.strokeOpen = false;
 }
 
 void Graphics::moveTo(double x, double y) {
     changing();
-    impl_->moveTo({x, y});
+    own().moveTo({x, y});
 }
 
 void Graphics::lineTo(double x, double y) {
     changing();
-    impl_->lineTo({x, y});
+    own().lineTo({x, y});
 }
 
 // A quadratic curve is the cubic whose controls lie two thirds of the way to its control point.
 void Graphics::curveTo(double controlX, double controlY, double anchorX, double anchorY) {
     changing();
-    Point p0 = impl_->pen;
+    Recording& r = own();
+    Point p0 = r.pen;
     Point c{controlX, controlY};
     Point p1{anchorX, anchorY};
     Point c1{p0.x + 2.0 / 3 * (c.x - p0.x), p0.y + 2.0 / 3 * (c.y - p0.y)};
     Point c2{p1.x + 2.0 / 3 * (c.x - p1.x), p1.y + 2.0 / 3 * (c.y - p1.y)};
-    impl_->cubicTo(c1, c2, p1);
+    r.cubicTo(c1, c2, p1);
 }
 
 void Graphics::drawRect(double x, double y, double width, double height) {
     changing();
-    impl_->moveTo({x, y});
-    impl_->lineTo({x + width, y});
-    impl_->lineTo({x + width, y + height});
-    impl_->lineTo({x, y + height});
-    impl_->close({x, y});
+    Recording& r = own();
+    r.moveTo({x, y});
+    r.lineTo({x + width, y});
+    r.lineTo({x + width, y + height});
+    r.lineTo({x, y + height});
+    r.close({x, y});
 }
 
 void Graphics::drawRoundRect(double x, double y, double width, double height, double ellipseWidth,
@@ -361,16 +407,17 @@ void Graphics::drawRoundRect(double x, double y, double width, double height, do
     }
     double r = x + width, b = y + height;
     double kx = rx * kKappa, ky = ry * kKappa;
-    impl_->moveTo({x + rx, y});
-    impl_->lineTo({r - rx, y});
-    impl_->cubicTo({r - rx + kx, y}, {r, y + ry - ky}, {r, y + ry});
-    impl_->lineTo({r, b - ry});
-    impl_->cubicTo({r, b - ry + ky}, {r - rx + kx, b}, {r - rx, b});
-    impl_->lineTo({x + rx, b});
-    impl_->cubicTo({x + rx - kx, b}, {x, b - ry + ky}, {x, b - ry});
-    impl_->lineTo({x, y + ry});
-    impl_->cubicTo({x, y + ry - ky}, {x + rx - kx, y}, {x + rx, y});
-    impl_->close({x + rx, y});
+    Recording& d = own();
+    d.moveTo({x + rx, y});
+    d.lineTo({r - rx, y});
+    d.cubicTo({r - rx + kx, y}, {r, y + ry - ky}, {r, y + ry});
+    d.lineTo({r, b - ry});
+    d.cubicTo({r, b - ry + ky}, {r - rx + kx, b}, {r - rx, b});
+    d.lineTo({x + rx, b});
+    d.cubicTo({x + rx - kx, b}, {x, b - ry + ky}, {x, b - ry});
+    d.lineTo({x, y + ry});
+    d.cubicTo({x, y + ry - ky}, {x + rx - kx, y}, {x + rx, y});
+    d.close({x + rx, y});
 }
 
 void Graphics::drawCircle(double x, double y, double radius) {
@@ -384,43 +431,32 @@ void Graphics::drawEllipse(double x, double y, double width, double height) {
     double rx = width / 2, ry = height / 2;
     double cx = x + rx, cy = y + ry;
     double kx = rx * kKappa, ky = ry * kKappa;
-    impl_->moveTo({cx + rx, cy});
-    impl_->cubicTo({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
-    impl_->cubicTo({cx - kx, cy + ry}, {cx - rx, cy + ky}, {cx - rx, cy});
-    impl_->cubicTo({cx - rx, cy - ky}, {cx - kx, cy - ry}, {cx, cy - ry});
-    impl_->cubicTo({cx + kx, cy - ry}, {cx + rx, cy - ky}, {cx + rx, cy});
-    impl_->close({cx + rx, cy});
+    Recording& d = own();
+    d.moveTo({cx + rx, cy});
+    d.cubicTo({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
+    d.cubicTo({cx - kx, cy + ry}, {cx - rx, cy + ky}, {cx - rx, cy});
+    d.cubicTo({cx - rx, cy - ky}, {cx - kx, cy - ry}, {cx, cy - ry});
+    d.cubicTo({cx + kx, cy - ry}, {cx + rx, cy - ky}, {cx + rx, cy});
+    d.close({cx + rx, cy});
 }
 
 void Graphics::endFill() {
-    impl_->endFill();
-    ++impl_->revision;
+    if (recording_) own().endFill();
+    else ++revision_;
 }
 
-bool Graphics::empty() const {
-    for (const Batch& b : impl_->batches) {
-        if (b.fill.kind != FillStyle::None && drawsSomething(b.fillPath)) return false;
-        for (const Stroke& s : b.strokes) {
-            if (drawsSomething(s.path)) return false;
-        }
-    }
-    return true;
-}
+bool Graphics::empty() const { return !drawsAnything(recording_); }
 
 std::optional<Rect> Graphics::bounds(bool includeStrokes) const {
-    Extent extent;
-    for (const Batch& b : impl_->batches) {
-        if (b.fill.kind != FillStyle::None) addPathExtent(b.fillPath, 0, extent);
-        for (const Stroke& s : b.strokes) addPathExtent(s.path, includeStrokes ? s.style.thickness / 2 : 0, extent);
-    }
-    if (!extent.any) return std::nullopt;
-    return Rect{extent.minX, extent.minY, extent.maxX - extent.minX, extent.maxY - extent.minY};
+    if (!recording_) return std::nullopt;
+    return recording_->bounds(includeStrokes);
 }
 
 bool Graphics::hitTest(Point local) const {
+    if (!recording_) return false;
     thread_local ScratchContext scratch;
     cairo_t* cr = scratch.get();
-    for (const Batch& b : impl_->batches) {
+    for (const Batch& b : recording_->batches) {
         if (b.fill.kind != FillStyle::None && drawsSomething(b.fillPath)) {
             cairo_new_path(cr);
             appendPath(cr, b.fillPath);
@@ -440,9 +476,9 @@ bool Graphics::hitTest(Point local) const {
 }
 
 void Graphics::draw(cairo_t* cr, double alpha, bool smoothing) const {
-    if (alpha <= 0) return;
+    if (alpha <= 0 || !recording_) return;
     cairo_save(cr);
-    for (const Batch& b : impl_->batches) {
+    for (const Batch& b : recording_->batches) {
         if (b.fill.kind != FillStyle::None && drawsSomething(b.fillPath)) {
             cairo_new_path(cr);
             appendPath(cr, b.fillPath);
@@ -467,6 +503,6 @@ void Graphics::draw(cairo_t* cr, double alpha, bool smoothing) const {
     cairo_restore(cr);
 }
 
-std::uint64_t Graphics::revision() const { return impl_->revision; }
+std::uint64_t Graphics::revision() const { return revision_; }
 
 }  // namespace platform

@@ -4,8 +4,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/gfx/Matrix.h"
+#include "platform/gfx/PixelWatch.h"
+#include "platform/gfx/PixelWatcher.h"
 #include "platform/gfx/Point.h"
 #include "platform/gfx/Rect.h"
 
@@ -24,8 +27,9 @@ class Graphics {
 public:
     Graphics();
     ~Graphics();
-    Graphics(Graphics&&) noexcept;
-    Graphics& operator=(Graphics&&) noexcept;
+    // Tied to its owner through the change listener: neither copied nor moved.
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
 
     void clear();
     void beginFill(std::uint32_t rgb, double alpha = 1);
@@ -48,6 +52,16 @@ public:
     void drawEllipse(double x, double y, double width, double height);
     void endFill();
 
+    // What is drawn now, as a value other drawings can show too (setDrawing): drawings
+    // built alike (the pieces of equal skins) are recorded once. A recording handed out
+    // no longer changes; whoever draws on draws on a copy.
+    struct Recording;
+    using Drawing = std::shared_ptr<const Recording>;
+    Drawing drawing() const;
+    // Shows the drawing in place of what was drawn, as clear() and the drawing's own
+    // commands would (null: as clear()).
+    void setDrawing(Drawing drawing);
+
     bool empty() const;
     // Bounds of everything drawn, with half the line thickness around strokes when asked;
     // nullopt when nothing is drawn.
@@ -62,17 +76,29 @@ public:
     std::uint64_t revision() const;
 
     // Called before each change of the drawing, and when the pixels of an image fill were
-    // written; the owning display object marks itself changed.
+    // written (as PixelWatchers delivers it); the owning display object marks itself changed.
     void setChangeListener(std::function<void()> listener);
-    // Tells every drawing whose image fills were written since the last call (stages and
-    // the renderer call it before drawing).
-    static void noticePixelChanges();
 
 private:
     void changing() const;
+    // Tells the owner of writes to the images of the fills.
+    struct ImageWatcher : PixelWatcher {
+        explicit ImageWatcher(Graphics& graphics) : graphics(graphics) {}
+        void pixelsChanged(PixelBuffer&) override { graphics.changing(); }
+        Graphics& graphics;
+    };
+    Recording& own();
+    void watch(const std::shared_ptr<PixelBuffer>& image);
+    // Shows another recording (null: none), watching its images.
+    void show(std::shared_ptr<Recording> next);
 
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Recording> recording_;  // null: nothing recorded
+    std::function<void()> changeListener_;
+    std::uint64_t revision_ = 0;
+    ImageWatcher watcher_{*this};
+    // The recording's images; most drawings have one at most.
+    PixelWatch firstWatch_;
+    std::vector<PixelWatch> moreWatches_;
 };
 
 }  // namespace platform

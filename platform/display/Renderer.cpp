@@ -7,7 +7,7 @@
 
 #include "platform/display/DisplayContainer.h"
 #include "platform/display/FilterReach.h"
-#include "platform/display/PixelChanges.h"
+#include "platform/gfx/PixelWatchers.h"
 #include "platform/display/RenderCache.h"
 #include "platform/display/Stage.h"
 #include "platform/gfx/CairoPaint.h"
@@ -89,14 +89,15 @@ public:
     }
 
 private:
-    void paintChild(cairo_t* cr, const DisplayObject& child, double alpha) const {
+    // parentToDevice: the context's current transform, the same for every child.
+    void paintChild(cairo_t* cr, const DisplayObject& child, double alpha, const Matrix& parentToDevice) const {
         if (!child.visible()) return;
+        Matrix m = child.transformMatrix();
+        if (!usable(m)) return;
+        if (cullArea_ && misses(child, m.then(parentToDevice))) return;
         ColorTransform own = child.colorTransform();
         own.alphaMultiplier *= child.alpha();
         if (own.alphaMultiplier <= 0 && own.alphaOffset <= 0) return;
-        Matrix m = child.transformMatrix();
-        if (!usable(m)) return;
-        if (cullArea_ && misses(child, m.then(currentMatrix(cr)))) return;
         cairo_save(cr);
         cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
         cairo_transform(cr, &cm);
@@ -108,24 +109,25 @@ private:
     bool misses(const DisplayObject& object, const Matrix& toDevice) const {
         auto bounds = object.subtreeBounds(toDevice, true);
         if (!bounds) return true;
-        double grow = 1 + subtreeFilterReach(object);
+        double grow = 1 + object.subtreeFilterReach();
         return !bounds->inflate(grow, grow).intersects(*cullArea_);
     }
 
     void paintBody(cairo_t* cr, const DisplayObject& object, double alpha) const {
+        const Matrix toDevice = currentMatrix(cr);
         object.renderContent(cr, alpha, smoothing_);
-        if (const auto* container = dynamic_cast<const DisplayContainer*>(&object)) {
-            for (const auto& child : container->children()) paintChild(cr, *child, alpha);
+        if (const auto* children = object.childObjects()) {
+            for (const auto& child : *children) paintChild(cr, *child, alpha, toDevice);
         }
     }
 
     // Own drawing and children, or several children, would show through each other if
     // each took the alpha alone.
     static bool partsOverlap(const DisplayObject& object) {
-        const auto* container = dynamic_cast<const DisplayContainer*>(&object);
-        if (!container) return false;
+        const auto* children = object.childObjects();
+        if (!children) return false;
         int parts = object.contentBounds(true) ? 1 : 0;
-        for (const auto& child : container->children()) {
+        for (const auto& child : *children) {
             if (child->visible() && ++parts >= 2) return true;
         }
         return parts >= 2;
@@ -284,7 +286,7 @@ void Renderer::drawTree(cairo_t* cr, const DisplayObject& object, const ColorTra
 
 void Renderer::drawTree(cairo_t* cr, const DisplayObject& object, const ColorTransform& color, bool smoothing,
                         const std::optional<Rect>& cullArea) {
-    noticePixelChanges();  // so that cached images see pixel writes
+    PixelWatchers::deliver();  // so that cached images see pixel writes
     cairo_save(cr);
     TreePainter(smoothing, cullArea).paint(cr, object, color, 1);
     cairo_restore(cr);

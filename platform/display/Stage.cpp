@@ -11,7 +11,7 @@
 #include "platform/display/FilterReach.h"
 #include "platform/display/FocusEvent.h"
 #include "platform/display/InputDispatcher.h"
-#include "platform/display/PixelChanges.h"
+#include "platform/gfx/PixelWatchers.h"
 #include "platform/display/SharedRef.h"
 
 namespace platform {
@@ -87,7 +87,7 @@ void Stage::damageAll() {
 }
 
 bool Stage::hasDamage() {
-    noticePixelChanges();
+    PixelWatchers::deliver();
     return damagedAll_ || damage_ || !pendingDamage_.empty();
 }
 
@@ -110,7 +110,7 @@ void Stage::addDamage(const DisplayObject& object) {
     }
     auto bounds = object.subtreeBounds(object.concatenatedMatrix(), true);
     if (!bounds) return;
-    double pad = subtreeFilterReach(object);
+    double pad = object.subtreeFilterReach();
     for (const DisplayObject* o = object.parent_; o; o = o->parent_) pad += filterReach(*o);
     addDamage(*bounds, pad);
 }
@@ -123,7 +123,7 @@ void Stage::addDamage(const Rect& stageArea, double devicePad) {
 }
 
 void Stage::resolvePendingDamage() {
-    noticePixelChanges();
+    PixelWatchers::deliver();
     auto pending = std::move(pendingDamage_);
     pendingDamage_.clear();
     for (DisplayObject* object : pending) {

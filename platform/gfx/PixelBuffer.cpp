@@ -11,6 +11,7 @@
 #include "platform/core/Error.h"
 #include "platform/gfx/CairoPaint.h"
 #include "platform/gfx/PixelRect.h"
+#include "platform/gfx/PixelWatchers.h"
 #include "platform/gfx/PremultipliedColor.h"
 
 namespace platform {
@@ -52,13 +53,35 @@ const cairo_user_data_key_t kOwnPixels{};
 
 }  // namespace
 
+// cairo clears the surfaces it allocates; uncleared pixels come from malloc instead, and
+// the surface frees them when it goes.
+cairo_surface_t* PixelBuffer::allocate(int width, int height, bool cleared) {
+    if (cleared) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        checkAllocated(surface, width, height);
+        return surface;
+    }
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    auto* pixels = static_cast<unsigned char*>(std::malloc(std::size_t(stride) * std::size_t(height)));
+    if (pixels == nullptr) {
+        throw Error("PixelBuffer: cannot allocate " + std::to_string(width) + " x " + std::to_string(height));
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &kOwnPixels, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        std::free(pixels);
+        throw Error("PixelBuffer: cannot allocate " + std::to_string(width) + " x " + std::to_string(height));
+    }
+    return surface;
+}
+
 PixelBuffer::PixelBuffer(int width, int height, bool transparent, std::uint32_t fillArgb)
     : width_(width), height_(height), transparent_(transparent), surface_(nullptr), id_(nextId()) {
     checkSize(width, height);
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    checkAllocated(surface_, width, height);
-    // cairo hands out image surfaces already cleared to zero: fill only for another colour.
-    // Marked dirty either way, or cairo would take the surface as clear after direct writes.
+    surface_ = allocate(width, height, true);
+    // Filled only for a colour other than the cleared one. Marked dirty either way, or
+    // cairo would take the surface as clear after direct writes.
     std::uint32_t pixel = premultiplied::fromArgb(transparent ? fillArgb : fillArgb | kOpaque);
     if (pixel != 0) {
         for (int y = 0; y < height; ++y) {
@@ -68,33 +91,51 @@ PixelBuffer::PixelBuffer(int width, int height, bool transparent, std::uint32_t 
     cairo_surface_mark_dirty(surface_);
 }
 
-// cairo clears the surfaces it allocates; these pixels come from malloc instead, and the
-// surface frees them when it goes.
 PixelBuffer::PixelBuffer(int width, int height, bool transparent, Unfilled)
     : width_(width), height_(height), transparent_(transparent), surface_(nullptr), id_(nextId()) {
     checkSize(width, height);
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-    auto* pixels = static_cast<unsigned char*>(std::malloc(std::size_t(stride) * std::size_t(height)));
-    if (pixels == nullptr) {
-        throw Error("PixelBuffer: cannot allocate " + std::to_string(width) + " x " + std::to_string(height));
-    }
-    surface_ = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_set_user_data(surface_, &kOwnPixels, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface_);
-        std::free(pixels);
-        throw Error("PixelBuffer: cannot allocate " + std::to_string(width) + " x " + std::to_string(height));
-    }
+    surface_ = allocate(width, height, false);
     cairo_surface_mark_dirty(surface_);
+}
+
+PixelBuffer::PixelBuffer(int width, int height, bool transparent, std::unique_ptr<Pending> pending)
+    : width_(width), height_(height), transparent_(transparent), surface_(nullptr), id_(nextId()),
+      pending_(std::move(pending)) {
+    checkSize(width, height);
 }
 
 std::shared_ptr<PixelBuffer> PixelBuffer::forOverwrite(int width, int height, bool transparent) {
     return std::shared_ptr<PixelBuffer>(new PixelBuffer(width, height, transparent, Unfilled{}));
 }
 
+std::shared_ptr<PixelBuffer> PixelBuffer::paintedOnFirstUse(int width, int height, bool transparent,
+                                                            bool overwritesAll, Painter paint) {
+    return std::shared_ptr<PixelBuffer>(new PixelBuffer(
+        width, height, transparent, std::make_unique<Pending>(Pending{overwritesAll, std::move(paint)})));
+}
+
+// Painting fills in what the buffer held from the start, as far as anyone can tell: the
+// version stays and watchers hear nothing.
+void PixelBuffer::paintNow() const {
+    const std::unique_ptr<Pending> pending = std::move(pending_);  // first: paint uses the buffer
+    auto& self = const_cast<PixelBuffer&>(*this);
+    self.surface_ = allocate(width_, height_, !pending->overwritesAll);
+    cairo_surface_mark_dirty(self.surface_);
+    const std::uint64_t version = version_;
+    const bool watched = self.watched_.exchange(false);
+    pending->paint(self);
+    self.version_ = version;
+    self.watched_.store(watched);
+}
+
 PixelBuffer::~PixelBuffer() { release(); }
 
+void PixelBuffer::announceChange() {
+    if (!announced_.exchange(true)) PixelWatchers::announce(id_);
+}
+
 std::uint32_t PixelBuffer::getPixel32(int x, int y) const {
+    prepare();
     if (released() || x < 0 || y < 0 || x >= width_ || y >= height_) {
         return 0;
     }
@@ -103,7 +144,8 @@ std::uint32_t PixelBuffer::getPixel32(int x, int y) const {
 }
 
 void PixelBuffer::setPixel32(int x, int y, std::uint32_t argb) {
-    ++version_;
+    prepare();
+    changed();
     if (released() || x < 0 || y < 0 || x >= width_ || y >= height_) {
         return;
     }
@@ -113,7 +155,8 @@ void PixelBuffer::setPixel32(int x, int y, std::uint32_t argb) {
 }
 
 void PixelBuffer::fillRect(const Rect& area, std::uint32_t argb) {
-    ++version_;
+    prepare();
+    changed();
     PixelRect target = PixelRect::covering(area).intersection({0, 0, width_, height_});
     if (released() || target.isEmpty()) {
         return;
@@ -127,7 +170,9 @@ void PixelBuffer::fillRect(const Rect& area, std::uint32_t argb) {
 }
 
 void PixelBuffer::copyPixels(const PixelBuffer& source, const Rect& area, Point destination, bool mergeAlpha) {
-    ++version_;
+    prepare();
+    source.prepare();
+    changed();
     if (released() || source.released()) {
         return;
     }
@@ -203,7 +248,8 @@ void PixelBuffer::replacePixels(const PixelBuffer& source, const PixelRect& from
 
 void PixelBuffer::draw(const Drawable& source, const Matrix& transform, const ColorTransform& color,
                        bool smoothing, const Rect* clip) {
-    ++version_;
+    prepare();
+    changed();
     PixelRect target{0, 0, width_, height_};
     if (clip != nullptr) {
         target = target.intersection(PixelRect::covering(*clip));
@@ -235,7 +281,8 @@ void PixelBuffer::draw(const Drawable& source, const Matrix& transform, const Co
 }
 
 void PixelBuffer::colorTransform(const Rect& area, const ColorTransform& color) {
-    ++version_;
+    prepare();
+    changed();
     if (released()) {
         return;
     }
@@ -248,6 +295,7 @@ void PixelBuffer::colorTransform(const Rect& area, const ColorTransform& color) 
 }
 
 std::shared_ptr<PixelBuffer> PixelBuffer::clone() const {
+    prepare();
     if (released()) {
         return nullptr;
     }
@@ -257,7 +305,8 @@ std::shared_ptr<PixelBuffer> PixelBuffer::clone() const {
 }
 
 void PixelBuffer::release() {
-    ++version_;
+    pending_.reset();  // never painted: nothing to draw
+    changed();
     if (surface_ != nullptr) {
         cairo_surface_destroy(surface_);
         surface_ = nullptr;
@@ -267,13 +316,15 @@ void PixelBuffer::release() {
 }
 
 void PixelBuffer::drawInto(cairo_t* cr, const ColorTransform& color, bool smoothing) const {
+    prepare();
     if (!released()) {
         paintSurface(cr, surface_, color, smoothing);
     }
 }
 
 void PixelBuffer::markDirty() {
-    ++version_;
+    prepare();
+    changed();
     if (released()) {
         return;
     }

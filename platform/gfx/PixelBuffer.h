@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/gfx/ColorTransform.h"
@@ -13,6 +15,7 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform {
 
+class PixelWatch;
 struct PixelRect;
 
 // A 32-bit ARGB image. Colours given and returned are unpremultiplied 0xAARRGGBB; the
@@ -29,6 +32,14 @@ public:
     // A buffer whose pixels are left as they come, for a caller that writes every one of
     // them before the buffer is read; saves clearing what is overwritten at once.
     static std::shared_ptr<PixelBuffer> forOverwrite(int width, int height, bool transparent = true);
+    // A buffer whose pixels are painted when they are first read, written or drawn, so
+    // that a picture nobody shows costs neither the painting nor the memory; its size is
+    // known at once. paint gets the buffer cleared, or with its pixels left as they come
+    // when it writes every one (overwritesAll). What paint writes is what the buffer holds
+    // from the start: it is not a change (no new version, no announcement).
+    using Painter = std::function<void(PixelBuffer&)>;
+    static std::shared_ptr<PixelBuffer> paintedOnFirstUse(int width, int height, bool transparent, bool overwritesAll,
+                                                          Painter paint);
     PixelBuffer(const PixelBuffer&) = delete;
     PixelBuffer& operator=(const PixelBuffer&) = delete;
     ~PixelBuffer() override;
@@ -62,24 +73,48 @@ public:
     // Null for a released buffer.
     std::shared_ptr<PixelBuffer> clone() const;
     void release();
-    bool released() const { return surface_ == nullptr; }
+    bool released() const { return surface_ == nullptr && !pending_; }
+    // The pixels are not painted yet (paintedOnFirstUse).
+    bool paintPending() const { return pending_ != nullptr; }
 
     // Drawn as an image at 0,0 of the current transform.
     void drawInto(cairo_t* cr, const ColorTransform& color, bool smoothing) const override;
 
     // The premultiplied ARGB32 surface; call markDirty() after writing it directly.
-    cairo_surface_t* surface() const { return surface_; }
+    cairo_surface_t* surface() const {
+        prepare();
+        return surface_;
+    }
     void markDirty();
-    // Changes with every write to the pixels (and on release), so that whoever shows the
-    // buffer can tell it needs drawing again.
+    // Changes with every write to the pixels (and on release); whoever shows the buffer
+    // learns of writes through PixelWatchers.
     std::uint64_t version() const { return version_; }
     // Never shared with another buffer of this process, even one made after this is gone:
     // with version() it names these exact pixels.
     std::uint64_t id() const { return id_; }
 
 private:
+    friend class PixelWatchers;
+    friend class PixelWatch;
     struct Unfilled {};
+    // Every write: a new version, announced when someone watches.
+    void changed() {
+        ++version_;
+        if (watched_.load(std::memory_order_relaxed)) announceChange();
+    }
+    void announceChange();
     PixelBuffer(int width, int height, bool transparent, Unfilled);
+    struct Pending {
+        bool overwritesAll;
+        Painter paint;
+    };
+    PixelBuffer(int width, int height, bool transparent, std::unique_ptr<Pending> pending);
+    // Pixels of the size, cleared or left as they come; throws Error when there is no memory.
+    static cairo_surface_t* allocate(int width, int height, bool cleared);
+    void prepare() const {
+        if (pending_) paintNow();
+    }
+    void paintNow() const;
     void mergePixels(const PixelBuffer& source, const PixelRect& from, const PixelRect& to);
     void replacePixels(const PixelBuffer& source, const PixelRect& from, const PixelRect& to);
     void forceOpaque(const PixelRect& area);
@@ -90,6 +125,10 @@ private:
     cairo_surface_t* surface_;
     std::uint64_t version_ = 0;
     std::uint64_t id_;
+    std::atomic<bool> watched_{false};    // set by PixelWatchers on the event thread
+    std::atomic<bool> announced_{false};  // since the last delivery
+    PixelWatch* firstWatch_ = nullptr;    // the watches' list, event thread only
+    mutable std::unique_ptr<Pending> pending_;  // until the pixels are first used
 };
 
 }  // namespace platform

@@ -50,6 +50,7 @@ double decimal(std::string_view text) {
 }
 
 std::uint32_t wrapTo32Bits(double value) {
+    if (value >= 0 && value < 4294967296.0) return static_cast<std::uint32_t>(value);  // in range: truncated
     if (!std::isfinite(value)) return 0;
     double wrapped = std::fmod(std::trunc(value), 4294967296.0);
     if (wrapped < 0) wrapped += 4294967296.0;

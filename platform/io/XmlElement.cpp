@@ -16,6 +16,16 @@ bool isText(const pugi::xml_node& node) {
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
+// Layout readers ask for every attribute a class knows: names are looked up without
+// copying them to the heap.
+pugi::xml_attribute findAttribute(pugi::xml_node_struct* node, std::string_view name) {
+    char terminated[64];
+    if (name.size() >= sizeof terminated) return nodeOf(node).attribute(std::string(name).c_str());
+    name.copy(terminated, name.size());
+    terminated[name.size()] = '\0';
+    return nodeOf(node).attribute(terminated);
+}
+
 }  // namespace
 
 XmlElement::XmlElement(std::shared_ptr<pugi::xml_document> document, pugi::xml_node_struct* node)
@@ -30,13 +40,9 @@ std::string XmlElement::name() const {
     return nodeOf(node_).name();
 }
 
-bool XmlElement::hasAttribute(std::string_view name) const {
-    return !nodeOf(node_).attribute(std::string(name).c_str()).empty();
-}
+bool XmlElement::hasAttribute(std::string_view name) const { return !findAttribute(node_, name).empty(); }
 
-std::string XmlElement::attribute(std::string_view name) const {
-    return nodeOf(node_).attribute(std::string(name).c_str()).value();
-}
+std::string XmlElement::attribute(std::string_view name) const { return findAttribute(node_, name).value(); }
 
 double XmlElement::numberAttribute(std::string_view name) const {
     return NumberText::toNumber(attribute(name));

@@ -64,6 +64,7 @@ public:
 
 private:
     friend class XmlDocument;
+    friend class XmlAttributes;
     XmlElement(std::shared_ptr<pugi::xml_document> document, pugi::xml_node_struct* node);
     XmlElement wrap(pugi::xml_node_struct* node) const;
 

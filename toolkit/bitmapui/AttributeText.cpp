@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/io/NumberText.h"
+#include "platform/io/XmlAttributes.h"
 #include "platform/io/XmlElement.h"
 
 namespace halvern::bitmapui {
@@ -13,9 +14,16 @@ using platform::NumberText;
 using platform::Value;
 
 Value AttributeText::read(const platform::XmlElement& element, std::string_view name, AttributeKind kind) {
-    const std::string text = element.attribute(name);
+    return fromText(element.attribute(name), kind);
+}
+
+Value AttributeText::read(const platform::XmlAttributes& attributes, std::string_view name, AttributeKind kind) {
+    return fromText(attributes.get(name), kind);
+}
+
+Value AttributeText::fromText(std::string_view text, AttributeKind kind) {
     switch (kind) {
-    case AttributeKind::Text: return text;
+    case AttributeKind::Text: return std::string(text);
     case AttributeKind::Number: {
         const double n = NumberText::toNumber(text);
         return std::isnan(n) ? 0.0 : n;

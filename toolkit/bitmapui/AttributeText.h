@@ -7,6 +7,7 @@
 #include "platform/core/Value.h"
 
 namespace platform {
+class XmlAttributes;
 class XmlElement;
 }
 
@@ -51,8 +52,10 @@ struct ExportForm {
 
 class AttributeText {
 public:
-    // The attribute of the element read as the kind says.
+    // The attribute of the element read as the kind says (from the attributes read once, for
+    // a reader asking for many).
     static platform::Value read(const platform::XmlElement& element, std::string_view name, AttributeKind kind);
+    static platform::Value read(const platform::XmlAttributes& attributes, std::string_view name, AttributeKind kind);
     // The value as layout text (unquoted, unescaped).
     static std::string format(const platform::Value& value, AttributeKind kind, LayoutText form = LayoutText::Decimal);
     // The value for a record export.
@@ -68,6 +71,9 @@ public:
     static std::int32_t int32(const platform::Value& value);
     // Shortest decimal form that reads back as the same double ("40", "12.5").
     static std::string number(double value);
+
+private:
+    static platform::Value fromText(std::string_view text, AttributeKind kind);
 };
 
 }  // namespace halvern::bitmapui

@@ -109,7 +109,7 @@ platform::ValueMap ComponentSchema::json(const HxComponent& component) const {
 void ComponentSchema::addAttribute(Attribute attribute, int step, Setter set) {
     addStep(step, [name = attribute.name, kind = attribute.kind, set = std::move(set)](HxComponent& c,
                                                                                       const LayoutContext& context) {
-        set(c, AttributeText::read(context.element, name, kind), context);
+        set(c, AttributeText::read(context.attributes(), name, kind), context);
     });
     addAttribute(std::move(attribute));
 }
@@ -119,7 +119,7 @@ void ComponentSchema::addGroup(std::vector<Attribute> group, int step, GroupSett
     for (const Attribute& a : group) reads.emplace_back(a.name, a.kind);
     addStep(step, [reads = std::move(reads), set = std::move(set)](HxComponent& c, const LayoutContext& context) {
         platform::ValueList values;
-        for (const auto& [name, kind] : reads) values.push_back(AttributeText::read(context.element, name, kind));
+        for (const auto& [name, kind] : reads) values.push_back(AttributeText::read(context.attributes(), name, kind));
         set(c, values, context);
     });
     for (Attribute& a : group) addAttribute(std::move(a));

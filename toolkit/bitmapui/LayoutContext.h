@@ -3,6 +3,9 @@
 #include <memory>
 #include <string>
 
+#include <optional>
+
+#include "platform/io/XmlAttributes.h"
 #include "platform/io/XmlElement.h"
 
 namespace platform {
@@ -21,6 +24,12 @@ struct LayoutContext {
     std::string nameString;  // atlas namespace of the document
 
     bool forEditor() const { return container == nullptr; }
+    // The element's attributes, read once for the many lookups of one build.
+    const platform::XmlAttributes& attributes() const {
+        if (!attributesRead) attributesRead.emplace(element);
+        return *attributesRead;
+    }
+    mutable std::optional<platform::XmlAttributes> attributesRead{};  // see attributes()
 };
 
 }  // namespace halvern::bitmapui

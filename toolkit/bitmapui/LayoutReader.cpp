@@ -318,9 +318,10 @@ std::shared_ptr<HxComponent> LayoutReader::getCompoentByXML(const XmlElement& xm
     const auto component = schema->create(context);
     if (!component) return nullptr;
 
-    component->setX(AttributeText::read(xml, "x", AttributeKind::Number).toNumber());
-    component->setY(AttributeText::read(xml, "y", AttributeKind::Number).toNumber());
-    const std::string name = xml.attribute("name");
+    const platform::XmlAttributes& attributes = context.attributes();
+    component->setX(AttributeText::read(attributes, "x", AttributeKind::Number).toNumber());
+    component->setY(AttributeText::read(attributes, "y", AttributeKind::Number).toNumber());
+    const std::string name(attributes.get("name"));
     component->setName(name);
     // Only a data field takes the component: a name that is also a host method or property
     // (x, drawBg) must neither fail the document nor overwrite it.
@@ -332,8 +333,8 @@ std::shared_ptr<HxComponent> LayoutReader::getCompoentByXML(const XmlElement& xm
 
     component->startX = component->x();
     component->startY = component->y();
-    component->setMoveAction(xml.int32Attribute("moveAction"));
-    component->setRelPos(xml.attribute("relx"), xml.attribute("rely"), state().autoFix);
+    component->setMoveAction(AttributeText::int32(AttributeText::read(attributes, "moveAction", AttributeKind::Int32)));
+    component->setRelPos(std::string(attributes.get("relx")), std::string(attributes.get("rely")), state().autoFix);
     return component;
 }
 

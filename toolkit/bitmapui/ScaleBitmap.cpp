@@ -10,6 +10,7 @@
 #include "platform/core/Error.h"
 #include "platform/display/DisplayContainer.h"
 #include "platform/gfx/PixelBuffer.h"
+#include "toolkit/bitmapui/SkinCache.h"
 #include "toolkit/bitmapui/SkinPieces.h"
 
 namespace halvern::bitmapui {
@@ -58,9 +59,10 @@ void ScaleBitmap::dropSource() {
     original_.reset();
 }
 
+// A rendering shared with other views is theirs too.
 void ScaleBitmap::releaseShown() {
     const auto& shown = bitmapData();
-    if (shown && shown.get() != given_) shown->release();
+    if (shown && shown.get() != given_ && shown.use_count() == 1) shown->release();
     given_ = nullptr;
 }
 
@@ -137,7 +139,7 @@ void ScaleBitmap::resizeBitmap(double w, double h) {
         platform::Bitmap::setBitmapData(nullptr);
         return;
     }
-    platform::Bitmap::setBitmapData(render(*original_, *grid_, iw, ih));
+    platform::Bitmap::setBitmapData(sharedRendering(original_, *grid_, iw, ih));
     rendered_ = Rendering{original_.get(), original_->version(), *grid_, bitmapData()->version()};
 }
 
@@ -151,30 +153,51 @@ bool ScaleBitmap::showsRendering(int w, int h) const {
            shown->height() == h;
 }
 
-std::shared_ptr<PixelBuffer> ScaleBitmap::render(const PixelBuffer& source, const Rect& grid, int w, int h) {
-    const int W = source.width(), H = source.height();
-    const int left = static_cast<int>(std::lround(grid.x)), top = static_cast<int>(std::lround(grid.y));
-    const int right = static_cast<int>(std::lround(grid.right())), bottom = static_cast<int>(std::lround(grid.bottom()));
-    const int sx[4] = {0, left, right, W}, sy[4] = {0, top, bottom, H};
-    const int tx[4] = {0, left, w - (W - right), w}, ty[4] = {0, top, h - (H - bottom), h};
+namespace {
 
-    // Every target cell of some width and height repeats a source cell of some pixels, or
-    // some of the target stays transparent and the buffer must start cleared.
-    bool covered = true;
-    for (int i = 0; i < 3; ++i) {
-        if (tx[i + 1] > tx[i] && sx[i + 1] <= sx[i]) covered = false;
-        if (ty[i + 1] > ty[i] && sy[i + 1] <= sy[i]) covered = false;
+// The nine cells' edges in the source (sx, sy) and in a target of w x h (tx, ty).
+struct Cells {
+    int sx[4], sy[4], tx[4], ty[4];
+
+    Cells(const PixelBuffer& source, const Rect& grid, int w, int h) {
+        const int W = source.width(), H = source.height();
+        const int left = static_cast<int>(std::lround(grid.x)), top = static_cast<int>(std::lround(grid.y));
+        const int right = static_cast<int>(std::lround(grid.right())), bottom = static_cast<int>(std::lround(grid.bottom()));
+        edges(sx, left, right, W);
+        edges(tx, left, w - (W - right), w);
+        edges(sy, top, bottom, H);
+        edges(ty, top, h - (H - bottom), h);
     }
-    auto out = covered ? PixelBuffer::forOverwrite(w, h) : std::make_shared<PixelBuffer>(w, h, true, 0);
+    static void edges(int (&e)[4], int first, int second, int end) {
+        e[0] = 0;
+        e[1] = first;
+        e[2] = second;
+        e[3] = end;
+    }
+
+    // Every target cell of some width and height repeats a source cell of some pixels;
+    // otherwise some of the target stays transparent.
+    bool coverTarget() const {
+        for (int i = 0; i < 3; ++i) {
+            if (tx[i + 1] > tx[i] && sx[i + 1] <= sx[i]) return false;
+            if (ty[i + 1] > ty[i] && sy[i + 1] <= sy[i]) return false;
+        }
+        return true;
+    }
+};
+
+// Each cell of the target repeats its source cell from the cell's top-left corner, so a
+// target row shows source row sy + (y - ty) modulo the cell's height.
+void paintCells(const PixelBuffer& source, const Cells& cells, PixelBuffer& out) {
+    const int w = out.width(), h = out.height();
     cairo_surface_t* from = source.surface();
-    cairo_surface_t* to = out->surface();
+    cairo_surface_t* to = out.surface();
     cairo_surface_flush(from);
     cairo_surface_flush(to);
     const auto* fromData = cairo_image_surface_get_data(from);
     auto* toData = cairo_image_surface_get_data(to);
     const int fromStride = cairo_image_surface_get_stride(from), toStride = cairo_image_surface_get_stride(to);
-    // Each cell of the target repeats its source cell from the cell's top-left corner, so
-    // a target row shows source row sy + (y - ty) modulo the cell's height.
+    const auto& [sx, sy, tx, ty] = cells;
     for (int r = 0; r < 3; ++r) {
         const int ch = sy[r + 1] - sy[r];
         if (ch <= 0) continue;  // an empty cell draws nothing
@@ -194,8 +217,29 @@ std::shared_ptr<PixelBuffer> ScaleBitmap::render(const PixelBuffer& source, cons
             }
         }
     }
-    out->markDirty();
-    return out;
+    cairo_surface_mark_dirty(to);
+}
+
+// Renderings by the exact source pixels, the grid's cells and the size.
+BufferCache<8>& renderings() {
+    static BufferCache<8> cache;
+    return cache;
+}
+
+}  // namespace
+
+// Views of one source through one grid at one size share a rendering, painted when it is
+// first shown (or read).
+std::shared_ptr<PixelBuffer> ScaleBitmap::sharedRendering(const std::shared_ptr<PixelBuffer>& source, const Rect& grid,
+                                                          int w, int h) {
+    const Cells cells(*source, grid, w, h);
+    const BufferCache<8>::Key key{std::int64_t(source->id()), std::int64_t(source->version()), cells.sx[1], cells.sx[2],
+                                cells.sy[1], cells.sy[2], w, h};
+    if (auto shared = renderings().find(key)) return shared;
+    auto rendering = PixelBuffer::paintedOnFirstUse(w, h, true, cells.coverTarget(),
+                                                    [source, cells](PixelBuffer& out) { paintCells(*source, cells, out); });
+    renderings().keep(key, rendering);
+    return rendering;
 }
 
 void ScaleBitmap::dispose() {

@@ -12,8 +12,9 @@ namespace halvern::bitmapui {
 
 // A bitmap view that keeps a source image and a scale grid and renders the image at any
 // size: the four corner cells keep their pixels, the edge and centre cells are tiled
-// (never stretched). One buffer is rendered per size change; without a grid the view is
-// simply scaled.
+// (never stretched). One buffer is rendered per size change, shared by the views of the
+// same source at the same grid and size and painted when first shown; without a grid the
+// view is simply scaled.
 class ScaleBitmap : public platform::Bitmap, public IDisposeable {
 public:
     // The image is required; the view shows it and the source is a copy of it (shared with
@@ -34,12 +35,9 @@ public:
 
     std::string className() const override { return "ScaleBitmap"; }
 
-    // The nine-cell rendering of source through grid at w x h (w and h at least the fixed
-    // cells). Cells that span no pixels draw nothing.
-    static std::shared_ptr<platform::PixelBuffer> render(const platform::PixelBuffer& source,
-                                                         const platform::Rect& grid, int w, int h);
-
 private:
+    static std::shared_ptr<platform::PixelBuffer> sharedRendering(const std::shared_ptr<platform::PixelBuffer>& source,
+                                                                  const platform::Rect& grid, int w, int h);
     bool fits(const platform::Rect& grid) const;
     void resizeBitmap(double w, double h);
     bool showsRendering(int w, int h) const;

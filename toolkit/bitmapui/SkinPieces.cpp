@@ -1,70 +1,35 @@
 #include "toolkit/bitmapui/SkinPieces.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <functional>
-#include <unordered_map>
 
 #include "platform/display/Graphics.h"
 #include "platform/gfx/Matrix.h"
 #include "platform/gfx/PixelBuffer.h"
 #include "toolkit/bitmapui/HxComponent.h"
+#include "toolkit/bitmapui/SkinCache.h"
 
 namespace halvern::bitmapui {
 
 namespace {
 
-// Where a piece came from: the exact pixels of a source (its id and version) and the area.
-struct PieceKey {
-    std::uint64_t source, sourceVersion;
-    int x, y, w, h;
-    bool operator==(const PieceKey&) const = default;
+// Pieces by the exact pixels they were cut from (source id and version) and the area.
+BufferCache<6>& pieceCache() {
+    static BufferCache<6> cache;
+    return cache;
+}
+
+// A recorded drawing never changes once handed out.
+struct Unchanging {
+    std::uint64_t operator()(const platform::Graphics::Recording&) const { return 0; }
 };
 
-struct PieceKeyHash {
-    std::size_t operator()(const PieceKey& k) const {
-        std::size_t seed = std::hash<std::uint64_t>{}(k.source);
-        for (const std::uint64_t part : {k.sourceVersion, std::uint64_t(k.x), std::uint64_t(k.y), std::uint64_t(k.w),
-                                         std::uint64_t(k.h)})
-            seed ^= std::hash<std::uint64_t>{}(part) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
-        return seed;
-    }
-};
+// The drawings of pieces filling a size, by the piece's exact pixels, the size, the mirror
+// and the repeat: boxes and bars of one skin and size record their drawings once.
+using FillDrawings = SkinCache<const platform::Graphics::Recording, 6, Unchanging>;
 
-struct CutPiece {
-    std::weak_ptr<platform::PixelBuffer> piece;
-    std::uint64_t version;  // the piece's own, when it was cut
-};
-
-// Pieces still held by some component. Components skinned from one picture (an atlas
-// entry) share its pieces instead of each copying them; a piece written or released since
-// it was cut is not handed out again.
-class PieceCache {
-public:
-    std::shared_ptr<platform::PixelBuffer> find(const PieceKey& key) const {
-        const auto at = pieces_.find(key);
-        if (at == pieces_.end()) return nullptr;
-        auto piece = at->second.piece.lock();
-        if (!piece || piece->released() || piece->version() != at->second.version) return nullptr;
-        return piece;
-    }
-
-    void keep(const PieceKey& key, const std::shared_ptr<platform::PixelBuffer>& piece) {
-        if (pieces_.size() >= sweepAt_) {
-            std::erase_if(pieces_, [](const auto& entry) { return entry.second.piece.expired(); });
-            sweepAt_ = std::max<std::size_t>(kFirstSweep, 2 * pieces_.size());
-        }
-        pieces_[key] = CutPiece{piece, piece->version()};
-    }
-
-private:
-    static constexpr std::size_t kFirstSweep = 256;
-    std::unordered_map<PieceKey, CutPiece, PieceKeyHash> pieces_;
-    std::size_t sweepAt_ = kFirstSweep;
-};
-
-PieceCache& pieceCache() {
-    static PieceCache cache;
+FillDrawings& fillDrawings() {
+    static FillDrawings cache;
     return cache;
 }
 
@@ -72,7 +37,7 @@ PieceCache& pieceCache() {
 
 std::shared_ptr<platform::PixelBuffer> SkinPieces::cut(const platform::PixelBuffer& source, int x, int y, int w,
                                                        int h) {
-    const PieceKey key{source.id(), source.version(), x, y, w, h};
+    const BufferCache<6>::Key key{std::int64_t(source.id()), std::int64_t(source.version()), x, y, w, h};
     if (auto shared = pieceCache().find(key)) return shared;
     auto piece = std::make_shared<platform::PixelBuffer>(w, h, true, 0);
     piece->copyPixels(source, {double(x), double(y), double(w), double(h)}, {0, 0});
@@ -90,7 +55,17 @@ void SkinPieces::install(HxComponent& component,
 
 void SkinPieces::fill(platform::Graphics& g, const std::shared_ptr<platform::PixelBuffer>& piece, double w, double h,
                       Mirror mirror, bool repeat) {
-    if (!piece || w <= 0 || h <= 0) return;
+    if (!piece || w <= 0 || h <= 0) {
+        g.clear();
+        return;
+    }
+    const FillDrawings::Key key{std::int64_t(piece->id()), std::int64_t(piece->version()),
+                                std::bit_cast<std::int64_t>(w), std::bit_cast<std::int64_t>(h),
+                                static_cast<std::int64_t>(mirror), repeat};
+    if (auto shared = fillDrawings().find(key)) {
+        g.setDrawing(std::move(shared));
+        return;
+    }
     const double pw = piece->width(), ph = piece->height();
     platform::Matrix m;
     switch (mirror) {
@@ -99,9 +74,13 @@ void SkinPieces::fill(platform::Graphics& g, const std::shared_ptr<platform::Pix
     case Mirror::TopBottom: m = {1, 0, 0, -1, 0, ph}; break;
     case Mirror::Both: m = {-1, 0, 0, -1, pw, ph}; break;
     }
-    g.beginBitmapFill(piece, m, repeat, false);
-    g.drawRect(0, 0, w, h);
-    g.endFill();
+    platform::Graphics drawn;
+    drawn.beginBitmapFill(piece, m, repeat, false);
+    drawn.drawRect(0, 0, w, h);
+    drawn.endFill();
+    auto recorded = drawn.drawing();
+    fillDrawings().keep(key, recorded);
+    g.setDrawing(std::move(recorded));
 }
 
 }  // namespace halvern::bitmapui

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "DisplayTestSupport.h"
 #include "platform/display/Bitmap.h"
@@ -12,6 +13,7 @@
 #include "platform/display/Shape.h"
 #include "platform/display/DrawingContainer.h"
 #include "platform/display/TextField.h"
+#include "platform/core/EventLoop.h"
 #include "platform/gfx/GlowFilter.h"
 #include "platform/gfx/PixelRect.h"
 
@@ -48,6 +50,10 @@ struct Scene {
     std::shared_ptr<TextField> label;
     std::shared_ptr<PixelBuffer> pattern;  // an image fill
     std::shared_ptr<Shape> patterned;
+    // More views of pixels: an image fill, and a bitmap inside the cached subtree.
+    std::shared_ptr<Shape> pixelsFill;
+    std::shared_ptr<Bitmap> cachedPicture;
+    std::shared_ptr<Shape> patternTwin;  // shows the drawing of patterned
 
     Scene() {
         stage.setColor(0xF0F0F0);
@@ -86,8 +92,21 @@ struct Scene {
         patterned->graphics().drawRect(0, 0, 14, 10);
         patterned->setX(40);
         patterned->setY(75);
+        pixelsFill = std::make_shared<Shape>();
+        pixelsFill->graphics().beginBitmapFill(pixels, Matrix::scaling(2, 2));
+        pixelsFill->graphics().drawRect(0, 0, 20, 14);
+        pixelsFill->setX(172);
+        pixelsFill->setY(40);
+        cachedPicture = std::make_shared<Bitmap>(pixels);
+        cachedPicture->setY(14);
+        cached->addChild(cachedPicture);
+        patternTwin = std::make_shared<Shape>();
+        patternTwin->graphics().setDrawing(patterned->graphics().drawing());
+        patternTwin->setX(58);
+        patternTwin->setY(78);
         for (auto o : std::initializer_list<std::shared_ptr<DisplayObject>>{plain, stroked, glowing, group, cached,
-                                                                            picture, label, patterned})
+                                                                            picture, label, patterned, pixelsFill,
+                                                                            patternTwin})
             stage.addChild(o);
     }
 };
@@ -111,15 +130,31 @@ const Change kChanges[] = {
     {"children swapped", [](Scene& s) { s.stage.swapChildren(*s.plain, *s.stroked); }, true},
     {"text edit", [](Scene& s) { s.label->replaceText(0, 2, "WW"); }, true},
     {"text box grows", [](Scene& s) { s.label->setWidth(90); }, true},
-    {"bitmap pixel write", [](Scene& s) { s.pixels->fillRect({2, 2, 4, 3}, 0xFFFFFF00); }, true},
+    // The views of pixels lie far apart, and the damage is one rectangle around them.
+    {"pixel write to a buffer with three views", [](Scene& s) { s.pixels->fillRect({2, 2, 4, 3}, 0xFFFFFF00); }, false},
+    {"pixel writes on a worker thread",
+     [](Scene& s) {
+         std::thread([&s] {
+             s.pixels->setPixel32(0, 0, 0xFF00FFFF);
+             s.pattern->fillRect({0, 0, 2, 2}, 0xFFFFFFFF);
+         }).join();
+     },
+     false},
+    {"one view of a shared buffer dropped, then a write",
+     [](Scene& s) { s.cachedPicture->setBitmapData(nullptr); s.pixels->setPixel32(11, 7, 0xFFFF00FF); }, false},
     {"image fill pixel write", [](Scene& s) { s.pattern->setPixel32(1, 1, 0xFFFF0000); }, true},
-    {"bitmap buffer released", [](Scene& s) { s.pixels->release(); }, true},
+    {"one of two shapes showing a drawing draws on", [](Scene& s) { s.patternTwin->graphics().drawRect(14, 0, 4, 12); }, true},
+    {"the other one cleared", [](Scene& s) { s.patterned->graphics().clear(); }, true},
+    {"bitmap buffer released", [](Scene& s) { s.pixels->release(); }, false},
     {"bitmap data replaced", [](Scene& s) { s.picture->setBitmapData(std::make_shared<PixelBuffer>(4, 4, true, 0xFF00FF00)); }, true},
     {"filter change", [](Scene& s) { s.glowing->setFilters({glow(12)}); }, true},
     {"filter removed", [](Scene& s) { s.glowing->setFilters({}); }, true},
     {"glowing object moved", [](Scene& s) { s.glowing->setX(90); }, true},
     {"nested transforms", [](Scene& s) { s.inner->setRotation(-35); s.nested->setScaleY(2); }, true},
     {"redrawn shape", [](Scene& s) { s.nested->graphics().clear(); s.nested->graphics().beginFill(0x111111); s.nested->graphics().drawCircle(0, 0, 9); }, true},
+    {"drawing grown after its bounds were kept", [](Scene& s) { s.plain->graphics().drawRect(15, 10, 20, 12); }, true},
+    {"drawing grown deep in a turned group", [](Scene& s) { s.nested->graphics().drawRect(10, 8, 22, 10); }, true},
+    {"cached subtree's drawing grown", [](Scene& s) { s.cachedChild->graphics().drawRect(10, 0, 20, 6); }, true},
     {"child of a glowing parent", [](Scene& s) { s.group->setFilters({glow(5)}); }, true},
     {"cached subtree moved", [](Scene& s) { s.cached->setX(140.5); }, true},
     {"cached subtree moved within a pixel", [](Scene& s) { s.cached->setX(150.75); }, true},
@@ -173,6 +208,25 @@ TEST_F(DamageTest, DamagedFramesAreThePixelsOfAWholeRender) {
             EXPECT_FALSE(scene.stage.hasDamage());
         }
     }
+}
+
+// A write announced from a worker reaches the event loop safely: frames that had stopped for
+// want of damage start again, as a window's do, and the write is damage.
+TEST_F(DamageTest, PixelWritesOnAWorkerWakeTheFrames) {
+    Scene scene;
+    EventLoop& loop = EventLoop::get();
+    const ListenerId window = loop.addFrameListener([] {}, [&scene] { return scene.stage.hasDamage(); });
+    scene.stage.takeDamage({}, whole());
+    loop.advance(200);
+    ASSERT_FALSE(loop.nextFrameDue());
+
+    std::thread([&scene] { scene.pattern->setPixel32(3, 3, 0xFFFFFFFF); }).join();
+    EXPECT_TRUE(loop.runUntil([&loop] { return loop.nextFrameDue().has_value(); }, 5000));
+    const auto damage = scene.stage.takeDamage({}, whole());
+    ASSERT_TRUE(damage);
+    EXPECT_LE(damage->x, 40);
+    EXPECT_GE(damage->right(), 54);
+    loop.removeFrameListener(window);
 }
 
 // Changes while off the stage and equal values cost nothing; putting an object on the

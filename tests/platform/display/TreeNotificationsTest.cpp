@@ -120,5 +120,24 @@ TEST_F(TreeNotificationsTest, DestroyedParentClearsTheBackPointersOfSurvivingChi
     EXPECT_EQ(survivor->stage(), nullptr);
 }
 
+// A stage that goes as a whole leaves nothing below it pointing at it, however deep, also
+// what is held elsewhere.
+TEST_F(TreeNotificationsTest, DestroyedStageLeavesNoObjectBelowKnowingIt) {
+    std::shared_ptr<DrawingContainer> middle = named<DrawingContainer>("middle");
+    std::shared_ptr<DrawingContainer> leaf = named<DrawingContainer>("leaf");
+    {
+        Stage temporary(100, 100);
+        auto top = std::make_shared<DrawingContainer>();
+        temporary.addChild(top);
+        top->addChild(middle);
+        middle->addChild(leaf);
+        ASSERT_EQ(leaf->stage(), &temporary);
+    }
+    EXPECT_EQ(middle->parent(), nullptr);
+    EXPECT_EQ(middle->stage(), nullptr);
+    EXPECT_EQ(leaf->stage(), nullptr);
+    EXPECT_EQ(leaf->parent(), middle.get());
+}
+
 }  // namespace
 }  // namespace platform::testing

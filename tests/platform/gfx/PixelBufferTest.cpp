@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/core/Error.h"
 #include "platform/gfx/PixelBuffer.h"
@@ -243,6 +244,49 @@ TEST(PixelBufferTest, ReleasedBufferDoesNothing) {
     other->copyPixels(buffer, {0, 0, 2, 2}, {0, 0});
     other->draw(buffer);
     EXPECT_EQ(other->getPixel32(1, 1), 0xFFFFFFFFu);
+}
+
+// Every way to the pixels of a buffer painted on first use paints them first, once, and
+// finds them as if painted from the start: painting is no write. Released unused, it
+// never paints.
+TEST(PixelBufferTest, PaintedOnFirstUseWhicheverWayThePixelsAreReached) {
+    struct Use {
+        const char* name;
+        std::function<void(PixelBuffer&)> use;
+        bool writes;
+    } uses[] = {
+        {"read", [](PixelBuffer& b) { b.getPixel32(2, 1); }, false},
+        {"written", [](PixelBuffer& b) { b.setPixel32(2, 1, 0xFF0000FF); }, true},
+        {"drawn", [](PixelBuffer& b) { PixelBuffer(3, 2).draw(b); }, false},
+        {"copied", [](PixelBuffer& b) { PixelBuffer(3, 2).copyPixels(b, b.rect(), {0, 0}); }, false},
+        {"cloned", [](PixelBuffer& b) { b.clone(); }, false},
+        {"its surface", [](PixelBuffer& b) { b.surface(); }, false},
+    };
+    for (const Use& u : uses) {
+        SCOPED_TRACE(u.name);
+        int paints = 0;
+        auto buffer = PixelBuffer::paintedOnFirstUse(3, 2, true, false, [&paints](PixelBuffer& out) {
+            ++paints;
+            out.fillRect({0, 0, 2, 2}, 0xFF00FF00);
+        });
+        EXPECT_TRUE(buffer->paintPending());
+        EXPECT_FALSE(buffer->released());
+        EXPECT_EQ(buffer->rect(), (Rect{0, 0, 3, 2}));
+        const auto version = buffer->version();
+        u.use(*buffer);
+        EXPECT_EQ(paints, 1);
+        EXPECT_FALSE(buffer->paintPending());
+        EXPECT_EQ(buffer->version(), version + (u.writes ? 1 : 0));
+        EXPECT_EQ(buffer->getPixel32(0, 1), 0xFF00FF00u);
+        EXPECT_EQ(buffer->getPixel32(2, 0), 0u);  // cleared where the painting left it
+        EXPECT_EQ(paints, 1);
+    }
+    int paints = 0;
+    auto unused = PixelBuffer::paintedOnFirstUse(3, 2, true, true, [&paints](PixelBuffer&) { ++paints; });
+    unused->release();
+    EXPECT_TRUE(unused->released());
+    EXPECT_EQ(unused->getPixel32(0, 0), 0u);
+    EXPECT_EQ(paints, 0);
 }
 
 TEST(PixelBufferTest, MarkDirtyKeepsOpaqueBuffersOpaque) {
