@@ -141,7 +141,10 @@ void TeacherLink::yieldTo(const std::string& holder) {
     refreshState();
 }
 
-std::int64_t TeacherLink::upMs() const { return claim_ == Claim::Holding ? loop().now() - heldSince_ : 0; }
+// At least 1 while holding: 0 says it does not hold the classroom.
+std::int64_t TeacherLink::upMs() const {
+    return claim_ == Claim::Holding ? std::max<std::int64_t>(1, loop().now() - heldSince_) : 0;
+}
 
 // What another teacher's device (or this one's own message, come back) says.
 void TeacherLink::heardTeacher(const std::string& teacher, std::int64_t theirUpMs, bool present, bool retained) {

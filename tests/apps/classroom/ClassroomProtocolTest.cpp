@@ -222,6 +222,7 @@ TEST_F(ClassroomProtocolTest, ASecondTeacherYieldsAndTakesOverWhenTheFirstLeaves
         {"vemo-z1", "vemo-a1", 5000, true},  // held longer
         {"vemo-b2", "vemo-a2", 0, false},    // within the margin: the smaller name
         {"vemo-a3", "vemo-b3", 0, true},
+        {"vemo-b4", "vemo-a4", 500, true},  // held briefly, yet held: a newcomer only asks
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first + " then " + c.second);
