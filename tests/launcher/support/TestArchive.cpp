@@ -21,8 +21,11 @@ platform::Bytes TestArchive::make(const Entries& entries) {
             continue;
         }
         zip_source_t* data = zip_source_buffer(archive, content.data(), content.size(), 0);
-        if (zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0)
-            throw std::runtime_error("zip add " + name);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) throw std::runtime_error("zip add " + name);
+        // Deflated, but at the fastest level: archives holding the plug-in modules of a debug
+        // build run to tens of megabytes, and most of a test's time went into packing them.
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(archive) < 0) throw std::runtime_error("zip close");
     zip_source_open(buffer);
