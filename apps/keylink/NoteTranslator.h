@@ -10,10 +10,10 @@ namespace keylink {
 // Turns MIDI channel messages into the piano's key link text: "status,note,velocity"
 // ended by a line feed. Only notes travel: a note-on becomes 144 and a note-off (or a
 // note-on of velocity 0, as many keyboards send) becomes 128, whatever the channel,
-// since the piano understands channel 1 only. Every note is moved by the transposition,
-// and the line carries the note moved, whatever its number: the piano's top keys lie
-// above MIDI's 127 (key 88 is note 131). A note that falls on no key of the piano (below
-// 44 or above 131) is dropped.
+// since the piano understands channel 1 only. Every note is moved by the transposition
+// and sent as moved, even past MIDI's 127, since the piano's top keys lie there (key 88
+// is note 131). A note that falls on no key of the piano (below 44 or above 131) is
+// dropped.
 class NoteTranslator {
 public:
     static constexpr int kNoteOn = 144;
